@@ -1,0 +1,73 @@
+# Project-wide helpers: every library, program and test of ours is declared through these so that
+include(GoogleTest)
+# warnings, sanitizers and include paths are the same everywhere.
+
+set(QUILLA_WARNINGS -Wall -Wextra -Werror)
+set(QUILLA_SANITIZER_FLAGS "")
+if(QUILLA_SANITIZE)
+  set(QUILLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(QUILLA_TSAN)
+  set(QUILLA_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+
+function(quilla_apply_flags target)
+  target_compile_options(${target} PRIVATE ${QUILLA_WARNINGS} ${QUILLA_SANITIZER_FLAGS})
+  target_link_options(${target} PRIVATE ${QUILLA_SANITIZER_FLAGS})
+endfunction()
+
+macro(quilla_add_subdirectory_if_present dir)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+# quilla_library(<name> [SOURCES files...] [DEPS targets...])
+# A static library made of the given sources, or of every .cpp in the current folder when none are given.
+# The project root's src/ and server/ folders are the include roots, so code includes "platform/Scheduler.h".
+function(quilla_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  quilla_apply_flags(${name})
+  target_link_options(${name} INTERFACE ${QUILLA_SANITIZER_FLAGS})
+endfunction()
+
+# quilla_program(<name> SOURCES files... [DEPS targets...])
+function(quilla_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  quilla_apply_flags(${name})
+endfunction()
+
+# quilla_test(<name> [SOURCES files...] [DEPS targets...] [TIMEOUT seconds])
+# One GoogleTest program per test folder, made of every .cpp there unless sources are given; each test
+# case becomes a CTest test, listed when CTest runs rather than at build time.
+function(quilla_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  quilla_program(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUILLA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUILLA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# quilla_benchmark(<name> SOURCES files... [DEPS targets...])
+function(quilla_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  quilla_program(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
+endfunction()
