@@ -21,7 +21,7 @@ const char* LogLevelName(LogLevel level);
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 
 // Installs a sink for the lifetime of this object and restores the previous one afterwards. The log is the
-// one process-wide facility of the engine, like the platform's own debug console; it is main-thread only.
+// one process-wide facility of the engine, like the platform's own debug console; safe from any thread.
 class ScopedLogSink {
 public:
     explicit ScopedLogSink(LogSink sink);
