@@ -113,14 +113,27 @@ void AppendEscapedCodePoint(std::string& out, char32_t codePoint) {
     AppendEscapedUnit(out, 0xDC00 + (offset & 0x3FF));
 }
 
+bool IsPlainAscii(char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; }
+
 void AppendString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
-        auto [length, codePoint] = DecodeUtf8(text, i);
+        std::size_t plainEnd = i;
+        while (plainEnd < text.size() && IsPlainAscii(text[plainEnd])) ++plainEnd;
+        out.append(text, i, plainEnd - i);
+        if (plainEnd == text.size()) break;
+        auto [length, codePoint] = DecodeUtf8(text, plainEnd);
         AppendEscapedCodePoint(out, codePoint);
-        i += length;
+        i = plainEnd + length;
     }
     out += '"';
+}
+
+template <typename Integer>
+void AppendInteger(std::string& out, Integer number) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
 }
 
 void AppendValue(std::string& out, const Json& value) {
@@ -150,11 +163,22 @@ void AppendValue(std::string& out, const Json& value) {
             out += ']';
             return;
         }
+        case Json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case Json::value_t::number_integer:
+            AppendInteger(out, value.get<std::int64_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            AppendInteger(out, value.get<std::uint64_t>());
+            return;
+        case Json::value_t::null:
         case Json::value_t::discarded:
             out += "null";
             return;
         default:
-            // Scalars other than strings cannot fail to dump: the library writes them as the game expects.
+            // Floats (and binary values, which parsing never makes) cannot fail to dump: the library writes
+            // them in its shortest round-trip form, NaN and infinities as null.
             out += value.dump();
             return;
     }

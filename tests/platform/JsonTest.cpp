@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,26 @@ TEST(JsonWriterTest, WritesMembersCompactlyInInsertionOrderWithEscapedNames) {
               R"("ratio":2.5,"\u043a":-3,"winMatches":[1,0,{"b":true,"a":[]}]})");
     EXPECT_EQ(WriteJson(Json()), "null");
     EXPECT_EQ(WriteJson(Json::object()), "{}");
+}
+
+TEST(JsonWriterTest, WritesScalarsAsTheLibraryDoes) {
+    const std::vector<std::pair<Json, std::string>> cases = {
+        {Json(0), "0"},
+        {Json(INT64_MIN), "-9223372036854775808"},
+        {Json(UINT64_MAX), "18446744073709551615"},
+        {Json(1.0), "1.0"},
+        {Json(-0.0), "-0.0"},
+        {Json(0.1), "0.1"},
+        {Json(1e300), "1e+300"},
+        {Json(std::nan("")), "null"},
+        {Json(true), "true"},
+        {Json(nullptr), "null"},
+    };
+    for (const auto& [value, written] : cases) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(WriteJson(value), written);
+        EXPECT_EQ(WriteJson(value), value.dump());
+    }
 }
 
 TEST(JsonWriterTest, WrittenTextParsesBackToTheSameValue) {
