@@ -15,8 +15,13 @@ function(quilla_apply_flags target)
   target_link_options(${target} PRIVATE ${QUILLA_SANITIZER_FLAGS})
 endfunction()
 
+# QUILLA_SKIP lists top-level folders a developer's own build leaves out while others are mid-change.
+set(QUILLA_SKIP "" CACHE STRING "Top-level folders to leave out of this build (for example server;tools)")
+
 macro(quilla_add_subdirectory_if_present dir)
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+  if("${dir}" IN_LIST QUILLA_SKIP AND "${CMAKE_CURRENT_SOURCE_DIR}" STREQUAL "${PROJECT_SOURCE_DIR}")
+    message(STATUS "leaving out ${dir}")
+  elseif(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
     add_subdirectory(${dir})
   endif()
 endmacro()
