@@ -1,6 +1,7 @@
 #include "platform/CredentialStore.h"
 
 #include "platform/Log.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,14 @@ namespace fs = std::filesystem;
 
 class CredentialStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("quilla-credential-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::vector<std::string> FolderListing() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
         return names;
     }
 
-    fs::path folder_;
+    TemporaryFolder temporary_{"credential"};
+    const fs::path& folder_ = temporary_.Path();
 };
 
 // Lets the next writes to any file of this process fail once they pass `bytes`, as a full disk would.

@@ -1,5 +1,7 @@
 #include "platform/DataFolder.h"
 
+#include "tests/platform/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,15 +24,6 @@ unsigned ModeOf(const fs::path& path) {
 
 class DataFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("quilla-datafolder-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     EnvironmentLookup Environment(std::map<std::string, std::string> variables) const {
         return [variables = std::move(variables)](std::string_view name) -> std::optional<std::string> {
             auto found = variables.find(std::string(name));
@@ -39,7 +32,8 @@ protected:
         };
     }
 
-    fs::path root_;
+    TemporaryFolder temporary_{"datafolder"};
+    const fs::path& root_ = temporary_.Path();
 };
 
 struct LocationCase {

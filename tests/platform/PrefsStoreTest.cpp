@@ -1,6 +1,7 @@
 #include "platform/PrefsStore.h"
 
 #include "platform/Log.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -48,16 +49,6 @@ std::string IntegrityVerdict(const fs::path& file) {
 
 class PrefsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("quilla-prefs-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        file_ = folder_ / "prefs.db";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::unique_ptr<PrefsStore> OpenStore() {
         PrefsOpenResult opened = PrefsStore::Open(file_);
         EXPECT_TRUE(opened.ok()) << opened.error;
@@ -72,8 +63,9 @@ protected:
         return aside;
     }
 
-    fs::path folder_;
-    fs::path file_;
+    TemporaryFolder temporary_{"prefs"};
+    const fs::path& folder_ = temporary_.Path();
+    const fs::path file_ = folder_ / "prefs.db";
 };
 
 TEST_F(PrefsStoreTest, KeepsTextsAndIntegersExactlyAcrossReopening) {
@@ -213,8 +205,7 @@ TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.label);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        temporary_.Empty();
         damage.inflict(file_);
         std::string damagedBytes = ReadFile(file_);
 
@@ -278,8 +269,7 @@ std::optional<int> ReadReport(int pipe, int timeoutMs) {
 TEST_F(PrefsStoreTest, FlushedWritesSurviveTheProcessBeingKilled) {
     for (int reportsBeforeKill : {3, 20, 60}) {
         SCOPED_TRACE(reportsBeforeKill);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        temporary_.Empty();
         int pipeEnds[2];
         ASSERT_EQ(::pipe(pipeEnds), 0);
         pid_t child = ::fork();
