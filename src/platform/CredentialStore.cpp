@@ -53,7 +53,7 @@ std::string CredentialStore::Write(std::string_view value) const {
     // The temporary sits in the same folder so that the rename replaces the entry in one step.
     std::string temporary = (Folder() / ("." + file_.filename().string() + ".XXXXXX")).string();
     int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) return Failure("create a temporary file beside", errno);
+    if (descriptor < 0) return Failure("create a temporary file beside it", errno);
     if (std::string error = WriteTemporary(temporary, descriptor, value); !error.empty()) {
         ::unlink(temporary.c_str());
         return error;

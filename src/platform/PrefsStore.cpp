@@ -174,10 +174,9 @@ void PrefsStore::SetInt(std::string_view key, std::int64_t value) {
     MarkChanged(key);
 }
 
+// Marked even when absent from memory: the file may hold a row of a kind this store does not load.
 void PrefsStore::DeleteKey(std::string_view key) {
-    auto found = entries_.find(key);
-    if (found == entries_.end()) return;
-    entries_.erase(found);
+    if (auto found = entries_.find(key); found != entries_.end()) entries_.erase(found);
     MarkChanged(key);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PrefsStore.h"
 
 #include "platform/Log.h"
+#include "tests/platform/ScopedFileSizeLimit.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,57 @@ TEST_F(PrefsStoreTest, ClosingTheStoreFlushesWhatIsPending) {
     auto reopened = OpenStore();
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->GetInt("firstTimeLoad"), 1);
+}
+
+TEST_F(PrefsStoreTest, FailedFlushKeepsTheWritesForTheNextFlush) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    store->SetString("kept", "before");
+    ASSERT_EQ(store->Flush(), "");
+
+    const std::string large = "secret-" + std::string(1 << 20, 'v');
+    store->SetString("large", large);
+    store->DeleteKey("kept");
+    std::string error;
+    {
+        ScopedFileSizeLimit limit(64 * 1024);
+        error = store->Flush();
+    }
+    EXPECT_NE(error, "");
+    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+    EXPECT_TRUE(store->HasUnflushedWrites());
+    EXPECT_EQ(store->GetString("large"), large);
+    EXPECT_EQ(OpenStore()->GetString("kept"), "before");
+
+    ASSERT_EQ(store->Flush(), "");
+    store.reset();
+    EXPECT_EQ(IntegrityVerdict(file_), "ok");
+    auto reopened = OpenStore();
+    EXPECT_EQ(reopened->GetString("large"), large);
+    EXPECT_FALSE(reopened->HasKey("kept"));
+}
+
+TEST_F(PrefsStoreTest, RowsOfAnotherKindAreNotReadButCanBeDeleted) {
+    OpenStore().reset();
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(database, "INSERT INTO preferences VALUES ('ratio', 0.5), ('blob', x'00ff')", nullptr,
+                           nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(database);
+
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->HasKey("ratio"));
+    EXPECT_EQ(store->GetString("blob", "default"), "default");
+    store->DeleteKey("ratio");
+    store->DeleteKey("blob");
+    ASSERT_EQ(store->Flush(), "");
+    store.reset();
+
+    std::vector<std::string> warnings;
+    ScopedLogSink sink([&](LogLevel, std::string_view line) { warnings.emplace_back(line); });
+    EXPECT_TRUE(OpenStore());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 struct Damage {
