@@ -1,0 +1,61 @@
+#include "tools/assetgen/AssetCatalog.h"
+
+#include "tools/assetgen/PngWriter.h"
+#include "tools/assetgen/WavWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace assetgen {
+
+AssetCatalog::AssetCatalog(std::filesystem::path outputFolder) : outputFolder_(std::move(outputFolder)) {}
+
+std::filesystem::path AssetCatalog::PrepareFile(const std::string& folder, const std::string& name, const std::string& extension) {
+    std::filesystem::path path = outputFolder_ / folder / (name + extension);
+    std::filesystem::create_directories(path.parent_path());
+    return path;
+}
+
+void AssetCatalog::AddPicture(const std::string& name, const Canvas& canvas, std::optional<SliceBorder> slice) {
+    std::filesystem::path path = PrepareFile("pictures", name, ".png");
+    if (!PngWriter::Write(path, canvas)) {
+        std::cerr << "quilla-assetgen: cannot write " << path << '\n';
+        ++failures_;
+        return;
+    }
+    pictures_[name] = {canvas.Width(), canvas.Height(), slice};
+}
+
+void AssetCatalog::AddSound(const std::string& name, const AudioClip& clip) {
+    std::filesystem::path path = PrepareFile("sounds", name, ".wav");
+    if (!WavWriter::Write(path, clip)) {
+        std::cerr << "quilla-assetgen: cannot write " << path << '\n';
+        ++failures_;
+        return;
+    }
+    sounds_[name] = clip.Seconds();
+}
+
+void AssetCatalog::WriteManifest() const {
+    nlohmann::ordered_json manifest;
+    nlohmann::ordered_json pictures = nlohmann::ordered_json::object();
+    for (const auto& [name, entry] : pictures_) {
+        nlohmann::ordered_json picture{{"width", entry.width}, {"height", entry.height}};
+        if (entry.slice) {
+            picture["slice"] = {{"left", entry.slice->left}, {"top", entry.slice->top}, {"right", entry.slice->right},
+                                {"bottom", entry.slice->bottom}};
+        }
+        pictures[name] = picture;
+    }
+    nlohmann::ordered_json sounds = nlohmann::ordered_json::object();
+    for (const auto& [name, seconds] : sounds_) sounds[name] = {{"seconds", std::round(seconds * 10000.0) / 10000.0}};
+    manifest["pictures"] = pictures;
+    manifest["sounds"] = sounds;
+    std::ofstream file(outputFolder_ / "manifest.json");
+    file << manifest.dump(2) << '\n';
+}
+
+}  // namespace assetgen
