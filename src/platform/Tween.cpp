@@ -46,7 +46,9 @@ bool Tween::Step(double seconds) {
         elapsed_ -= duration_;
         ++loopsDone_;
     }
+    // Frame times are sums of floating-point seconds; a hair short of the end is the end.
     double linear = duration_ > 0 ? std::min(1.0, elapsed_ / duration_) : 1.0;
+    if (linear > 1.0 - 1e-6) linear = 1.0;
     bool backwards = yoyo_ && loopsDone_ % 2 == 1;
     double progress = backwards ? 1.0 - linear : linear;
     apply_(EvaluateEase(ease_, progress, overshoot_), progress);
