@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/net/HttpRequest.h"
+#include "server/net/HttpResponse.h"
+
+namespace server::net {
+
+struct HttpServerOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;  // 0 picks a free port; Port() tells which
+    std::size_t maxBodyBytes = 10 * 1024 * 1024;
+    int threads = 4;
+    std::chrono::seconds idleTimeout{30};
+};
+
+// Answers a request, now or later and from any thread, exactly once.
+using Responder = std::function<void(HttpResponse)>;
+// Handlers may block (SQLite) or keep the responder for later (long-polling).
+using AsyncHandler = std::function<void(HttpRequest, Responder)>;
+// Receives one line per answered request: method, path, status, milliseconds. Never a body or header.
+using AccessLog = std::function<void(const std::string& line)>;
+
+// An HTTP/1.1 listener with keep-alive, a request size limit (413 past it) and a pool of threads. The
+// transport (Boost.Beast) stays inside the implementation file.
+class HttpServer {
+public:
+    HttpServer(HttpServerOptions options, AsyncHandler handler, AccessLog accessLog);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds, listens and starts the threads; the error text when the address cannot be used.
+    std::optional<std::string> Start();
+    std::uint16_t Port() const;
+    // Closes the listener and lets the running handlers finish; idempotent.
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server::net

@@ -1,0 +1,136 @@
+#include "server/net/HttpSession.h"
+
+#include <atomic>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <cstdio>
+
+namespace server::net {
+
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+
+HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings)
+    : stream_(std::move(socket)), settings_(std::move(settings)) {}
+
+void HttpSession::Start() {
+    boost::asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
+}
+
+void HttpSession::ReadRequest() {
+    parser_.emplace();
+    parser_->body_limit(settings_->maxBodyBytes);
+    parser_->header_limit(64 * 1024);
+    stream_.expires_after(settings_->idleTimeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+}
+
+void HttpSession::OnRead(beast::error_code error) {
+    if (error == http::error::end_of_stream || error == beast::error::timeout ||
+        error == boost::asio::error::operation_aborted || error == boost::asio::error::connection_reset) {
+        Close();
+        return;
+    }
+    started_ = std::chrono::steady_clock::now();
+    if (error) {
+        AnswerParseError(error);
+        return;
+    }
+    const bool keepAlive = parser_->get().keep_alive();
+    const bool isHead = parser_->get().method() == http::verb::head;
+    HttpRequest request = TakeRequest();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    Responder respond = [self = shared_from_this(), keepAlive, isHead, answered](HttpResponse answer) {
+        if (answered->exchange(true)) return;
+        boost::asio::post(self->stream_.get_executor(), [self, keepAlive, isHead, answer = std::move(answer)]() mutable {
+            self->Write(std::move(answer), keepAlive, isHead);
+        });
+    };
+    settings_->handler(std::move(request), std::move(respond));
+}
+
+void HttpSession::AnswerParseError(beast::error_code error) {
+    method_ = "-";
+    path_ = "-";
+    if (parser_->is_header_done()) {
+        method_ = std::string(parser_->get().method_string());
+        path_ = std::string(parser_->get().target().substr(0, parser_->get().target().find('?')));
+    }
+    if (error == http::error::body_limit) {
+        Write(HttpResponse::JsonError(413, "Request body is too large"), false, false);
+    } else if (error == http::error::header_limit) {
+        Write(HttpResponse::JsonError(431, "Request headers are too large"), false, false);
+    } else {
+        Write(HttpResponse::JsonError(400, "Malformed HTTP request"), false, false);
+    }
+}
+
+HttpRequest HttpSession::TakeRequest() {
+    auto message = parser_->release();
+    HttpRequest request;
+    request.method = std::string(message.method_string());
+    const std::string_view target(message.target().data(), message.target().size());
+    const auto question = target.find('?');
+    request.path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+    for (const auto& field : message) {
+        std::string name(field.name_string());
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        request.headers.emplace_back(std::move(name), std::string(field.value()));
+    }
+    request.body = std::move(message.body());
+    beast::error_code ignored;
+    const auto peer = stream_.socket().remote_endpoint(ignored);
+    if (!ignored) {
+        request.peerAddress = peer.address().to_string();
+        request.peerIsLoopback = peer.address().is_loopback();
+    }
+    method_ = request.method;
+    path_ = request.path;
+    return request;
+}
+
+void HttpSession::Write(HttpResponse answer, bool keepAlive, bool isHead) {
+    response_ = std::make_shared<Response>(static_cast<http::status>(answer.status), 11);
+    response_->set(http::field::server, "quilla-server");
+    response_->set(http::field::content_type, answer.contentType);
+    response_->set(http::field::cache_control, "no-store");
+    for (const auto& [name, value] : answer.headers) response_->set(name, value);
+    response_->keep_alive(keepAlive);
+    const std::size_t length = answer.body.size();
+    if (!isHead) response_->body() = std::move(answer.body);
+    response_->content_length(length);
+    LogAnswer(answer.status);
+    const bool close = !keepAlive;
+    stream_.expires_after(settings_->idleTimeout);
+    http::async_write(stream_, *response_, [self = shared_from_this(), close](beast::error_code error, std::size_t) {
+        self->OnWrite(close, error);
+    });
+}
+
+void HttpSession::OnWrite(bool close, beast::error_code error) {
+    response_.reset();
+    if (error || close) {
+        Close();
+        return;
+    }
+    ReadRequest();
+}
+
+void HttpSession::LogAnswer(int status) {
+    if (!settings_->accessLog) return;
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    const double milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
+    char timing[32];
+    std::snprintf(timing, sizeof timing, "%.2fms", milliseconds);
+    settings_->accessLog(method_ + " " + path_ + " " + std::to_string(status) + " " + timing);
+}
+
+void HttpSession::Close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    stream_.socket().close(ignored);
+}
+
+}  // namespace server::net

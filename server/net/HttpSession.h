@@ -1,0 +1,50 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "server/net/HttpServer.h"
+
+namespace server::net {
+
+struct HttpSessionSettings {
+    std::size_t maxBodyBytes = 0;
+    std::chrono::seconds idleTimeout{30};
+    AsyncHandler handler;
+    AccessLog accessLog;
+};
+
+// One keep-alive connection: reads a request, hands it to the handler, writes the answer, repeats.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings);
+    void Start();
+
+private:
+    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+    using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+    void ReadRequest();
+    void OnRead(boost::beast::error_code error);
+    void AnswerParseError(boost::beast::error_code error);
+    HttpRequest TakeRequest();
+    void Write(HttpResponse answer, bool keepAlive, bool isHead);
+    void OnWrite(bool close, boost::beast::error_code error);
+    void LogAnswer(int status);
+    void Close();
+
+    boost::beast::tcp_stream stream_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<Parser> parser_;
+    std::shared_ptr<Response> response_;
+    std::shared_ptr<const HttpSessionSettings> settings_;
+    std::string method_;
+    std::string path_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace server::net
