@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/store/Connection.h"
+
+namespace server::store {
+
+struct DeviceDetails {
+    std::string deviceId;
+    std::string deviceName;
+    std::string deviceOs;
+    std::string deviceRam;
+    std::string deviceModel;
+    std::string deviceProcessor;
+};
+
+struct Account {
+    std::int64_t id = 0;
+    std::string userName;
+    std::optional<std::string> email;
+    std::string mobile;
+    std::optional<std::string> passwordHash;
+    std::optional<std::string> temporaryPasswordHash;
+    std::int64_t temporaryPasswordExpiresAt = 0;
+    std::string loginType;  // custom, facebook, google
+    std::optional<std::string> socialId;
+    std::string referralCode;
+    std::string country;
+    std::string deviceId;
+    bool mobileVerified = false;
+    bool blocked = false;
+    std::int64_t mainPaise = 0;
+    std::int64_t winPaise = 0;
+    std::int64_t bonusPaise = 0;
+};
+
+struct NewAccount {
+    std::string userName;
+    std::optional<std::string> email;
+    std::string mobile;
+    std::optional<std::string> passwordHash;
+    std::string loginType;
+    std::optional<std::string> socialId;
+    std::string referralCode;
+    std::optional<std::int64_t> referredBy;
+    std::string country;
+    DeviceDetails device;
+    std::int64_t createdAt = 0;
+};
+
+struct LeaderboardRow {
+    std::int64_t userId = 0;
+    std::string userName;
+    std::int64_t availablePaise = 0;
+};
+
+// Accounts and their profile fields. Balances are read here but changed only through the Ledger.
+class AccountStore {
+public:
+    explicit AccountStore(Connection& connection) : connection_(connection) {}
+
+    std::optional<Account> FindById(std::int64_t id);
+    std::optional<Account> FindByMobile(const std::string& mobile);
+    std::optional<Account> FindByEmail(const std::string& email);
+    std::optional<Account> FindBySocialId(const std::string& loginType, const std::string& socialId);
+    std::optional<Account> FindByReferralCode(const std::string& code);
+
+    std::int64_t Create(const NewAccount& account);
+    void SetMobileVerified(std::int64_t id, bool verified);
+    void SetDevice(std::int64_t id, const DeviceDetails& device);
+    void SetPasswordHash(std::int64_t id, const std::string& hash);
+    void SetTemporaryPassword(std::int64_t id, const std::string& hash, std::int64_t expiresAt);
+    void ClearTemporaryPassword(std::int64_t id);
+    void UpdateProfile(std::int64_t id, const std::string& userName, const std::optional<std::string>& email,
+                       const std::string& country);
+    // A new number starts unverified: the player proves it with an OTP before logging in again.
+    void ChangeMobile(std::int64_t id, const std::string& mobile);
+    void SetBlocked(std::int64_t id, bool blocked, const std::string& reason);
+
+    std::string PlayerProgress(std::int64_t id);
+    void SetPlayerProgress(std::int64_t id, const std::string& progress);
+
+    std::vector<LeaderboardRow> TopByAvailableBalance(int limit);
+    std::vector<Account> List(int limit);
+
+private:
+    std::optional<Account> FindOne(const std::string& where, const std::string& value);
+
+    Connection& connection_;
+};
+
+}  // namespace server::store

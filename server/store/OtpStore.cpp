@@ -1,0 +1,31 @@
+#include "server/store/OtpStore.h"
+
+namespace server::store {
+
+std::optional<OtpRecord> OtpStore::Find(const std::string& mobile) {
+    auto query = connection_.Prepare("SELECT code_hash, sent_at, expires_at, tries FROM otps WHERE mobile = ?");
+    query.Bind(1, std::string_view(mobile));
+    if (!query.Step()) return std::nullopt;
+    return OtpRecord{query.Text(0), query.Int(1), query.Int(2), static_cast<int>(query.Int(3))};
+}
+
+void OtpStore::Replace(const std::string& mobile, const OtpRecord& record) {
+    auto upsert = connection_.Prepare(
+        "INSERT INTO otps (mobile, code_hash, sent_at, expires_at, tries) VALUES (?, ?, ?, ?, 0) "
+        "ON CONFLICT (mobile) DO UPDATE SET code_hash = excluded.code_hash, sent_at = excluded.sent_at, "
+        "expires_at = excluded.expires_at, tries = 0");
+    upsert.Bind(1, std::string_view(mobile)).Bind(2, std::string_view(record.codeHash)).Bind(3, record.sentAt);
+    upsert.Bind(4, record.expiresAt).Run();
+}
+
+void OtpStore::CountTry(const std::string& mobile) {
+    auto update = connection_.Prepare("UPDATE otps SET tries = tries + 1 WHERE mobile = ?");
+    update.Bind(1, std::string_view(mobile)).Run();
+}
+
+void OtpStore::Remove(const std::string& mobile) {
+    auto remove = connection_.Prepare("DELETE FROM otps WHERE mobile = ?");
+    remove.Bind(1, std::string_view(mobile)).Run();
+}
+
+}  // namespace server::store

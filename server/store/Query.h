@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3_stmt;
+
+namespace server::store {
+
+// One use of a prepared statement owned by its Connection's cache: bind by position (from 1), step,
+// read columns (from 0). Resets the statement when it goes out of scope, so the cache can lend it again.
+class Query {
+public:
+    explicit Query(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& Bind(int index, std::int64_t value);
+    Query& Bind(int index, std::string_view value);
+    Query& Bind(int index, const std::optional<std::string>& value);
+    Query& BindNull(int index);
+
+    // True while there is a row to read; false when done.
+    bool Step();
+    // Steps a statement that returns no rows.
+    void Run();
+
+    std::int64_t Int(int column) const;
+    std::string Text(int column) const;
+    std::optional<std::string> OptionalText(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+}  // namespace server::store

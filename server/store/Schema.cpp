@@ -1,0 +1,259 @@
+#include "server/store/Schema.h"
+
+#include "server/store/StoreError.h"
+
+#ifndef QUILLA_GAME_VERSION
+#define QUILLA_GAME_VERSION "1.0.0"
+#endif
+
+namespace server::store {
+
+namespace {
+
+const char* const kAccounts = R"sql(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    user_name TEXT NOT NULL,
+    email TEXT,
+    mobile TEXT NOT NULL UNIQUE,
+    password_hash TEXT,
+    temporary_password_hash TEXT,
+    temporary_password_expires_at INTEGER,
+    login_type TEXT NOT NULL CHECK (login_type IN ('custom', 'facebook', 'google')),
+    social_id TEXT,
+    referral_code TEXT NOT NULL UNIQUE,
+    referred_by INTEGER REFERENCES accounts(id),
+    country TEXT NOT NULL DEFAULT 'India',
+    device_id TEXT NOT NULL DEFAULT '',
+    device_name TEXT NOT NULL DEFAULT '',
+    device_os TEXT NOT NULL DEFAULT '',
+    device_ram TEXT NOT NULL DEFAULT '',
+    device_model TEXT NOT NULL DEFAULT '',
+    device_processor TEXT NOT NULL DEFAULT '',
+    mobile_verified INTEGER NOT NULL DEFAULT 0,
+    blocked INTEGER NOT NULL DEFAULT 0,
+    blocked_reason TEXT,
+    main_paise INTEGER NOT NULL DEFAULT 0 CHECK (main_paise >= 0),
+    win_paise INTEGER NOT NULL DEFAULT 0 CHECK (win_paise >= 0),
+    bonus_paise INTEGER NOT NULL DEFAULT 0 CHECK (bonus_paise >= 0),
+    player_progress TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX accounts_email ON accounts (email COLLATE NOCASE) WHERE email IS NOT NULL;
+CREATE UNIQUE INDEX accounts_social ON accounts (login_type, social_id) WHERE social_id IS NOT NULL;
+
+CREATE TABLE sessions (
+    token_hash TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL,
+    revoked_at INTEGER
+);
+CREATE INDEX sessions_account ON sessions (account_id);
+
+CREATE TABLE otps (
+    mobile TEXT PRIMARY KEY,
+    code_hash TEXT NOT NULL,
+    sent_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0
+);
+)sql";
+
+const char* const kMoney = R"sql(
+CREATE TABLE ledger (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    wallet TEXT NOT NULL CHECK (wallet IN ('main', 'win', 'bonus')),
+    kind TEXT NOT NULL,
+    amount_paise INTEGER NOT NULL,
+    reference TEXT NOT NULL,
+    idempotency_key TEXT,
+    created_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_account ON ledger (account_id, id);
+
+CREATE TABLE idempotency (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    scope TEXT NOT NULL,
+    key TEXT NOT NULL,
+    answer TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, scope, key)
+);
+
+CREATE TABLE payment_orders (
+    order_id TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    amount_paise INTEGER NOT NULL CHECK (amount_paise > 0),
+    status TEXT NOT NULL CHECK (status IN ('created', 'paid', 'cancelled')),
+    created_at INTEGER NOT NULL,
+    completed_at INTEGER
+);
+
+CREATE TABLE withdrawals (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    order_id TEXT,
+    amount_paise INTEGER NOT NULL CHECK (amount_paise > 0),
+    method TEXT NOT NULL CHECK (method IN ('bank', 'paytm')),
+    payout_mobile TEXT,
+    status TEXT NOT NULL CHECK (status IN ('pending', 'approved', 'rejected')),
+    reason TEXT,
+    created_at INTEGER NOT NULL,
+    decided_at INTEGER,
+    UNIQUE (account_id, order_id)
+);
+
+CREATE TABLE social_rewards (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    platform TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, platform)
+);
+)sql";
+
+const char* const kKyc = R"sql(
+CREATE TABLE kyc (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+    aadhaar_no TEXT NOT NULL DEFAULT '',
+    aadhaar_front TEXT NOT NULL DEFAULT '',
+    aadhaar_back TEXT NOT NULL DEFAULT '',
+    aadhaar_status TEXT NOT NULL DEFAULT 'None',
+    aadhaar_reason TEXT NOT NULL DEFAULT '',
+    pan_no TEXT NOT NULL DEFAULT '',
+    pan_image TEXT NOT NULL DEFAULT '',
+    pan_status TEXT NOT NULL DEFAULT 'None',
+    pan_reason TEXT NOT NULL DEFAULT '',
+    bank_account_no TEXT NOT NULL DEFAULT '',
+    bank_holder TEXT NOT NULL DEFAULT '',
+    bank_ifsc TEXT NOT NULL DEFAULT '',
+    bank_name TEXT NOT NULL DEFAULT '',
+    bank_city TEXT NOT NULL DEFAULT '',
+    bank_status TEXT NOT NULL DEFAULT 'None',
+    bank_reason TEXT NOT NULL DEFAULT '',
+    updated_at INTEGER NOT NULL
+);
+)sql";
+
+const char* const kCatalogue = R"sql(
+CREATE TABLE settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+
+CREATE TABLE rooms (
+    room_id TEXT PRIMARY KEY,
+    title TEXT NOT NULL,
+    entry_fee_paise INTEGER NOT NULL CHECK (entry_fee_paise >= 0),
+    commission_basis_points INTEGER,
+    players INTEGER NOT NULL CHECK (players BETWEEN 2 AND 4),
+    mode TEXT NOT NULL CHECK (mode IN ('Classic', 'Quick')),
+    is_private INTEGER NOT NULL DEFAULT 0,
+    position INTEGER NOT NULL
+);
+
+CREATE TABLE items (
+    item_id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    price_paise INTEGER NOT NULL CHECK (price_paise > 0),
+    position INTEGER NOT NULL
+);
+
+CREATE TABLE purchases (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    item_id TEXT NOT NULL REFERENCES items(item_id),
+    created_at INTEGER NOT NULL,
+    PRIMARY KEY (account_id, item_id)
+);
+
+CREATE TABLE support_reports (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    title TEXT,
+    message TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+
+CREATE TABLE analytics_events (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER REFERENCES accounts(id),
+    event TEXT NOT NULL,
+    received_at INTEGER NOT NULL
+);
+
+CREATE TABLE audit_log (
+    id INTEGER PRIMARY KEY,
+    at INTEGER NOT NULL,
+    actor TEXT NOT NULL,
+    action TEXT NOT NULL,
+    target TEXT NOT NULL,
+    detail TEXT NOT NULL
+);
+)sql";
+
+const std::string kSeed = std::string(R"sql(
+INSERT INTO settings (key, value) VALUES
+    ('game_version', ')sql") + QUILLA_GAME_VERSION + R"sql('),
+    ('maintenance', 'No'),
+    ('maintenance_message', ''),
+    ('support_phone', '9000000001'),
+    ('support_mobile', '9000000002'),
+    ('commission_basis_points', '1000');
+
+INSERT INTO rooms (room_id, title, entry_fee_paise, players, mode, is_private, position) VALUES
+    ('classic-2-10', 'Classic 10', 1000, 2, 'Classic', 0, 1),
+    ('classic-2-50', 'Classic 50', 5000, 2, 'Classic', 0, 2),
+    ('classic-2-100', 'Classic 100', 10000, 2, 'Classic', 0, 3),
+    ('classic-3-10', 'Classic 10', 1000, 3, 'Classic', 0, 4),
+    ('classic-3-50', 'Classic 50', 5000, 3, 'Classic', 0, 5),
+    ('classic-4-10', 'Classic 10', 1000, 4, 'Classic', 0, 6),
+    ('classic-4-50', 'Classic 50', 5000, 4, 'Classic', 0, 7),
+    ('classic-4-100', 'Classic 100', 10000, 4, 'Classic', 0, 8),
+    ('quick-2-10', 'Quick 10', 1000, 2, 'Quick', 0, 9),
+    ('quick-2-50', 'Quick 50', 5000, 2, 'Quick', 0, 10),
+    ('quick-3-10', 'Quick 10', 1000, 3, 'Quick', 0, 11),
+    ('quick-4-10', 'Quick 10', 1000, 4, 'Quick', 0, 12),
+    ('quick-4-50', 'Quick 50', 5000, 4, 'Quick', 0, 13),
+    ('private', 'Play with friends', 0, 4, 'Classic', 1, 14);
+
+INSERT INTO items (item_id, name, kind, price_paise, position) VALUES
+    ('dice-gold', 'Golden dice', 'dice', 5000, 1),
+    ('dice-ruby', 'Ruby dice', 'dice', 10000, 2),
+    ('dice-neon', 'Neon dice', 'dice', 2500, 3);
+)sql";
+
+}  // namespace
+
+const std::vector<std::string>& Schema::Migrations() {
+    static const std::vector<std::string> migrations = {kAccounts, kMoney, kKyc, kCatalogue, kSeed};
+    return migrations;
+}
+
+int Schema::Version(Connection& connection) {
+    auto query = connection.Prepare("PRAGMA user_version");
+    return query.Step() ? static_cast<int>(query.Int(0)) : 0;
+}
+
+std::string Schema::Migrate(Connection& connection) {
+    const auto& migrations = Migrations();
+    try {
+        for (int version = Version(connection); version < static_cast<int>(migrations.size()); ++version) {
+            connection.Execute("BEGIN IMMEDIATE");
+            try {
+                connection.Execute(migrations[static_cast<std::size_t>(version)]);
+                connection.Execute("PRAGMA user_version = " + std::to_string(version + 1));
+                connection.Execute("COMMIT");
+            } catch (const StoreError&) {
+                connection.Execute("ROLLBACK");
+                throw;
+            }
+        }
+    } catch (const StoreError& fault) {
+        return std::string("schema migration failed: ") + fault.what();
+    }
+    return {};
+}
+
+}  // namespace server::store
