@@ -1,0 +1,28 @@
+#include "server/auth/SessionTokens.h"
+
+#include "server/auth/Secrets.h"
+#include "server/store/SessionStore.h"
+
+namespace server::auth {
+
+std::string SessionTokens::Issue(store::Connection& connection, std::int64_t accountId) const {
+    const std::string token = Secrets::Base64Url(Secrets::RandomBytes(32));
+    const std::int64_t now = clock_.NowSeconds();
+    store::SessionStore(connection).Create(Secrets::Sha256Hex(token), accountId, now, now + kLifetimeSeconds);
+    return token;
+}
+
+std::optional<std::int64_t> SessionTokens::Resolve(store::Connection& connection, const std::string& token) const {
+    if (token.size() > 128) return std::nullopt;
+    return store::SessionStore(connection).LiveAccount(Secrets::Sha256Hex(token), clock_.NowSeconds());
+}
+
+void SessionTokens::Revoke(store::Connection& connection, const std::string& token) const {
+    store::SessionStore(connection).Revoke(Secrets::Sha256Hex(token), clock_.NowSeconds());
+}
+
+void SessionTokens::RevokeAll(store::Connection& connection, std::int64_t accountId) const {
+    store::SessionStore(connection).RevokeAllOf(accountId, clock_.NowSeconds());
+}
+
+}  // namespace server::auth
