@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server/auth/IdentityAssertions.h"
+#include "server/auth/OtpSender.h"
+#include "server/auth/OtpService.h"
+#include "server/auth/PasswordHasher.h"
+#include "server/auth/SessionTokens.h"
+#include "server/common/Clock.h"
+#include "server/net/ServerLog.h"
+#include "server/store/ConnectionPool.h"
+
+namespace server::http {
+
+// What the request handlers share, owned by the ServerApp and borrowed here for the server's lifetime.
+struct Services {
+    store::ConnectionPool& pool;
+    const Clock& clock;
+    auth::PasswordHasher& passwords;
+    const auth::SessionTokens& sessions;
+    const auth::OtpService& otps;
+    auth::OtpSender& otpSender;
+    const auth::IdentityAssertions& identities;
+    net::ServerLog& log;
+    std::string signingKey;  // the server key, for the payment page's signed forms
+    std::string kycFolder;   // where document photos are kept, beside the database
+};
+
+}  // namespace server::http
