@@ -1,0 +1,163 @@
+#include "server/app/ServerApp.h"
+
+#include <filesystem>
+
+#include "server/auth/DevOtpOutbox.h"
+#include "server/auth/IdentityAssertions.h"
+#include "server/auth/OtpService.h"
+#include "server/auth/PasswordHasher.h"
+#include "server/auth/Secrets.h"
+#include "server/auth/SessionTokens.h"
+#include "server/http/AccountApi.h"
+#include "server/http/DevApi.h"
+#include "server/http/InfoApi.h"
+#include "server/http/ProgressApi.h"
+#include "server/http/ShopApi.h"
+#include "server/http/SupportApi.h"
+#include "server/net/HttpServer.h"
+#include "server/net/Router.h"
+#include "server/pay/KycApi.h"
+#include "server/pay/PaymentPage.h"
+#include "server/pay/PortalPages.h"
+#include "server/pay/WithdrawApi.h"
+#include "server/store/Schema.h"
+#include "server/store/SettingsStore.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kApiBase = "/api";
+constexpr const char* kPayBase = "/quilla/PhpApi/index.php";
+
+std::string SubKey(const std::string& key, const std::string& purpose) { return auth::Secrets::HmacSha256(key, purpose); }
+
+bool MakePrivateFolder(const std::string& folder, std::string& error) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code) {
+        error = "cannot create the folder " + folder + ": " + code.message();
+        return false;
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, code);
+    return true;
+}
+
+}  // namespace
+
+struct ServerApp::Parts {
+    ServerConfig config;
+    const Clock& clock;
+    net::ServerLog& log;
+    std::unique_ptr<store::ConnectionPool> pool;
+    auth::PasswordHasher passwords;
+    auth::SessionTokens sessions;
+    auth::OtpService otps;
+    auth::DevOtpOutbox outbox;
+    auth::IdentityAssertions identities;
+    http::Services services;
+    http::AccountApi accounts{services};
+    http::ProgressApi progress{services};
+    http::InfoApi info{services};
+    http::ShopApi shop{services};
+    http::SupportApi support{services};
+    http::DevApi dev{services, &outbox};
+    pay::KycApi kyc{services};
+    pay::WithdrawApi withdraw{services};
+    pay::PaymentPage payment{services};
+    net::Router router;
+    std::unique_ptr<net::HttpServer> http;
+
+    Parts(const ServerConfig& serverConfig, const Clock& serverClock, net::ServerLog& serverLog,
+          std::unique_ptr<store::ConnectionPool> database, const std::string& key)
+        : config(serverConfig),
+          clock(serverClock),
+          log(serverLog),
+          pool(std::move(database)),
+          sessions(clock),
+          otps(SubKey(key, "otp"), clock),
+          outbox(log),
+          identities(SubKey(key, "identity"), clock),
+          services{*pool, clock, passwords, sessions, otps, outbox, identities, log, SubKey(key, "payment"), config.KycFolder()} {}
+
+    void Route();
+    void Handle(net::HttpRequest request, const net::Responder& respond);
+};
+
+void ServerApp::Parts::Route() {
+    accounts.Register(router, kApiBase);
+    progress.Register(router, kApiBase);
+    info.Register(router, kApiBase);
+    shop.Register(router, kApiBase);
+    support.Register(router, kApiBase);
+    kyc.Register(router, kPayBase);
+    withdraw.Register(router, kPayBase);
+    payment.Register(router, kPayBase);
+    dev.Register(router);
+    pay::PortalPages::Register(router);
+}
+
+void ServerApp::Parts::Handle(net::HttpRequest request, const net::Responder& respond) {
+    // The request border: nothing thrown below (a database fault) leaves it, and the client gets JSON.
+    try {
+        respond(router.Dispatch(request));
+    } catch (const std::exception& fault) {
+        log.Write("error: " + request.method + " " + request.path + ": " + fault.what());
+        respond(net::HttpResponse::JsonError(500, "Internal server error"));
+    }
+}
+
+std::unique_ptr<store::ConnectionPool> OpenDatabase(const ServerConfig& config, int connections, std::string& error) {
+    if (!MakePrivateFolder(config.DataFolder(), error)) return nullptr;
+    auto pool = store::ConnectionPool::Open(config.dbPath, connections, config.durability, error);
+    if (!pool) return nullptr;
+    auto connection = pool->Acquire();
+    error = store::Schema::Migrate(*connection);
+    if (!error.empty()) return nullptr;
+    return pool;
+}
+
+std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const Clock& clock, net::ServerLog& log, std::string& error) {
+    if (!auth::Secrets::Initialise()) {
+        error = "libsodium could not start";
+        return nullptr;
+    }
+    auto pool = OpenDatabase(config, config.threads + 2, error);
+    if (!pool) return nullptr;
+    if (!MakePrivateFolder(config.KycFolder(), error)) return nullptr;
+    const auto key = auth::Secrets::LoadOrCreateKey(config.keyFile, error);
+    if (!key) return nullptr;
+    if (config.commissionBasisPoints) {
+        auto connection = pool->Acquire();
+        store::SettingsStore(*connection).Set("commission_basis_points", std::to_string(*config.commissionBasisPoints));
+    }
+    auto parts = std::make_unique<Parts>(config, clock, log, std::move(pool), *key);
+    parts->Route();
+    return std::unique_ptr<ServerApp>(new ServerApp(std::move(parts)));
+}
+
+ServerApp::ServerApp(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+ServerApp::~ServerApp() { Stop(); }
+
+std::optional<std::string> ServerApp::Start() {
+    net::HttpServerOptions options;
+    options.address = parts_->config.listen;
+    options.port = parts_->config.httpPort;
+    options.threads = parts_->config.threads;
+    Parts* parts = parts_.get();
+    parts_->http = std::make_unique<net::HttpServer>(
+        options, [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
+        [parts](const std::string& line) { parts->log.Write(line); });
+    return parts_->http->Start();
+}
+
+std::uint16_t ServerApp::HttpPort() const { return parts_->http ? parts_->http->Port() : 0; }
+
+void ServerApp::Stop() {
+    if (parts_->http) parts_->http->Stop();
+}
+
+store::ConnectionPool& ServerApp::Pool() { return *parts_->pool; }
+
+}  // namespace server
