@@ -4,8 +4,12 @@
 #include "tools/assetgen/BoardPainter.h"
 #include "tools/assetgen/TokenPainter.h"
 #include "tools/assetgen/DicePainter.h"
+#include "tools/assetgen/GiftPainter.h"
 #include "tools/assetgen/IconPainter.h"
 #include "tools/assetgen/InterfacePainter.h"
+#include "tools/assetgen/LogoPainter.h"
+#include "tools/assetgen/MusicLoop.h"
+#include "tools/assetgen/SoundEffects.h"
 #include "tools/assetgen/PanelPainter.h"
 #include "tools/assetgen/WayPointTemplate.h"
 
@@ -96,7 +100,15 @@ void AssetGenerator::MakeAvatars() {
         });
     }
 }
-void AssetGenerator::MakeGifts() {}
+void AssetGenerator::MakeGifts() {
+    for (const std::string& name : GiftPainter::GiftNames()) {
+        Picture("Gift/" + name, [&name] {
+            Canvas canvas(GiftPainter::kGiftSize, GiftPainter::kGiftSize);
+            GiftPainter::Paint(name, canvas);
+            return canvas;
+        });
+    }
+}
 void AssetGenerator::MakeIcons() {
     for (const std::string& name : IconPainter::IconNames()) {
         Picture("Icons/" + name, [&name] {
@@ -128,6 +140,7 @@ void AssetGenerator::MakeInterface() {
     Picture("UI/BarFrame", [] { return Painter::PaintBarFrame(); }, Painter::kBarSlice);
     Picture("UI/BarFill", [] { return Painter::PaintBarFill(); }, SliceBorder{16, 15, 16, 15});
     Picture("UI/Background", [] { return Painter::PaintBackground(); });
+    Picture("UI/Logo", [] { return LogoPainter::Paint(); });
     Picture("UI/PhotoFrame", [] { return Painter::PaintPhotoFrame(); });
     Picture("UI/PhotoMask", [] { return Painter::PaintPhotoMask(); });
     Picture("UI/White", [] { return Painter::PaintWhite(); });
@@ -142,6 +155,12 @@ void AssetGenerator::MakeInterface() {
     Picture("UI/Tab", [] { return Painter::PaintTab(false); }, Painter::kTabSlice);
     Picture("UI/TabSelected", [] { return Painter::PaintTab(true); }, Painter::kTabSlice);
 }
-void AssetGenerator::MakeSounds() {}
+void AssetGenerator::MakeSounds() {
+    SoundEffects effects;
+    for (const std::string& name : SoundEffects::Names()) {
+        if (Wants(name)) catalog_.AddSound(name, effects.Make(name));
+    }
+    if (Wants("Music")) catalog_.AddSound("Music", MusicLoop().Compose());
+}
 
 }  // namespace assetgen

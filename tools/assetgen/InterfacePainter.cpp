@@ -126,10 +126,10 @@ Canvas InterfacePainter::PaintBackground() {
     Canvas canvas(1080, 1920);
     Shape all = Shape::Box({0, 0}, canvas.Size());
     canvas.Fill(all, Paint::Radial({540, 700}, 1500.0f,
-                                   {{0.0f, Palette::NightPurple().Lighter(0.12f)}, {0.45f, Palette::NightPurple()}, {1.0f, Palette::NightDeep()}}));
+                                   {{0.0f, Palette::NightPurple().Lighter(0.1f)}, {0.4f, Palette::NightPurple()}, {0.75f, Color::Hex(0x1E1F6E)}, {1.0f, Color::Hex(0x0E1446)}}));
     canvas.Fill(Shape::Circle({540, 620}, 520.0f), Color::Hex(0x7B5CFF, 0.22f), 1.0f, 420.0f);
     PaintBackdropPattern(canvas);
-    canvas.Fill(all.Without(Shape::Box({0, 0}, canvas.Size()).Grown(-60.0f)), Palette::NightDeep().WithAlpha(0.5f), 1.0f, 260.0f);
+    canvas.Fill(all.Without(Shape::Box({0, 0}, canvas.Size()).Grown(-60.0f)), Color::Hex(0x0E1446, 0.55f), 1.0f, 260.0f);
     return canvas;
 }
 
