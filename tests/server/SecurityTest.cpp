@@ -1,0 +1,286 @@
+// Who may do what: bearer tokens, other players' ids, OTP limits, social sign-in assertions, and what
+// never reaches the database or the log in clear.
+#include <gtest/gtest.h>
+
+#include "server/store/Query.h"
+#include "tests/server/TestServer.h"
+
+namespace server::testing {
+namespace {
+
+constexpr std::int64_t kDay = 24 * 60 * 60;
+
+struct AuthorisedEndpoint {
+    const char* path;
+    const char* body;  // "$userId" is replaced by the id the request claims to act for
+};
+
+void PrintTo(const AuthorisedEndpoint& endpoint, std::ostream* out) { *out << endpoint.path; }
+
+const AuthorisedEndpoint kAuthorisedEndpoints[] = {
+    {"/api/updateProfile", R"({"userId":"$userId","name":"Mallory","email":"m@example.com","mobile":"9000000301","country_name":"India"})"},
+    {"/api/changePassword", R"({"userId":"$userId","oldPassword":"secret1","newPassword":"owned1","confirmPassword":"owned1"})"},
+    {"/api/getTransactionList", R"({"customerId":"$userId","transactionId":"","pageNo":"0"})"},
+    {"/api/purchaseDice", R"({"userId":"$userId","itemId":"dice-gold"})"},
+    {"/api/updateplayerProgress", R"({"userId":"$userId","playerProgress":"{\"profilePicture\":\"evil\"}"})"},
+    {"/api/support", R"({"userId":"$userId","title":null,"message":"hello"})"},
+    {"/api/updatefacebooklikes", R"({"userId":"$userId","userMobileNo":""})"},
+    {"/quilla/PhpApi/index.php/Kyc/getKyc", R"({"userId":"$userId"})"},
+    {"/quilla/PhpApi/index.php/Kyc/addKyc",
+     R"({"userId":"$userId","mobile":"","aadharUserName":null,"panUserName":null,"aadharNo":"","panNo":"","aadharFrontImg":"","aadharBackImg":"","panImg":"","accno":"123456789","accHolderName":"Mallory M","ifsc":"SBIN0001234","bankName":"Bank","bankCity":"Delhi"})"},
+    {"/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount",
+     R"({"userId":"$userId","withdrawAmount":"100","paymentType":"paytm","userMobileNo":"9000000399","orderId":"B1xyz"})"},
+};
+
+std::string WithUserId(std::string body, const std::string& userId) {
+    const auto at = body.find("$userId");
+    if (at != std::string::npos) body.replace(at, 7, userId);
+    return body;
+}
+
+class AuthorisationTest : public ::testing::TestWithParam<AuthorisedEndpoint> {
+protected:
+    void SetUp() override {
+        victim_ = server_.CreateAccount("9000000201");
+        ASSERT_EQ(server_.Admin({"credit", victim_.userId, "win", "300"}), 0);
+        intruder_ = server_.CreateAccount("9000000202");
+    }
+
+    std::string VictimState() {
+        const auto login = server_.Post("/api/login", {{"email", victim_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
+                                                       {"deviceId", "device-" + victim_.mobile}});
+        auto result = login.json["result"];
+        result.erase("token");
+        return result.dump() + server_.Post("/api/getplayerProgress", {{"userId", victim_.userId}}, victim_.token).body;
+    }
+
+    TestServer server_;
+    TestAccount victim_;
+    TestAccount intruder_;
+};
+
+TEST_P(AuthorisationTest, RefusesMissingExpiredAndForeignCallersAndChangesNothing) {
+    const AuthorisedEndpoint& endpoint = GetParam();
+    const std::string before = VictimState();
+
+    const auto anonymous = server_.PostText(endpoint.path, WithUserId(endpoint.body, victim_.userId));
+    EXPECT_EQ(anonymous.httpStatus, 401) << anonymous.body;
+    EXPECT_EQ(anonymous.json.value("message", ""), "Unauthorized");
+
+    const auto foreign = server_.PostText(endpoint.path, WithUserId(endpoint.body, victim_.userId), intruder_.token);
+    EXPECT_EQ(foreign.httpStatus, 403) << foreign.body;
+    EXPECT_EQ(foreign.json.value("status", true), false);
+    EXPECT_EQ(foreign.json.value("message", ""), "Unauthorized");
+
+    const auto forged = server_.PostText(endpoint.path, WithUserId(endpoint.body, victim_.userId), "not-a-real-token");
+    EXPECT_EQ(forged.httpStatus, 401) << forged.body;
+
+    EXPECT_EQ(VictimState(), before);
+
+    server_.Clock().Advance(31 * kDay);
+    const auto expired = server_.PostText(endpoint.path, WithUserId(endpoint.body, intruder_.userId), intruder_.token);
+    EXPECT_EQ(expired.httpStatus, 401) << expired.body;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAuthorisedRequest, AuthorisationTest, ::testing::ValuesIn(kAuthorisedEndpoints));
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { account_ = server_.CreateAccount("9000000211"); }
+
+    int KycStatusWith(const std::string& token) {
+        return server_.Post("/quilla/PhpApi/index.php/Kyc/getKyc", {{"userId", account_.userId}}, token).httpStatus;
+    }
+
+    TestServer server_;
+    TestAccount account_;
+};
+
+TEST_F(SessionTest, TokenLivesThirtyDays) {
+    server_.Clock().Advance(29 * kDay);
+    EXPECT_EQ(KycStatusWith(account_.token), 200);
+    server_.Clock().Advance(1 * kDay);
+    EXPECT_EQ(KycStatusWith(account_.token), 401);
+}
+
+TEST_F(SessionTest, LogoutRevokesTheToken) {
+    EXPECT_EQ(server_.Post("/api/logout", nlohmann::json::object(), account_.token).json.value("status", false), true);
+    EXPECT_EQ(KycStatusWith(account_.token), 401);
+}
+
+TEST_F(SessionTest, PasswordChangeRevokesEveryTokenAndIssuesANewOne) {
+    const auto second = server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
+                                                    {"deviceId", "device-" + account_.mobile}});
+    const std::string otherToken = second.json["result"]["token"];
+    const auto changed = server_.Post("/api/changePassword", {{"userId", account_.userId}, {"oldPassword", "secret1"},
+                                                              {"newPassword", "fresh12"}, {"confirmPassword", "fresh12"}}, account_.token);
+    ASSERT_EQ(changed.json.value("success", 0), 1) << changed.body;
+    EXPECT_EQ(KycStatusWith(account_.token), 401);
+    EXPECT_EQ(KycStatusWith(otherToken), 401);
+    EXPECT_EQ(KycStatusWith(changed.json["result"]["token"]), 200);
+    const auto oldPassword = server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
+                                                         {"deviceId", "device-" + account_.mobile}});
+    EXPECT_EQ(oldPassword.json.value("message", ""), "Incorrect email or password");
+}
+
+TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsIn) {
+    server_.Clock().Advance(31);
+    ASSERT_EQ(server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
+    const auto sent = server_.Get("/dev/otp?mobile=" + account_.mobile);
+    const std::string temporary = sent.json["result"]["password"];
+    const auto login = server_.Post("/api/login", {{"email", account_.mobile}, {"password", temporary}, {"LoginType", "custom"},
+                                                   {"deviceId", "device-" + account_.mobile}});
+    EXPECT_EQ(login.json.value("status", false), true) << login.body;
+    server_.Clock().Advance(31 * 60);
+    const auto late = server_.Post("/api/login", {{"email", account_.mobile}, {"password", temporary}, {"LoginType", "custom"},
+                                                  {"deviceId", "device-" + account_.mobile}});
+    EXPECT_EQ(late.json.value("message", ""), "Incorrect email or password");
+}
+
+class OtpTest : public ::testing::Test {
+protected:
+    static constexpr const char* kMobile = "9000000221";
+
+    void SetUp() override {
+        ASSERT_EQ(server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret1")).json.value("success", 0), 1);
+        code_ = server_.LatestOtp(kMobile);
+        ASSERT_EQ(code_.size(), 6u);
+    }
+
+    std::string Verify(const std::string& code) {
+        return server_.Post("/api/OtpVerify", {{"mobile", kMobile}, {"otp", code}}).json.value("message", "");
+    }
+
+    std::string WrongCode() const { return code_ == "000000" ? "111111" : "000000"; }
+
+    TestServer server_;
+    std::string code_;
+};
+
+TEST_F(OtpTest, ExpiresAfterFiveMinutes) {
+    server_.Clock().Advance(5 * 60);
+    EXPECT_EQ(Verify(code_), "OTP expired, please ask for a new OTP");
+}
+
+TEST_F(OtpTest, WorksJustBeforeExpiry) {
+    server_.Clock().Advance(5 * 60 - 1);
+    EXPECT_EQ(Verify(code_), "Otp Verified successfully, Registration Successful.");
+    EXPECT_EQ(Verify(code_), "Please ask for an OTP first");
+}
+
+TEST_F(OtpTest, FiveWrongTriesLockTheCodeUntilANewOne) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Verify(WrongCode()), "Invalid OTP, please try again");
+    EXPECT_EQ(Verify(code_), "Too many wrong tries, please ask for a new OTP");
+    server_.Clock().Advance(30);
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json.value("success", 0), 1);
+    EXPECT_EQ(Verify(server_.LatestOtp(kMobile)), "Otp Verified successfully, Registration Successful.");
+}
+
+TEST_F(OtpTest, AtMostOneResendPerThirtySeconds) {
+    server_.Clock().Advance(29);
+    EXPECT_EQ(server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json.value("success", 1), 0);
+    EXPECT_EQ(server_.LatestOtp(kMobile), code_);
+    server_.Clock().Advance(1);
+    EXPECT_EQ(server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json.value("success", 0), 1);
+    EXPECT_EQ(Verify(code_) == "Otp Verified successfully, Registration Successful.", code_ == server_.LatestOtp(kMobile));
+}
+
+TEST(SecretsTest, PasswordIsStoredAsArgon2idAndNeverLogged) {
+    TestServer server;
+    const std::string password = "Pa55-word-that-is-unique";
+    const auto account = server.CreateAccount("9000000231", password);
+    server.Clock().Advance(31);
+    server.Post("/api/forgotPassword", {{"mobile", account.mobile}});
+    const std::string temporary = server.Get("/dev/otp?mobile=" + account.mobile).json["result"]["password"];
+
+    auto connection = server.Pool().Acquire();
+    auto query = connection->Prepare("SELECT password_hash, temporary_password_hash FROM accounts WHERE mobile = ?");
+    query.Bind(1, std::string_view(account.mobile));
+    ASSERT_TRUE(query.Step());
+    EXPECT_EQ(query.Text(0).rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(query.Text(0).find(password), std::string::npos);
+    EXPECT_EQ(query.Text(1).find(temporary), std::string::npos);
+
+    const std::vector<std::string> secrets = {password, temporary, account.token};
+    bool sawOtpNotice = false;
+    for (const auto& line : server.LogLines()) {
+        for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (std::size_t i = 0; i + 6 <= line.size(); ++i) {
+            const bool sixDigits = line.substr(i, 6).find_first_not_of("0123456789") == std::string::npos;
+            EXPECT_FALSE(sixDigits && line.find(account.mobile) != std::string::npos) << line;
+        }
+        sawOtpNotice = sawOtpNotice || line.find("otp-sender") != std::string::npos;
+    }
+    EXPECT_TRUE(sawOtpNotice);
+}
+
+struct AssertionCase {
+    const char* name;
+    // Turns the genuine assertion into the one the login shows.
+    std::function<std::string(TestServer& server, const std::string& socialId, const std::string& assertion)> tamper;
+    std::int64_t waitSeconds;
+};
+
+void PrintTo(const AssertionCase& assertion, std::ostream* out) { *out << assertion.name; }
+
+class SocialLoginTest : public ::testing::TestWithParam<AssertionCase> {};
+
+TEST_P(SocialLoginTest, RefusesAnythingButAFreshSignedAssertion) {
+    TestServer server;
+    const auto identity = server.Get("/dev/identity?name=Kiran&email=kiran%40example.com");
+    const std::string socialId = identity.json["result"]["id"];
+    const std::string assertion = identity.json["result"]["assertion"];
+    auto body = TestServer::RegistrationBody("9000000241", assertion);
+    body["registrationType"] = "facebook";
+    body["socialId"] = socialId;
+    ASSERT_EQ(server.Post("/api/signUp", body).json.value("success", 0), 1);
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000241"}, {"otp", server.LatestOtp("9000000241")}}).json.value("success", 0), 1);
+
+    server.Clock().Advance(GetParam().waitSeconds);
+    const auto login = server.Post("/api/login", {{"email", socialId}, {"password", GetParam().tamper(server, socialId, assertion)},
+                                                  {"LoginType", "facebook"}, {"deviceId", "device-9000000241"}});
+    EXPECT_EQ(login.json.value("status", true), false) << login.body;
+    EXPECT_EQ(login.json.value("message", ""), "Incorrect email or password");
+}
+
+const AssertionCase kAssertionCases[] = {
+    {"BareSocialId", [](TestServer&, const std::string& id, const std::string&) { return id; }, 0},
+    {"Expired", [](TestServer&, const std::string&, const std::string& a) { return a; }, 10 * 60},
+    {"OtherProvider",
+     [](TestServer& server, const std::string& id, const std::string&) {
+         return server.Get("/dev/identity?provider=google&name=Kiran&id=" + id).json["result"]["assertion"].get<std::string>();
+     },
+     0},
+    {"OtherPerson",
+     [](TestServer& server, const std::string&, const std::string&) {
+         return server.Get("/dev/identity?name=Someone").json["result"]["assertion"].get<std::string>();
+     },
+     0},
+    {"ForgedSignature",
+     [](TestServer&, const std::string&, const std::string& a) { return a.substr(0, a.find('.') + 1) + std::string(43, 'A'); }, 0},
+    {"SwappedPayload",
+     [](TestServer&, const std::string&, const std::string& a) { return std::string("eyJpZCI6IjEifQ") + a.substr(a.find('.')); }, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Assertions, SocialLoginTest, ::testing::ValuesIn(kAssertionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SocialRefreshTest, TokenKeepsASocialLoginAliveAfterTheAssertionExpires) {
+    TestServer server;
+    const auto identity = server.Get("/dev/identity?name=Kiran");
+    const std::string socialId = identity.json["result"]["id"];
+    auto body = TestServer::RegistrationBody("9000000251", identity.json["result"]["assertion"]);
+    body["registrationType"] = "facebook";
+    body["socialId"] = socialId;
+    const auto registered = server.Post("/api/signUp", body);
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000251"}, {"otp", server.LatestOtp("9000000251")}}).json.value("success", 0), 1);
+    server.Clock().Advance(kDay);
+    const auto refresh = server.Post("/api/login", {{"email", socialId}, {"password", "stale"}, {"LoginType", "facebook"},
+                                                    {"deviceId", "device-9000000251"}},
+                                     registered.json["result"]["token"]);
+    EXPECT_EQ(refresh.json.value("status", false), true) << refresh.body;
+    EXPECT_EQ(refresh.json["result"]["token"], registered.json["result"]["token"]);
+}
+
+}  // namespace
+}  // namespace server::testing
