@@ -15,13 +15,16 @@ AssetCatalog::AssetCatalog(std::filesystem::path outputFolder) : outputFolder_(s
 
 std::filesystem::path AssetCatalog::PrepareFile(const std::string& folder, const std::string& name, const std::string& extension) {
     std::filesystem::path path = outputFolder_ / folder / (name + extension);
-    std::filesystem::create_directories(path.parent_path());
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
     return path;
 }
 
 void AssetCatalog::AddPicture(const std::string& name, const Canvas& canvas, std::optional<SliceBorder> slice) {
     std::filesystem::path path = PrepareFile("pictures", name, ".png");
-    if (!PngWriter::Write(path, canvas)) {
+    bool written = PngWriter::Write(path, canvas);
+    std::lock_guard lock(mutex_);
+    if (!written) {
         std::cerr << "quilla-assetgen: cannot write " << path << '\n';
         ++failures_;
         return;
@@ -31,7 +34,9 @@ void AssetCatalog::AddPicture(const std::string& name, const Canvas& canvas, std
 
 void AssetCatalog::AddSound(const std::string& name, const AudioClip& clip) {
     std::filesystem::path path = PrepareFile("sounds", name, ".wav");
-    if (!WavWriter::Write(path, clip)) {
+    bool written = WavWriter::Write(path, clip);
+    std::lock_guard lock(mutex_);
+    if (!written) {
         std::cerr << "quilla-assetgen: cannot write " << path << '\n';
         ++failures_;
         return;
@@ -39,7 +44,23 @@ void AssetCatalog::AddSound(const std::string& name, const AudioClip& clip) {
     sounds_[name] = clip.Seconds();
 }
 
-void AssetCatalog::WriteManifest() const {
+std::size_t AssetCatalog::PictureCount() const {
+    std::lock_guard lock(mutex_);
+    return pictures_.size();
+}
+
+std::size_t AssetCatalog::SoundCount() const {
+    std::lock_guard lock(mutex_);
+    return sounds_.size();
+}
+
+int AssetCatalog::FailureCount() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
+bool AssetCatalog::WriteManifest() const {
+    std::lock_guard lock(mutex_);
     nlohmann::ordered_json manifest;
     nlohmann::ordered_json pictures = nlohmann::ordered_json::object();
     for (const auto& [name, entry] : pictures_) {
@@ -56,6 +77,7 @@ void AssetCatalog::WriteManifest() const {
     manifest["sounds"] = sounds;
     std::ofstream file(outputFolder_ / "manifest.json");
     file << manifest.dump(2) << '\n';
+    return static_cast<bool>(file);
 }
 
 }  // namespace assetgen

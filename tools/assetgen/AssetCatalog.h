@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -22,19 +23,20 @@ struct SliceBorder {
 
 // Writes every picture and sound under the output folder and remembers what the manifest must say
 // about each: the engine needs picture sizes and slice borders, the sound manager clip lengths.
+// Pictures and sounds may be added from several threads at once.
 class AssetCatalog {
 public:
     explicit AssetCatalog(std::filesystem::path outputFolder);
 
     void AddPicture(const std::string& name, const Canvas& canvas, std::optional<SliceBorder> slice = std::nullopt);
     void AddSound(const std::string& name, const AudioClip& clip);
-    void WriteManifest() const;
+    bool WriteManifest() const;
 
     const std::filesystem::path& OutputFolder() const { return outputFolder_; }
-    std::size_t PictureCount() const { return pictures_.size(); }
-    std::size_t SoundCount() const { return sounds_.size(); }
+    std::size_t PictureCount() const;
+    std::size_t SoundCount() const;
     // Files that could not be written; the generator reports them and fails.
-    int FailureCount() const { return failures_; }
+    int FailureCount() const;
 
 private:
     struct PictureEntry {
@@ -46,6 +48,7 @@ private:
     std::filesystem::path PrepareFile(const std::string& folder, const std::string& name, const std::string& extension);
 
     std::filesystem::path outputFolder_;
+    mutable std::mutex mutex_;
     std::map<std::string, PictureEntry> pictures_;
     std::map<std::string, double> sounds_;
     int failures_ = 0;

@@ -13,7 +13,10 @@
 #include "tools/assetgen/PanelPainter.h"
 #include "tools/assetgen/WayPointTemplate.h"
 
+#include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <thread>
 
 namespace assetgen {
 
@@ -34,11 +37,12 @@ bool AssetGenerator::Run() {
     MakeIcons();
     MakeInterface();
     MakeSounds();
+    RunJobs();
     bool wroteTemplate = WayPointTemplate::Write(output / "templates" / "generated" / "MatchWayPoints.json");
-    catalog_.WriteManifest();
+    bool wroteManifest = catalog_.WriteManifest();
     std::cout << "quilla-assetgen: " << catalog_.PictureCount() << " pictures, " << catalog_.SoundCount() << " sounds in "
               << output.string() << '\n';
-    return wroteTemplate && catalog_.FailureCount() == 0;
+    return wroteTemplate && wroteManifest && catalog_.FailureCount() == 0;
 }
 
 bool AssetGenerator::Wants(const std::string& name) const {
@@ -51,7 +55,21 @@ bool AssetGenerator::Wants(const std::string& name) const {
 
 void AssetGenerator::Picture(const std::string& name, const std::function<Canvas()>& paint, std::optional<SliceBorder> slice) {
     if (!Wants(name)) return;
-    catalog_.AddPicture(name, paint(), slice);
+    jobs_.push_back([this, name, paint, slice] { catalog_.AddPicture(name, paint(), slice); });
+}
+
+void AssetGenerator::RunJobs() {
+    // Pictures are independent of each other, so they are drawn on every core the build allows.
+    std::atomic<std::size_t> next{0};
+    auto worker = [this, &next] {
+        for (std::size_t job = next++; job < jobs_.size(); job = next++) jobs_[job]();
+    };
+    unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < threadCount; ++i) threads.emplace_back(worker);
+    worker();
+    for (std::thread& thread : threads) thread.join();
+    jobs_.clear();
 }
 
 void AssetGenerator::MakeBoards() {
@@ -93,7 +111,7 @@ void AssetGenerator::MakePanels() {
 }
 void AssetGenerator::MakeAvatars() {
     for (const std::string& name : AvatarPainter::AvatarNames()) {
-        Picture("user_icon/" + name, [&name] {
+        Picture("user_icon/" + name, [name] {
             Canvas canvas(AvatarPainter::kAvatarSize, AvatarPainter::kAvatarSize);
             AvatarPainter::Paint(name, canvas);
             return canvas;
@@ -102,7 +120,7 @@ void AssetGenerator::MakeAvatars() {
 }
 void AssetGenerator::MakeGifts() {
     for (const std::string& name : GiftPainter::GiftNames()) {
-        Picture("Gift/" + name, [&name] {
+        Picture("Gift/" + name, [name] {
             Canvas canvas(GiftPainter::kGiftSize, GiftPainter::kGiftSize);
             GiftPainter::Paint(name, canvas);
             return canvas;
@@ -111,13 +129,13 @@ void AssetGenerator::MakeGifts() {
 }
 void AssetGenerator::MakeIcons() {
     for (const std::string& name : IconPainter::IconNames()) {
-        Picture("Icons/" + name, [&name] {
+        Picture("Icons/" + name, [name] {
             Canvas canvas(IconPainter::kIconSize, IconPainter::kIconSize);
             IconPainter::PaintIcon(name, canvas);
             return canvas;
         });
         if (name == "coin") continue;
-        Picture("Glyphs/" + name, [&name] {
+        Picture("Glyphs/" + name, [name] {
             Canvas canvas(IconPainter::kIconSize, IconPainter::kIconSize);
             IconPainter::PaintGlyph(name, canvas);
             return canvas;
@@ -156,11 +174,14 @@ void AssetGenerator::MakeInterface() {
     Picture("UI/TabSelected", [] { return Painter::PaintTab(true); }, Painter::kTabSlice);
 }
 void AssetGenerator::MakeSounds() {
-    SoundEffects effects;
-    for (const std::string& name : SoundEffects::Names()) {
-        if (Wants(name)) catalog_.AddSound(name, effects.Make(name));
-    }
-    if (Wants("Music")) catalog_.AddSound("Music", MusicLoop().Compose());
+    // The effects share one noise source, so they are made in one job, in order, to come out the same every build.
+    jobs_.push_back([this] {
+        SoundEffects effects;
+        for (const std::string& name : SoundEffects::Names()) {
+            if (Wants(name)) catalog_.AddSound(name, effects.Make(name));
+        }
+    });
+    if (Wants("Music")) jobs_.push_back([this] { catalog_.AddSound("Music", MusicLoop().Compose()); });
 }
 
 }  // namespace assetgen

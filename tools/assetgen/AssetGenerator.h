@@ -11,7 +11,7 @@
 namespace assetgen {
 
 // Makes the whole set: clears what an earlier run left, then draws, synthesizes and writes
-// everything the game loads, and the manifest last.
+// everything the game loads, and the manifest last. Each picture is one job; jobs run in parallel.
 class AssetGenerator {
 public:
     AssetGenerator(std::filesystem::path outputFolder, std::vector<std::string> onlyPrefixes = {});
@@ -30,9 +30,11 @@ private:
     void MakeIcons();
     void MakeInterface();
     void MakeSounds();
+    void RunJobs();
 
     AssetCatalog catalog_;
     std::vector<std::string> onlyPrefixes_;
+    std::vector<std::function<void()>> jobs_;
 };
 
 }  // namespace assetgen

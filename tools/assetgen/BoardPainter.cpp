@@ -81,10 +81,11 @@ void BoardPainter::PaintYard(int seat) {
     for (Vec2 spot : BoardGeometry::YardSpots(seat)) {
         Vec2 centre = ToPixels(spot);
         float radius = cellSize_ * 0.66f;
-        canvas_.Fill(Shape::Circle(centre, radius), color.Darker(0.3f));
-        canvas_.Fill(Shape::Circle(centre + Vec2{0, 2.5f}, radius - 4.0f),
-                     Paint::Radial(centre + Vec2{0, radius * 0.4f}, radius, color.Lighter(0.35f), color));
-        canvas_.Fill(Shape::Ring(centre, radius * 0.55f, 1.6f), Color::White(0.35f));
+        // Pale wells in the seat colour, so that the seat's own tokens stand out on them.
+        canvas_.Fill(Shape::Circle(centre, radius), color.Darker(0.1f));
+        canvas_.Fill(Shape::Circle(centre + Vec2{0, 3.0f}, radius - 4.5f),
+                     Paint::Radial(centre + Vec2{0, radius * 0.45f}, radius, color.Lighter(0.75f), color.Lighter(0.45f)));
+        canvas_.Fill(Shape::Ring(centre, radius * 0.55f, 1.6f), color.WithAlpha(0.25f));
     }
 }
 

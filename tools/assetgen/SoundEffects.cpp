@@ -53,12 +53,14 @@ AudioClip SoundEffects::TokenMove() {
     return Finished(clip, 0.5f);
 }
 
-AudioClip SoundEffects::TokenSafeArea() {
-    AudioClip clip = AudioClip::OfSeconds(0.7);
-    clip.Mix(Bell(Synth::MidiToFrequency(88), 0.6, 0.2), 0, 1.0f);
-    clip.Mix(Bell(Synth::MidiToFrequency(95), 0.6, 0.22), At(0.09), 0.8f);
-    return Finished(clip, 0.5f);
+AudioClip SoundEffects::TwoBells(int firstNote, int secondNote, double gap, double seconds, float peak) {
+    AudioClip clip = AudioClip::OfSeconds(seconds);
+    clip.Mix(Bell(Synth::MidiToFrequency(firstNote), seconds - gap - 0.1, 0.2), 0, 1.0f);
+    clip.Mix(Bell(Synth::MidiToFrequency(secondNote), seconds - gap, 0.24), At(gap), 0.85f);
+    return Finished(clip, peak);
 }
+
+AudioClip SoundEffects::TokenSafeArea() { return TwoBells(88, 95, 0.09, 0.7, 0.5f); }
 
 AudioClip SoundEffects::TokenPass() {
     AudioClip clip = AudioClip::OfSeconds(1.1);
@@ -125,12 +127,7 @@ AudioClip SoundEffects::Lose() {
     return Finished(clip, 0.6f);
 }
 
-AudioClip SoundEffects::TurnAlert() {
-    AudioClip clip = AudioClip::OfSeconds(0.8);
-    clip.Mix(Bell(Synth::MidiToFrequency(81), 0.45, 0.18), 0, 1.0f);
-    clip.Mix(Bell(Synth::MidiToFrequency(77), 0.6, 0.25), At(0.18), 0.9f);
-    return Finished(clip, 0.55f);
-}
+AudioClip SoundEffects::TurnAlert() { return TwoBells(81, 77, 0.18, 0.8, 0.55f); }
 
 AudioClip SoundEffects::CountdownTick() {
     AudioClip clip = AudioClip::OfSeconds(0.1);

@@ -33,6 +33,8 @@ private:
     AudioClip ChatPop();
     AudioClip GiftSparkle();
     static AudioClip Bell(float frequency, double seconds, double decay);
+    // A chime of two bell notes, the second `gap` seconds after the first.
+    static AudioClip TwoBells(int firstNote, int secondNote, double gap, double seconds, float peak);
 
     Synth synth_;
 };
