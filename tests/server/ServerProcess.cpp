@@ -1,0 +1,79 @@
+#include "tests/server/ServerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace server::testing {
+
+ServerProcess::~ServerProcess() {
+    if (pid_ <= 0) return;
+    Signal(SIGKILL);
+    Wait();
+}
+
+bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitForPort) {
+    std::vector<std::string> argv = {QUILLA_SERVER_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log < 0) return false;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(log, STDERR_FILENO);
+        ::dup2(log, STDOUT_FILENO);
+        std::vector<char*> pointers;
+        for (auto& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(log);
+    if (pid_ < 0 || !waitForPort) return pid_ > 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    constexpr std::string_view marker = "listening on http://127.0.0.1:";
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = Log();
+        const auto at = text.find(marker);
+        if (at != std::string::npos) {
+            port_ = static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void ServerProcess::Signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
+int ServerProcess::Wait() {
+    if (pid_ <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+std::string ServerProcess::Log() const {
+    std::ifstream file(logPath_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace server::testing

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace server::testing {
+
+// The quilla-server program as a child process, its standard error kept in a file, for what only a
+// real process shows: exit codes, signals, a crash in the middle of work.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::string logPath) : logPath_(std::move(logPath)) {}
+    ~ServerProcess();
+
+    // Starts the program with the arguments; with waitForPort, waits (at most 20 s) for its listening line.
+    bool Start(const std::vector<std::string>& arguments, bool waitForPort = true);
+    std::uint16_t Port() const { return port_; }
+    void Signal(int signal) const;
+    // Waits (at most 20 s) for the exit; the exit code, or 128 + signal, or -1 when it did not end.
+    int Wait();
+    std::string Log() const;
+
+private:
+    std::string logPath_;
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace server::testing
