@@ -16,8 +16,8 @@ SliceBorder ReadSlice(const Json& entry) {
         int all = border->get<int>();
         return SliceBorder{all, all, all, all};
     }
-    if (border->is_array() && border->size() == 4) {
-        return SliceBorder{(*border)[0].get<int>(), (*border)[1].get<int>(), (*border)[2].get<int>(), (*border)[3].get<int>()};
+    if (border->is_object()) {
+        return SliceBorder{border->value("left", 0), border->value("bottom", 0), border->value("right", 0), border->value("top", 0)};
     }
     return slice;
 }
@@ -55,7 +55,7 @@ Assets Assets::Load(const std::filesystem::path& generatedFolder, std::vector<st
             assets.pictures_.emplace(name, std::move(picture));
         }
         for (const auto& [name, entry] : sounds.items()) {
-            SoundClip clip{name, generatedFolder / "sounds" / (name + ".wav"), entry.value("length", 0.0)};
+            SoundClip clip{name, generatedFolder / "sounds" / (name + ".wav"), entry.value("seconds", 0.0)};
             assets.sounds_.emplace(name, std::move(clip));
         }
     } catch (const std::exception& problem) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asked for.
+struct AppOptions {
+    bool help = false;
+    bool headless = false;
+    bool automation = false;
+    bool verbose = false;
+    std::optional<std::uint64_t> seed;
+    std::filesystem::path dataDir;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    // Run this long (virtual seconds when headless), then write the screenshot if asked, and quit.
+    std::optional<double> duration;
+    std::filesystem::path screenshot;
+};
+
+struct AppOptionsResult {
+    AppOptions options;
+    std::string error;  // empty when the command line was good
+};
+
+AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments);
+std::string AppUsage();

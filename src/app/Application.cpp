@@ -1,0 +1,128 @@
+#include "app/Application.h"
+
+#include "app/AutomationDriver.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SceneRenderer.h"
+#include "platform/Tweens.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <thread>
+
+namespace {
+
+constexpr double FrameSeconds = 1.0 / 60.0;
+
+}  // namespace
+
+Application::Application(AppOptions options) : options_(std::move(options)) {}
+
+Application::~Application() {
+    engine_.reset();
+    scheduler_.reset();
+    backend_.reset();
+}
+
+bool Application::OpenBackend() {
+    if (options_.headless) {
+        backend_ = std::make_unique<platform::HeadlessBackend>(options_.windowWidth, options_.windowHeight);
+        return true;
+    }
+    std::string error;
+    backend_ = platform::SdlBackend::Open(options_.windowWidth, options_.windowHeight, error);
+    if (backend_) return true;
+    std::cerr << "quilla-ludo: no display to open the game window on (" << error
+              << "); start it under xvfb-run (xvfb-run scripts/run) or pass --headless\n";
+    return false;
+}
+
+bool Application::BuildEngine() {
+    std::uint64_t seed = options_.seed.value_or(std::random_device{}());
+    random_ = std::make_unique<platform::Random>(seed);
+    scheduler_ = std::make_unique<platform::Scheduler>(backend_->GetClock());
+    std::string error;
+    platform::Assets assets = platform::Assets::Load(
+        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"}, &error);
+    if (!error.empty()) {
+        platform::LogError("the game's pictures and sounds are missing (" + error + "); build with scripts/build");
+        return false;
+    }
+    engine_ = std::make_unique<platform::Engine>(*scheduler_, *random_, std::move(assets), backend_->GetAudio());
+    platform::LogInfo("seed " + std::to_string(seed));
+    return true;
+}
+
+bool Application::ShowFirstScene() {
+    auto scene = std::make_unique<platform::Node>("Boot", engine_.get());
+    platform::TemplateResult splash = engine_->Templates().Instantiate("screens/Splash");
+    if (!splash.ok()) {
+        platform::LogError(splash.error);
+        return false;
+    }
+    platform::Node& shown = scene->AddChild(std::move(splash.node));
+    engine_->GetStage().AddScene(std::move(scene));
+    if (platform::Node* fill = shown.Find("Progress/Fill")) platform::FillTo(*fill, 1, 2.0).SetEase(platform::Ease::InOutQuad);
+    return true;
+}
+
+void Application::SaveScreenshotIfAsked() {
+    if (options_.screenshot.empty()) return;
+    platform::Renderer* renderer = backend_->GetRenderer();
+    if (!renderer) return;
+    platform::RenderStage(engine_->GetStage(), *renderer, scheduler_->NowSeconds());
+    std::string error;
+    if (!renderer->SavePng(options_.screenshot, error)) platform::LogError(error);
+}
+
+int Application::RunHeadless(std::istream& commands, std::ostream& answers) {
+    scheduler_->Advance(0);
+    if (options_.automation) {
+        AutomationDriver driver(*engine_, *backend_, answers);
+        driver.StartReading(commands);
+        while (driver.RunNextCommand()) {
+        }
+    } else {
+        scheduler_->Advance(options_.duration.value_or(5.0));
+    }
+    SaveScreenshotIfAsked();
+    return 0;
+}
+
+int Application::RunWindowed(std::istream& commands, std::ostream& answers) {
+    std::unique_ptr<AutomationDriver> driver;
+    if (options_.automation) {
+        driver = std::make_unique<AutomationDriver>(*engine_, *backend_, answers);
+        driver->StartReading(commands);
+    }
+    auto started = std::chrono::steady_clock::now();
+    while (!backend_->QuitRequested()) {
+        auto frameStart = std::chrono::steady_clock::now();
+        backend_->PumpEvents(engine_->Input());
+        if (driver) driver->RunPendingCommands();
+        scheduler_->RunFrame();
+        if (platform::Renderer* renderer = backend_->GetRenderer()) {
+            platform::RenderStage(engine_->GetStage(), *renderer, scheduler_->NowSeconds());
+        }
+        std::chrono::duration<double> running = std::chrono::steady_clock::now() - started;
+        if (options_.duration && running.count() >= *options_.duration) {
+            SaveScreenshotIfAsked();
+            backend_->RequestQuit();
+        }
+        backend_->Present();
+        // Vertical sync may be missing (a virtual display): never spin faster than the frame rate.
+        auto next = frameStart + std::chrono::duration<double>(FrameSeconds);
+        std::this_thread::sleep_until(next);
+    }
+    return 0;
+}
+
+int Application::Run(std::istream& commands, std::ostream& answers) {
+    if (options_.verbose) platform::SetLogThreshold(platform::LogLevel::Debug);
+    if (!OpenBackend()) return 2;
+    if (!BuildEngine() || !ShowFirstScene()) return 1;
+    return backend_->IsHeadless() ? RunHeadless(commands, answers) : RunWindowed(commands, answers);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppOptions.h"
+
+#include <iosfwd>
+#include <memory>
+
+namespace platform {
+class Backend;
+class Engine;
+class Random;
+class Scheduler;
+}  // namespace platform
+class AutomationDriver;
+
+// The game process: picks the back end (window or headless), builds the engine around it, shows the first
+// scene and runs the main loop until the player, the automation driver or --duration ends it.
+class Application {
+public:
+    explicit Application(AppOptions options);
+    ~Application();
+
+    // The process exit status: 0 after a normal run, 1 when the game could not start, 2 without a display.
+    int Run(std::istream& commands, std::ostream& answers);
+
+private:
+    bool OpenBackend();
+    bool BuildEngine();
+    bool ShowFirstScene();
+    int RunHeadless(std::istream& commands, std::ostream& answers);
+    int RunWindowed(std::istream& commands, std::ostream& answers);
+    void SaveScreenshotIfAsked();
+
+    AppOptions options_;
+    std::unique_ptr<platform::Backend> backend_;
+    std::unique_ptr<platform::Random> random_;
+    std::unique_ptr<platform::Scheduler> scheduler_;
+    std::unique_ptr<platform::Engine> engine_;
+};
