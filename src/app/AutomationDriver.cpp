@@ -140,7 +140,9 @@ std::string AutomationDriver::Execute(const std::string& line) {
 }
 
 Json AutomationDriver::Answer(const Json& command) {
-    const auto& [verb, argument] = *command.items().begin();
+    auto member = command.begin();
+    const std::string& verb = member.key();
+    const Json& argument = member.value();
     if (verb == "tap") return Tap(argument);
     if (verb == "type") return Type(argument);
     if (verb == "key") return PressKey(argument);

@@ -1,0 +1,104 @@
+#include "ChildProcess.h"
+#include "platform/ImageCodec.h"
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using platform::Json;
+using testsupport::ChildProcess;
+
+// The game started headless with the automation interface, as a test or a person would drive it.
+class AutomationTest : public ::testing::Test {
+protected:
+    AutomationTest()
+        : dataFolder(std::filesystem::temp_directory_path() / ("quilla-automation-" + std::to_string(getpid()))),
+          game(ChildProcess::Options{{QUILLA_LUDO_PROGRAM, "--headless", "--automation", "--seed", "7", "--data-dir", dataFolder},
+                                     {},
+                                     {},
+                                     true}) {}
+    ~AutomationTest() override { std::filesystem::remove_all(dataFolder); }
+
+    Json Send(const std::string& line) {
+        EXPECT_TRUE(game.WriteLine(line));
+        auto answer = game.ReadLine();
+        if (!answer) return Json{{"ok", false}, {"error", "no answer"}};
+        platform::JsonResult parsed = platform::ParseJson(*answer);
+        EXPECT_TRUE(parsed.ok()) << *answer;
+        return parsed.value;
+    }
+
+    std::filesystem::path dataFolder;
+    ChildProcess game;
+};
+
+TEST_F(AutomationTest, ShowsTheSplashAndLetsVirtualTimePass) {
+    Json title = Send(R"({"dump":"Splash/Title"})");
+    ASSERT_EQ(title["ok"], true) << title;
+    EXPECT_EQ(title["node"]["text"], "Quilla Ludo");
+    Json early = Send(R"({"dump":"Splash/Progress/Fill"})");
+    double before = early["node"].value("fill", 1.0);
+    EXPECT_EQ(Send(R"({"wait":1.0})")["ok"], true);
+    Json later = Send(R"({"dump":"Splash/Progress/Fill"})");
+    EXPECT_GT(later["node"].value("fill", 1.0), before);
+    EXPECT_EQ(Send(R"({"quit":true})")["ok"], true);
+    EXPECT_EQ(game.Wait(), 0);
+}
+
+TEST_F(AutomationTest, AnswersBadLinesWithAnErrorAndGoesOn) {
+    struct Case {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"this is not json", "malformed command"},
+        {R"(["tap"])", "a command is an object with one member"},
+        {R"({"tap":"Splash","wait":1})", "a command is an object with one member"},
+        {R"({"jump":1})", "unknown command \"jump\""},
+        {R"({"tap":"Nowhere/To/Be/Found"})", "no node at \"Nowhere/To/Be/Found\""},
+        {R"({"tap":42})", "tap takes a node path"},
+        {R"({"type":{"path":"Splash/Title","text":"x"}})", "is not a text field"},
+        {R"({"key":"home"})", "unknown key \"home\""},
+        {R"({"wait":-1})", "wait takes a number of seconds"},
+        {R"({"screenshot":""})", "screenshot takes a file name"},
+    };
+    for (const Case& c : cases) {
+        Json answer = Send(c.line);
+        EXPECT_EQ(answer["ok"], false) << c.line;
+        EXPECT_NE(answer.value("error", "").find(c.error), std::string::npos) << c.line << " -> " << answer;
+    }
+    EXPECT_EQ(Send(R"({"dump":"Splash"})")["ok"], true);
+    EXPECT_EQ(Send(R"({"tap":"Splash/Title"})")["ok"], true);
+    EXPECT_EQ(Send(R"({"key":"back"})")["ok"], true);
+}
+
+TEST_F(AutomationTest, WritesAScreenshotOfTheCurrentFrame) {
+    std::filesystem::create_directories(dataFolder);
+    std::filesystem::path file = dataFolder / "splash.png";
+    Json answer = Send(R"({"screenshot":")" + file.string() + R"("})");
+    ASSERT_EQ(answer["ok"], true) << answer;
+    auto picture = platform::DecodeImageFile(file);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 540);
+    EXPECT_EQ(picture->height, 960);
+}
+
+TEST_F(AutomationTest, TheEndOfInputEndsTheGameCleanly) {
+    game.CloseInput();
+    EXPECT_EQ(game.Wait(), 0);
+}
+
+TEST(ProgramTest, WithoutADisplayItSaysHowToStartAndExitsWithTwo) {
+    ChildProcess game({{QUILLA_LUDO_PROGRAM}, {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, true});
+    EXPECT_EQ(game.Wait(), 2);
+}
+
+TEST(ProgramTest, AnUnknownFlagExitsWithTwo) {
+    ChildProcess game({{QUILLA_LUDO_PROGRAM, "--fly"}, {}, {}, true});
+    EXPECT_EQ(game.Wait(), 2);
+}
+
+}  // namespace
