@@ -58,6 +58,7 @@ void HttpSession::AnswerParseError(beast::error_code error) {
         path_ = std::string(parser_->get().target().substr(0, parser_->get().target().find('?')));
     }
     if (error == http::error::body_limit) {
+        drainBeforeClose_ = true;
         Write(HttpResponse::JsonError(413, "Request body is too large"), false, false);
     } else if (error == http::error::header_limit) {
         Write(HttpResponse::JsonError(431, "Request headers are too large"), false, false);
@@ -111,11 +112,35 @@ void HttpSession::Write(HttpResponse answer, bool keepAlive, bool isHead) {
 
 void HttpSession::OnWrite(bool close, beast::error_code error) {
     response_.reset();
+    if (!error && close && drainBeforeClose_) {
+        DrainThenClose(0);
+        return;
+    }
     if (error || close) {
         Close();
         return;
     }
     ReadRequest();
+}
+
+void HttpSession::DrainThenClose(std::size_t drained) {
+    constexpr std::size_t kMaxDrainBytes = 64 * 1024 * 1024;
+    if (drained == 0) {
+        beast::error_code ignored;
+        stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(std::chrono::seconds(2));
+    }
+    if (drained > kMaxDrainBytes) {
+        Close();
+        return;
+    }
+    stream_.async_read_some(boost::asio::buffer(scratch_), [self = shared_from_this(), drained](beast::error_code error, std::size_t read) {
+        if (error) {
+            self->Close();
+            return;
+        }
+        self->DrainThenClose(drained + read);
+    });
 }
 
 void HttpSession::LogAnswer(int status) {

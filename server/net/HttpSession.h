@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -34,6 +35,9 @@ private:
     HttpRequest TakeRequest();
     void Write(HttpResponse answer, bool keepAlive, bool isHead);
     void OnWrite(bool close, boost::beast::error_code error);
+    // After refusing a request whose body is still arriving: stop sending, then read and drop what the
+    // client still sends (bounded in bytes and time), so that it sees the answer instead of a reset.
+    void DrainThenClose(std::size_t drained);
     void LogAnswer(int status);
     void Close();
 
@@ -42,6 +46,8 @@ private:
     std::optional<Parser> parser_;
     std::shared_ptr<Response> response_;
     std::shared_ptr<const HttpSessionSettings> settings_;
+    bool drainBeforeClose_ = false;
+    std::array<char, 16 * 1024> scratch_{};
     std::string method_;
     std::string path_;
     std::chrono::steady_clock::time_point started_;

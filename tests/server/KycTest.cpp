@@ -1,0 +1,139 @@
+// KYC items with their photos and statuses, the operator's decisions, and the withdrawals that need them.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include "server/auth/Secrets.h"
+#include "tests/server/TestServer.h"
+
+namespace server::testing {
+namespace {
+
+constexpr const char* kAddKyc = "/quilla/PhpApi/index.php/Kyc/addKyc";
+constexpr const char* kGetKyc = "/quilla/PhpApi/index.php/Kyc/getKyc";
+constexpr const char* kWithdraw = "/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount";
+// A 1 x 1 PNG picture.
+constexpr const char* kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+
+class KycTest : public ::testing::Test {
+protected:
+    void SetUp() override { account_ = server_.CreateAccount("9000000601"); }
+
+    nlohmann::json Form(const nlohmann::json& values) const {
+        nlohmann::json form = {{"userId", account_.userId}, {"mobile", account_.mobile}, {"aadharUserName", nullptr},
+                               {"panUserName", nullptr},   {"aadharNo", ""},           {"panNo", ""},
+                               {"aadharFrontImg", ""},      {"aadharBackImg", ""},      {"panImg", ""},
+                               {"accno", ""},               {"accHolderName", ""},      {"ifsc", ""},
+                               {"bankName", ""},            {"bankCity", ""}};
+        form.update(values);
+        return form;
+    }
+    ApiAnswer Submit(const nlohmann::json& values) { return server_.Post(kAddKyc, Form(values), account_.token); }
+    nlohmann::json Kyc() { return server_.Post(kGetKyc, {{"userId", account_.userId}}, account_.token).json["data"]; }
+    ApiAnswer SubmitAadhaar() {
+        return Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", kPng}, {"aadharBackImg", kPng}});
+    }
+    ApiAnswer SubmitBank() {
+        return Submit({{"accno", "123456789"}, {"accHolderName", "Asha Rao"}, {"ifsc", "SBIN0001234"}, {"bankName", "State Bank"},
+                       {"bankCity", "Mumbai"}});
+    }
+    nlohmann::json Withdraw(const std::string& amount) {
+        return server_.Post(kWithdraw, {{"userId", account_.userId}, {"withdrawAmount", amount}, {"paymentType", "bank"},
+                                        {"userMobileNo", account_.mobile}, {"orderId", nullptr}},
+                            account_.token).json;
+    }
+
+    TestServer server_;
+    TestAccount account_;
+};
+
+TEST_F(KycTest, AadhaarPhotosAreStoredAndServedAndTheOperatorDecides) {
+    ASSERT_EQ(SubmitAadhaar().json.value("success", 0), 1);
+    auto kyc = Kyc();
+    EXPECT_EQ(kyc["adharCard_no"], "123412341234");
+    EXPECT_EQ(kyc["is_aadharVerified"], "Pending");
+    const std::string address = kyc["adharFron_img"];
+    const auto path = address.substr(address.find("/quilla/uploads/"));
+    const auto photo = server_.Get(path);
+    EXPECT_EQ(photo.httpStatus, 200);
+    EXPECT_EQ(photo.body, *auth::Secrets::FromBase64(kPng));
+    EXPECT_EQ(server_.Get("/quilla/uploads/kyc/0123456789abcdef0123456789abcdef.png").httpStatus, 404);
+
+    ASSERT_EQ(server_.Admin({"kyc-reject", account_.userId, "aadhaar", "Photo", "is", "blurred"}), 0);
+    kyc = Kyc();
+    EXPECT_EQ(kyc["is_aadharVerified"], "Rejected");
+    EXPECT_EQ(kyc["aadharRejectionReason"], "Photo is blurred");
+    ASSERT_EQ(server_.Admin({"kyc-verify", account_.userId, "aadhaar"}), 0);
+    EXPECT_EQ(Kyc()["is_aadharVerified"], "Verified");
+    EXPECT_EQ(Submit({{"panNo", "ABCDE1234F"}, {"panImg", kPng}}).json.value("message", ""),
+              "You have already submited your adhar details you cannot upload multiple documents");
+}
+
+TEST_F(KycTest, BankWithdrawalNeedsTheWholeKycVerified) {
+    ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "500"}), 0);
+    ASSERT_EQ(SubmitAadhaar().json.value("success", 0), 1);
+    ASSERT_EQ(SubmitBank().json.value("success", 0), 1);
+    EXPECT_EQ(Withdraw("150").value("success", 1), 0);
+    ASSERT_EQ(server_.Admin({"kyc-verify", account_.userId, "aadhaar"}), 0);
+    ASSERT_EQ(server_.Admin({"kyc-verify", account_.userId, "bank"}), 0);
+    EXPECT_EQ(Kyc()["kyc_status"], "Verified");
+    const auto belowMinimum = Withdraw("99.5");
+    EXPECT_EQ(belowMinimum.value("success", 0), 2);
+    EXPECT_NE(belowMinimum.value("msg", "").find("Withdraw amount should be greater than or equal 100"), std::string::npos);
+    EXPECT_EQ(Withdraw("150").value("success", 0), 1);
+    EXPECT_EQ(Withdraw("351").value("success", 1), 0);
+}
+
+struct PhotoCase {
+    const char* name;
+    std::string photo;
+    const char* reason;
+};
+
+void PrintTo(const PhotoCase& photo, std::ostream* out) { *out << photo.name; }
+
+std::string OversizedPng() {
+    std::string bytes = *auth::Secrets::FromBase64(kPng);
+    bytes.resize(5 * 1024 * 1024 + 1, '\0');
+    std::string encoded(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    encoded.resize(encoded.size() - 1);
+    return encoded;
+}
+
+class KycPhotoTest : public KycTest, public ::testing::WithParamInterface<PhotoCase> {};
+
+TEST_P(KycPhotoTest, RefusedPhotoStoresNothing) {
+    const auto answer = Submit({{"panNo", "ABCDE1234F"}, {"panImg", GetParam().photo}});
+    EXPECT_EQ(answer.json.value("status", true), false) << answer.body;
+    EXPECT_EQ(answer.json.value("success", 0), 6);
+    EXPECT_NE(answer.json.value("message", "").find(GetParam().reason), std::string::npos) << answer.body;
+    EXPECT_EQ(Kyc()["is_panVerified"], "Not Submitted");
+    EXPECT_EQ(Kyc()["pan_img"], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, KycPhotoTest,
+                         ::testing::Values(PhotoCase{"Missing", "", "choose a photo"},
+                                           PhotoCase{"NotBase64", "***not base64***", "not valid Base64"},
+                                           PhotoCase{"Jpeg", "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP////////8=", "must be a PNG"},
+                                           PhotoCase{"Over5MiB", OversizedPng(), "larger than 5 MB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KycTest, NewMobileNumberIsConfirmedByOtp) {
+    const auto changed = Submit({{"mobile", "9000000699"}});
+    EXPECT_EQ(changed.json.value("status", false), true);
+    EXPECT_EQ(changed.json.value("success", 0), 4);
+    EXPECT_NE(changed.json.value("message", "").find("otp send"), std::string::npos);
+    EXPECT_EQ(Kyc()["is_mobileVerified"], "No");
+    const auto verified = server_.Post("/api/OtpVerify", {{"mobile", "9000000699"}, {"otp", server_.LatestOtp("9000000699")}});
+    EXPECT_EQ(verified.json.value("success", 0), 1);
+    EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes");
+}
+
+TEST_F(KycTest, PhotosNeverReachTheLog) {
+    ASSERT_EQ(SubmitAadhaar().json.value("success", 0), 1);
+    for (const auto& line : server_.LogLines()) EXPECT_EQ(line.find("iVBORw0KGgo"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace server::testing
