@@ -137,10 +137,11 @@ int ComputerOpponent::FurthestToken(const MovableTokensData& movableTokens, cons
 }
 
 void ComputerOpponent::LearnPlayerAction(const MovableTokensData& movableTokens, int movedTokenId) {
+    // A move of no token teaches nothing; counting only what was seen would bias every share downwards.
+    if (!Board::IsValidTokenId(movedTokenId)) return;
     for (int index = 0; index < ACTION_STATE_COUNT; ++index) {
         const auto state = static_cast<ActionStates>(index);
-        const std::int32_t occurrences = Board::IsValidTokenId(movedTokenId) ? movableTokens.Count(state, movedTokenId) : 0;
-        parameters_.AddCounts(state, occurrences, movableTokens.IsEmpty(state) ? 0 : 1);
+        parameters_.AddCounts(state, movableTokens.Count(state, movedTokenId), movableTokens.IsEmpty(state) ? 0 : 1);
     }
 }
 

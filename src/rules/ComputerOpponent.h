@@ -34,7 +34,8 @@ public:
     int GetBestTokenToMove(const MovableTokensData& movableTokens, const TableState& table, int seat, RandomSource& random) const;
 
     // The user moved `movedTokenId` with these options: each situation's taken count grows by the times the
-    // token is listed in it, and the seen count of every situation that listed any token by one.
+    // token is listed in it, and the seen count of every situation that listed any token by one. An
+    // invalid token id changes nothing.
     void LearnPlayerAction(const MovableTokensData& movableTokens, int movedTokenId);
 
 private:
