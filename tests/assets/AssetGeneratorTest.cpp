@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace assetgen {
 namespace {
 
@@ -19,13 +21,16 @@ namespace {
 class AssetGeneratorTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() / "quilla_assets_tests" / "generated");
+        // CTest runs each case in a process of its own, several at once: each needs its own folder.
+        folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("quilla_assets_tests-" + std::to_string(::getpid())) / "generated");
         std::filesystem::remove_all(*folder_);
         succeeded_ = AssetGenerator(*folder_).Run();
         std::ifstream file(*folder_ / "manifest.json");
         manifest_ = new nlohmann::json(nlohmann::json::parse(file, nullptr, false));
     }
     static void TearDownTestSuite() {
+        std::filesystem::remove_all(folder_->parent_path());
         delete folder_;
         delete manifest_;
     }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace assetgen {
 namespace {
 
@@ -86,10 +88,12 @@ TEST(WayPointTemplateTest, YardSpotsAreNamedByTokenAndSitOnTheYardCircles) {
 }
 
 TEST(WayPointTemplateTest, WrittenFileReadsBackAsTheSameTemplate) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "quilla_assets_tests" / "templates" / "MatchWayPoints.json";
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla_waypoints-" + std::to_string(::getpid()));
+    std::filesystem::path path = folder / "templates" / "MatchWayPoints.json";
     ASSERT_TRUE(WayPointTemplate::Write(path));
     std::ifstream file(path);
     EXPECT_EQ(Json::parse(file), WayPointTemplate::Build());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -14,11 +14,14 @@
 #include <iterator>
 #include <memory>
 
+#include <unistd.h>
+
 namespace assetgen {
 namespace {
 
 std::filesystem::path TestFolder() {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "quilla_assets_tests";
+    // One folder per test process: CTest runs the cases side by side.
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla_assets_tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
