@@ -36,67 +36,76 @@ std::optional<net::HttpResponse> InfoApi::CheckEmptyBody(const net::HttpRequest&
     return RequestBody(request).Error();
 }
 
+net::HttpResponse InfoApi::Cached(const net::HttpRequest& request, const std::string& key,
+                                  const std::function<nlohmann::json(store::Connection&)>& render) {
+    if (auto error = CheckEmptyBody(request)) return *error;
+    return net::HttpResponse::Json(200, cache_.Get(key, [&] {
+        auto connection = services_.pool.Acquire();
+        return render(*connection).dump();
+    }));
+}
+
 std::int64_t InfoApi::CommissionBasisPoints(store::Connection& connection) const {
     const std::string text = store::SettingsStore(connection).Get("commission_basis_points", "1000");
     return std::stoll(text);
 }
 
 net::HttpResponse InfoApi::Rooms(const net::HttpRequest& request) {
-    if (auto error = CheckEmptyBody(request)) return *error;
-    auto connection = services_.pool.Acquire();
-    nlohmann::json result = nlohmann::json::array();
-    for (const auto& room : store::CatalogueStore(*connection).Rooms(CommissionBasisPoints(*connection))) {
-        result.push_back({{"roomId", room.roomId},
-                          {"roomTitle", room.title},
-                          {"entryFee", Money::FormatPaise(room.entryFeePaise)},
-                          {"commision", PercentText(room.commissionBasisPoints)},
-                          {"players", room.players},
-                          {"mode", room.mode},
-                          {"isPrivate", room.isPrivate ? "Yes" : "No"}});
-    }
-    return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", result}});
+    return Cached(request, "rooms", [this](store::Connection& connection) {
+        nlohmann::json result = nlohmann::json::array();
+        for (const auto& room : store::CatalogueStore(connection).Rooms(CommissionBasisPoints(connection))) {
+            result.push_back({{"roomId", room.roomId},
+                              {"roomTitle", room.title},
+                              {"entryFee", Money::FormatPaise(room.entryFeePaise)},
+                              {"commision", PercentText(room.commissionBasisPoints)},
+                              {"players", room.players},
+                              {"mode", room.mode},
+                              {"isPrivate", room.isPrivate ? "Yes" : "No"}});
+        }
+        return nlohmann::json({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", result}});
+    });
 }
 
 net::HttpResponse InfoApi::Items(const net::HttpRequest& request) {
-    if (auto error = CheckEmptyBody(request)) return *error;
-    auto connection = services_.pool.Acquire();
-    nlohmann::json result = nlohmann::json::array();
-    for (const auto& item : store::CatalogueStore(*connection).Items()) {
-        result.push_back({{"itemId", item.itemId}, {"itemName", item.name}, {"type", item.kind},
-                          {"price", Money::FormatPaise(item.pricePaise)}});
-    }
-    return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", result}});
+    return Cached(request, "items", [this](store::Connection& connection) {
+        nlohmann::json result = nlohmann::json::array();
+        for (const auto& item : store::CatalogueStore(connection).Items()) {
+            result.push_back({{"itemId", item.itemId}, {"itemName", item.name}, {"type", item.kind},
+                              {"price", Money::FormatPaise(item.pricePaise)}});
+        }
+        return nlohmann::json({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", result}});
+    });
 }
 
 net::HttpResponse InfoApi::AdminPercent(const net::HttpRequest& request) {
-    if (auto error = CheckEmptyBody(request)) return *error;
-    auto connection = services_.pool.Acquire();
-    const nlohmann::json entry = {{"adminPercent", PercentText(CommissionBasisPoints(*connection))}};
-    return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    return Cached(request, "adminPercent", [this](store::Connection& connection) {
+        const nlohmann::json entry = {{"adminPercent", PercentText(CommissionBasisPoints(connection))}};
+        return nlohmann::json({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    });
 }
 
 net::HttpResponse InfoApi::GameVersion(const net::HttpRequest& request) {
-    if (auto error = CheckEmptyBody(request)) return *error;
-    auto connection = services_.pool.Acquire();
-    const nlohmann::json entry = {{"version", store::SettingsStore(*connection).Get("game_version")}};
-    return Answers::Ok({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    return Cached(request, "version", [this](store::Connection& connection) {
+        const nlohmann::json entry = {{"version", store::SettingsStore(connection).Get("game_version")}};
+        return nlohmann::json({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    });
 }
 
 net::HttpResponse InfoApi::Maintenance(const net::HttpRequest& request) {
-    if (auto error = CheckEmptyBody(request)) return *error;
-    auto connection = services_.pool.Acquire();
-    store::SettingsStore settings(*connection);
-    const nlohmann::json entry = {{"maintainance", settings.Get("maintenance", "No")},
-                                  {"maintainanceMsg", settings.Get("maintenance_message")}};
-    return Answers::Ok({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    return Cached(request, "maintenance", [this](store::Connection& connection) {
+        store::SettingsStore settings(connection);
+        const nlohmann::json entry = {{"maintainance", settings.Get("maintenance", "No")},
+                                      {"maintainanceMsg", settings.Get("maintenance_message")}};
+        return nlohmann::json({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    });
 }
 
 net::HttpResponse InfoApi::SupportMobile(const net::HttpRequest& request) {
-    if (auto error = CheckEmptyBody(request)) return *error;
-    auto connection = services_.pool.Acquire();
-    store::SettingsStore settings(*connection);
-    const nlohmann::json entry = {{"phone", settings.Get("support_phone")}, {"supportmobile", settings.Get("support_mobile")}};
-    return Answers::Ok({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    return Cached(request, "support", [this](store::Connection& connection) {
+        store::SettingsStore settings(connection);
+        const nlohmann::json entry = {{"phone", settings.Get("support_phone")}, {"supportmobile", settings.Get("support_mobile")}};
+        return nlohmann::json({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+    });
 }
 
 net::HttpResponse InfoApi::Leaderboard(const net::HttpRequest& request) {

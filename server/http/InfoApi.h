@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "server/http/AnswerCache.h"
 #include "server/http/Services.h"
 #include "server/net/Router.h"
 
@@ -26,8 +30,12 @@ private:
     // Requests without parameters send "{}"; anything else that is not a JSON object is refused.
     static std::optional<net::HttpResponse> CheckEmptyBody(const net::HttpRequest& request);
     std::int64_t CommissionBasisPoints(store::Connection& connection) const;
+    // The cached answer of a read-only request, made by render on a pooled connection when stale.
+    net::HttpResponse Cached(const net::HttpRequest& request, const std::string& key,
+                             const std::function<nlohmann::json(store::Connection&)>& render);
 
     const Services& services_;
+    AnswerCache cache_;
 };
 
 }  // namespace server::http

@@ -1,6 +1,7 @@
 #include "tests/server/ServerProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitFo
     if (log < 0) return false;
     pid_ = ::fork();
     if (pid_ == 0) {
+        if (!cpus_.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (const int cpu : cpus_) CPU_SET(cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
         ::dup2(log, STDERR_FILENO);
         ::dup2(log, STDOUT_FILENO);
         std::vector<char*> pointers;

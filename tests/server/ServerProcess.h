@@ -15,6 +15,8 @@ public:
     explicit ServerProcess(std::string logPath) : logPath_(std::move(logPath)) {}
     ~ServerProcess();
 
+    // Limits the program to these CPUs (before Start), as a benchmark on a fixed number of cores needs.
+    void SetCpus(std::vector<int> cpus) { cpus_ = std::move(cpus); }
     // Starts the program with the arguments; with waitForPort, waits (at most 20 s) for its listening line.
     bool Start(const std::vector<std::string>& arguments, bool waitForPort = true);
     std::uint16_t Port() const { return port_; }
@@ -27,6 +29,7 @@ private:
     std::string logPath_;
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
+    std::vector<int> cpus_;
 };
 
 }  // namespace server::testing
