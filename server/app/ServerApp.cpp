@@ -32,6 +32,15 @@ constexpr const char* kPayBase = "/quilla/PhpApi/index.php";
 
 std::string SubKey(const std::string& key, const std::string& purpose) { return auth::Secrets::HmacSha256(key, purpose); }
 
+// Photo addresses are capabilities: whoever knows one can fetch the document, so the log keeps the folder only.
+std::string RedactPhotoNames(std::string line) {
+    const std::string folder = pay::KycApi::kPhotoPath;
+    const auto at = line.find(folder);
+    if (at == std::string::npos) return line;
+    const auto end = line.find(' ', at);
+    return line.replace(at + folder.size(), end - at - folder.size(), "*");
+}
+
 bool MakePrivateFolder(const std::string& folder, std::string& error) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -148,7 +157,7 @@ std::optional<std::string> ServerApp::Start() {
     Parts* parts = parts_.get();
     parts_->http = std::make_unique<net::HttpServer>(
         options, [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
-        [parts](const std::string& line) { parts->log.Write(line); });
+        [parts](const std::string& line) { parts->log.Write(RedactPhotoNames(line)); });
     return parts_->http->Start();
 }
 

@@ -130,9 +130,15 @@ TEST_F(KycTest, NewMobileNumberIsConfirmedByOtp) {
     EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes");
 }
 
-TEST_F(KycTest, PhotosNeverReachTheLog) {
+TEST_F(KycTest, PhotosAndTheirAddressesNeverReachTheLog) {
     ASSERT_EQ(SubmitAadhaar().json.value("success", 0), 1);
-    for (const auto& line : server_.LogLines()) EXPECT_EQ(line.find("iVBORw0KGgo"), std::string::npos) << line;
+    const std::string address = Kyc()["adharFron_img"];
+    const std::string name = address.substr(address.rfind('/') + 1);
+    ASSERT_EQ(server_.Get(address.substr(address.find("/quilla/uploads/"))).httpStatus, 200);
+    for (const auto& line : server_.LogLines()) {
+        EXPECT_EQ(line.find("iVBORw0KGgo"), std::string::npos) << line;
+        EXPECT_EQ(line.find(name), std::string::npos) << line;
+    }
 }
 
 }  // namespace
