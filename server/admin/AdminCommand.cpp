@@ -35,6 +35,14 @@ void Audit(store::Connection& connection, const std::string& action, const std::
     store::SettingsStore(connection).Audit(Now(), "admin", action, target, detail);
 }
 
+// The id of an existing account named on the command line, or nullopt after saying so.
+std::optional<std::int64_t> FindUser(store::Connection& connection, const std::string& text, std::ostream& err) {
+    const auto id = ParseId(text);
+    if (id && store::AccountStore(connection).FindById(*id)) return id;
+    err << "no user " << text << "\n";
+    return std::nullopt;
+}
+
 std::optional<store::KycItem> ParseKycItem(const std::string& name) {
     if (name == "aadhaar") return store::KycItem::Aadhaar;
     if (name == "pan") return store::KycItem::Pan;
@@ -114,13 +122,10 @@ int AdminCommand::Users(store::Connection& connection, const Arguments&, std::os
 }
 
 int AdminCommand::Block(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err, bool blocked) {
-    const auto id = ParseId(args[0]);
     store::Transaction transaction(connection);
     store::AccountStore accounts(connection);
-    if (!id || !accounts.FindById(*id)) {
-        err << "no user " << args[0] << "\n";
-        return 1;
-    }
+    const auto id = FindUser(connection, args[0], err);
+    if (!id) return 1;
     const std::string reason = JoinFrom(args, 1);
     accounts.SetBlocked(*id, blocked, reason);
     Audit(connection, blocked ? "block" : "unblock", "user " + args[0], reason);
@@ -130,12 +135,9 @@ int AdminCommand::Block(store::Connection& connection, const Arguments& args, st
 }
 
 int AdminCommand::ShowKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto id = ParseId(args[0]);
-    const auto account = id ? store::AccountStore(connection).FindById(*id) : std::nullopt;
-    if (!account) {
-        err << "no user " << args[0] << "\n";
-        return 1;
-    }
+    const auto id = FindUser(connection, args[0], err);
+    if (!id) return 1;
+    const auto account = store::AccountStore(connection).FindById(*id);
     const auto kyc = store::KycStore(connection).Find(*id);
     out << "mobile\t" << account->mobile << "\t" << (account->mobileVerified ? "Verified" : "Pending") << "\n"
         << "aadhaar\t" << kyc.aadhaarNo << "\t" << store::KycStatusName(kyc.aadhaarStatus) << "\t" << kyc.aadhaarReason << "\t"
@@ -147,13 +149,10 @@ int AdminCommand::ShowKyc(store::Connection& connection, const Arguments& args, 
 }
 
 int AdminCommand::DecideKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err, bool verify) {
-    const auto id = ParseId(args[0]);
     store::Transaction transaction(connection);
     store::AccountStore accounts(connection);
-    if (!id || !accounts.FindById(*id)) {
-        err << "no user " << args[0] << "\n";
-        return 1;
-    }
+    const auto id = FindUser(connection, args[0], err);
+    if (!id) return 1;
     if (args[1] == "mobile" && verify) {
         accounts.SetMobileVerified(*id, true);
     } else {
@@ -233,7 +232,6 @@ int AdminCommand::Version(store::Connection& connection, const Arguments& args, 
 }
 
 int AdminCommand::Credit(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto id = ParseId(args[0]);
     const auto wallet = store::WalletFromName(args[1]);
     const auto amount = Money::ParsePaise(args[2]);
     if (!wallet || !amount || *amount == 0) {
@@ -241,10 +239,8 @@ int AdminCommand::Credit(store::Connection& connection, const Arguments& args, s
         return 2;
     }
     store::Transaction transaction(connection);
-    if (!id || !store::AccountStore(connection).FindById(*id)) {
-        err << "no user " << args[0] << "\n";
-        return 1;
-    }
+    const auto id = FindUser(connection, args[0], err);
+    if (!id) return 1;
     const std::string note = JoinFrom(args, 3);
     store::Ledger(connection).Post(store::LedgerEntry{*id, *wallet, "admin_credit", *amount, note.empty() ? "admin" : note, std::nullopt});
     Audit(connection, "credit", "user " + args[0], args[1] + " " + Money::FormatPaise(*amount) + " " + note);
