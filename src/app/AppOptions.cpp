@@ -68,6 +68,12 @@ const std::map<std::string, Flag>& Flags() {
              o.duration = *seconds;
              return std::string();
          }}},
+        {"--set", {"NAME=VALUE", "replace an address setting, such as BASE_URL (also QUILLA_<NAME> in the environment)",
+                   [](AppOptions& o, const std::string& v) {
+                       if (v.find('=') == std::string::npos) return "--set needs NAME=VALUE, not \"" + v + "\"";
+                       o.settings.push_back(v);
+                       return std::string();
+                   }}},
         {"--screenshot", {"FILE", "write the last frame to this PNG file when the run ends", [](AppOptions& o, const std::string& v) {
              if (v.empty()) return std::string("--screenshot needs a file name");
              o.screenshot = v;

@@ -19,6 +19,8 @@ struct AppOptions {
     // Run this long (virtual seconds when headless), then write the screenshot if asked, and quit.
     std::optional<double> duration;
     std::filesystem::path screenshot;
+    // NAME=VALUE replacements of address settings, in the order given.
+    std::vector<std::string> settings;
 };
 
 struct AppOptionsResult {

@@ -1,6 +1,10 @@
 #include "app/Application.h"
 
 #include "app/AutomationDriver.h"
+#include "core/GameConstant.h"
+#include "core/GlobalGameManager.h"
+#include "core/PlayerPrefsData.h"
+#include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneRenderer.h"
@@ -22,7 +26,10 @@ constexpr double FrameSeconds = 1.0 / 60.0;
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
+    if (gameManager_) gameManager_->OnApplicationQuit();
     engine_.reset();
+    gameManager_.reset();
+    PlayerPrefsData::Close();
     scheduler_.reset();
     backend_.reset();
 }
@@ -40,6 +47,25 @@ bool Application::OpenBackend() {
     return false;
 }
 
+bool Application::OpenStorage() {
+    std::string error = GameConstant::Configure(options_.settings, platform::DataFolder::ProcessEnvironment);
+    if (!error.empty()) {
+        std::cerr << "quilla-ludo: " << error << "\n";
+        return false;
+    }
+    platform::DataFolderResult folder = platform::DataFolder::Prepare(options_.dataDir);
+    if (!folder.ok()) {
+        std::cerr << "quilla-ludo: " << folder.error << "\n";
+        return false;
+    }
+    error = PlayerPrefsData::Open(folder.path);
+    if (!error.empty()) {
+        std::cerr << "quilla-ludo: cannot open the stored preferences: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
 bool Application::BuildEngine() {
     std::uint64_t seed = options_.seed.value_or(std::random_device{}());
     random_ = std::make_unique<platform::Random>(seed);
@@ -52,6 +78,7 @@ bool Application::BuildEngine() {
         return false;
     }
     engine_ = std::make_unique<platform::Engine>(*scheduler_, *random_, std::move(assets), backend_->GetAudio());
+    gameManager_ = std::make_unique<GlobalGameManager>(*engine_);
     platform::LogInfo("seed " + std::to_string(seed));
     return true;
 }
@@ -123,6 +150,6 @@ int Application::RunWindowed(std::istream& commands, std::ostream& answers) {
 int Application::Run(std::istream& commands, std::ostream& answers) {
     if (options_.verbose) platform::SetLogThreshold(platform::LogLevel::Debug);
     if (!OpenBackend()) return 2;
-    if (!BuildEngine() || !ShowFirstScene()) return 1;
+    if (!OpenStorage() || !BuildEngine() || !ShowFirstScene()) return 1;
     return backend_->IsHeadless() ? RunHeadless(commands, answers) : RunWindowed(commands, answers);
 }

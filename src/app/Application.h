@@ -12,6 +12,7 @@ class Random;
 class Scheduler;
 }  // namespace platform
 class AutomationDriver;
+class GlobalGameManager;
 
 // The game process: picks the back end (window or headless), builds the engine around it, shows the first
 // scene and runs the main loop until the player, the automation driver or --duration ends it.
@@ -25,6 +26,7 @@ public:
 
 private:
     bool OpenBackend();
+    bool OpenStorage();
     bool BuildEngine();
     bool ShowFirstScene();
     int RunHeadless(std::istream& commands, std::ostream& answers);
@@ -36,4 +38,5 @@ private:
     std::unique_ptr<platform::Random> random_;
     std::unique_ptr<platform::Scheduler> scheduler_;
     std::unique_ptr<platform::Engine> engine_;
+    std::unique_ptr<GlobalGameManager> gameManager_;
 };

@@ -6,7 +6,8 @@ namespace {
 
 TEST(AppOptionsTest, ReadsEveryFlagInBothSpellings) {
     AppOptionsResult parsed = ParseAppOptions({"--headless", "--automation", "--seed", "42", "--data-dir=/tmp/q",
-                                               "--window", "720x1280", "--verbose"});
+                                               "--window", "720x1280", "--verbose", "--set", "BASE_URL=http://127.0.0.1:1/api",
+                                               "--set=SOCKET_BASE_URL=http://127.0.0.1:2/"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_TRUE(parsed.options.automation);
@@ -15,6 +16,7 @@ TEST(AppOptionsTest, ReadsEveryFlagInBothSpellings) {
     EXPECT_EQ(parsed.options.dataDir, "/tmp/q");
     EXPECT_EQ(parsed.options.windowWidth, 720);
     EXPECT_EQ(parsed.options.windowHeight, 1280);
+    EXPECT_EQ(parsed.options.settings, (std::vector<std::string>{"BASE_URL=http://127.0.0.1:1/api", "SOCKET_BASE_URL=http://127.0.0.1:2/"}));
 }
 
 TEST(AppOptionsTest, RefusesBadCommandLinesWithAClearReason) {
@@ -32,6 +34,7 @@ TEST(AppOptionsTest, RefusesBadCommandLinesWithAClearReason) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--automation", "--duration", "3"}, "do not go together"},
         {{"headless"}, "unknown option \"headless\""},
+        {{"--set", "BASE_URL"}, "--set needs NAME=VALUE"},
     };
     for (const Case& c : cases) {
         AppOptionsResult parsed = ParseAppOptions(c.arguments);
@@ -42,7 +45,7 @@ TEST(AppOptionsTest, RefusesBadCommandLinesWithAClearReason) {
 TEST(AppOptionsTest, TheHelpNamesEveryFlag) {
     std::string usage = AppUsage();
     for (const char* flag : {"--help", "--headless", "--automation", "--verbose", "--seed N", "--data-dir PATH", "--window WxH",
-                             "--duration SECONDS", "--screenshot FILE"}) {
+                             "--duration SECONDS", "--screenshot FILE", "--set NAME=VALUE"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
