@@ -70,6 +70,11 @@ public:
         return (((TRACK_MASK & ~SAFE_SQUARE_MASK) >> (globalPos & 63)) & 1u) != 0;
     }
 
+    // The shared track as a ring of 52 bits, global position g at bit g - 1.
+    static constexpr unsigned long long RING_MASK = (1ull << TOTAL_GLOBAL_POS) - 1;
+    static constexpr unsigned long long RingBit(int globalPos) { return 1ull << (globalPos - 1); }
+    static constexpr unsigned long long CATCHABLE_RING_MASK = RING_MASK & ~(SAFE_SQUARE_MASK >> 1);
+
     static constexpr bool IsSafeGlobalPosition(int globalPos) {
         const bool isInMask = static_cast<unsigned>(globalPos) < 64u;
         return isInMask & (((SAFE_SQUARE_MASK >> (globalPos & 63)) & 1u) != 0);

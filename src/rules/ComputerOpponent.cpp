@@ -1,6 +1,8 @@
 #include "rules/ComputerOpponent.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 
 namespace rules {
@@ -20,8 +22,7 @@ struct CatchableSquares {
     int count = 0;
 };
 
-CatchableSquares CatchableOpponents(const TableState& table, int seat) {
-    CatchableSquares catchable;
+void CollectCatchableOpponents(const TableState& table, int seat, CatchableSquares& catchable) {
     // Written to every slot and kept by advancing the count, without a branch per token; the count lives
     // in a register until the end.
     int count = 0;
@@ -33,7 +34,6 @@ CatchableSquares CatchableOpponents(const TableState& table, int seat) {
         }
     }
     catchable.count = count;
-    return catchable;
 }
 
 // How a square stands to the catchable opposing tokens, one count per opposing token that qualifies.
@@ -56,29 +56,74 @@ OpponentCounts CountOpponentsNear(const CatchableSquares& opponents, int globalP
     return counts;
 }
 
+// The catchable opposing tokens as a ring of squares, laid out twice so that the seven squares on either
+// side of any square are one shift away: `ahead` holds ring index i at bit i and again, for the first
+// squares, past bit 51; `behind` holds index i at bit i + 8 and the last eight squares below bit 8. Usable
+// for counting only when no square holds two of them (each opposing token counts, a bit cannot say two).
+struct OpponentRing {
+    std::uint64_t ahead = 0;
+    std::uint64_t behind = 0;
+    bool isOneTokenPerSquare = true;
+};
+
+OpponentRing CatchableRing(const TableState& table, int seat) {
+    std::uint64_t squares = 0;
+    bool isOneTokenPerSquare = true;
+    for (int other = 0; other < Board::MAX_SEATS; ++other) {
+        if (other == seat) continue;
+        const std::uint64_t seatSquares = table.CatchableMask(other);
+        isOneTokenPerSquare &= !table.HasCatchableStack(other) & ((squares & seatSquares) == 0);
+        squares |= seatSquares;
+    }
+    constexpr int LOOK_BEHIND = ComputerOpponent::NEAR_DISTANCE + 1;
+    return {squares | (squares << Board::TOTAL_GLOBAL_POS), (squares << LOOK_BEHIND) | (squares >> (Board::TOTAL_GLOBAL_POS - LOOK_BEHIND)),
+            isOneTokenPerSquare};
+}
+
+constexpr std::array<std::uint8_t, 128> BITS_IN_SEVEN = [] {
+    std::array<std::uint8_t, 128> bits{};
+    for (int value = 0; value < 128; ++value) bits[value] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(value)));
+    return bits;
+}();
+
+OpponentCounts CountOpponentsOnRing(const OpponentRing& ring, int globalPos, int diceValue) {
+    static_assert(ComputerOpponent::NEAR_DISTANCE == 7, "the windows are seven squares wide");
+    constexpr std::uint64_t WINDOW = (1u << ComputerOpponent::NEAR_DISTANCE) - 1;
+    // Square g is ring index g - 1: the squares g + 1 to g + 7 start at bit g of `ahead`, and g - 7 to
+    // g - 1 (ring indices g - 8 to g - 2) at bit g of `behind`.
+    const std::uint64_t ahead = (ring.ahead >> globalPos) & WINDOW;
+    const std::uint64_t behind = (ring.behind >> globalPos) & WINDOW;
+    OpponentCounts counts;
+    counts.kill = static_cast<int>((ahead >> (diceValue - 1)) & 1u);
+    counts.chase = BITS_IN_SEVEN[ahead] - counts.kill;
+    counts.inDanger = BITS_IN_SEVEN[behind];
+    return counts;
+}
+
+// How many times one token is listed in each situation, indexed by `ActionStates`.
+using TokenSituations = std::array<std::uint32_t, ACTION_STATE_COUNT>;
+
 // Sorts one token into its situations. Written as flags and counts rather than branches: which situations
 // hold is as good as random from roll to roll, and a mispredicted branch costs more than the arithmetic.
-void AddTokenStats(int tokenId, int position, int globalPos, int diceValue, const CatchableSquares& opponents,
-                   MovableTokensData& stats) {
+TokenSituations SituationsOf(int position, int diceValue, const OpponentCounts& near) {
     const int destination = position + diceValue;
     const bool isOpening = Board::IsInYard(position) & (diceValue == Board::SIX);
     const bool isOnTrack = Board::IsOnTrack(position);
     const bool isLaneMove = (position > Board::LAST_TRACK_POS) & (destination <= Board::END_POS);
     const bool isNearHome = Board::END_POS - position <= Board::SIX;
     const bool isSafeDestination = isOnTrack & ((destination > Board::LAST_TRACK_POS) | Board::IsSafeGlobalPosition(destination));
-
-    stats.Add(ActionStates::Open, tokenId, isOpening);
-    stats.Add(ActionStates::Pass, tokenId, isLaneMove & (destination == Board::END_POS));
-    stats.Add(ActionStates::Movables, tokenId, isOpening | isLaneMove | isOnTrack);
-    stats.Add(ActionStates::WinningTokenToSafe, tokenId, isSafeDestination & isNearHome);
-    stats.Add(ActionStates::NormalTokenToSafe, tokenId, isSafeDestination & !isNearHome);
-
-    // Off the track the counts are read at square 1 and then multiplied away.
-    const OpponentCounts near = CountOpponentsNear(opponents, isOnTrack ? globalPos : 1, diceValue);
-    stats.Add(ActionStates::Kill, tokenId, isOnTrack * near.kill);
-    stats.Add(ActionStates::Chase, tokenId, isOnTrack * near.chase);
-    stats.Add(ActionStates::InDangerOnNormalPos, tokenId, isOnTrack * near.inDanger);
-    stats.Add(ActionStates::InDangerOnWinningPos, tokenId, (isOnTrack & isNearHome) * near.inDanger);
+    const auto count = [](auto value) { return static_cast<std::uint32_t>(value); };
+    return {
+        count(isOpening),                                  // Open
+        count(isOnTrack * near.kill),                      // Kill
+        count(isLaneMove & (destination == Board::END_POS)),  // Pass
+        count((isOnTrack & isNearHome) * near.inDanger),   // InDangerOnWinningPos
+        count(isSafeDestination & isNearHome),             // WinningTokenToSafe
+        count(isSafeDestination & !isNearHome),            // NormalTokenToSafe
+        count(isOnTrack * near.inDanger),                  // InDangerOnNormalPos
+        count(isOnTrack * near.chase),                     // Chase
+        count(isOpening | isLaneMove | isOnTrack),         // Movables
+    };
 }
 
 }  // namespace
@@ -95,19 +140,37 @@ int ComputerOpponent::GetTokenDistance(const TableState& table, TokenRef fromTok
 MovableTokensData ComputerOpponent::GetTokenStats(const TableState& table, int seat, int diceValue) {
     MovableTokensData stats;
     if (!table.IsSeatPlaying(seat) || !Board::IsValidDiceValue(diceValue)) return stats;
-    const CatchableSquares opponents = CatchableOpponents(table, seat);
-    for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) {
-        AddTokenStats(tokenId, table.TokenPosition(seat, tokenId), table.GlobalPosition({seat, tokenId}), diceValue, opponents, stats);
+    const OpponentRing ring = CatchableRing(table, seat);
+    // Stacked opponents are counted one by one from a list; only then is the list needed.
+    CatchableSquares stacked;
+    if (!ring.isOneTokenPerSquare) CollectCatchableOpponents(table, seat, stacked);
+    // Each situation's word is built a token at a time from token 3 down, shifting the earlier tokens up a
+    // byte, so the nine words stay in registers.
+    TokenSituations packed{};
+    for (int tokenId = Board::TOTAL_TOKENS - 1; tokenId >= 0; --tokenId) {
+        // Off the track the counts are taken at square 1 and multiplied away, keeping the roll free of
+        // branches.
+        const int globalPos = table.GlobalPosition({seat, tokenId});
+        const int square = globalPos == Board::NO_POSITION ? 1 : globalPos;
+        const OpponentCounts near = ring.isOneTokenPerSquare ? CountOpponentsOnRing(ring, square, diceValue)
+                                                             : CountOpponentsNear(stacked, square, diceValue);
+        const TokenSituations situations = SituationsOf(table.TokenPosition(seat, tokenId), diceValue, near);
+        for (int state = 0; state < ACTION_STATE_COUNT; ++state) packed[state] = (packed[state] << 8) | situations[state];
     }
+    stats.occurrences = packed;
     return stats;
 }
 
 int ComputerOpponent::GetBestTokenToMove(const MovableTokensData& movableTokens, const TableState& table, int seat, RandomSource& random) const {
+    // The situations on offer as bits, so the loop visits only those; most rolls offer two or three.
+    unsigned offered = 0;
     for (int index = ActionStateIndex(ActionStates::Open); index <= ActionStateIndex(ActionStates::Chase); ++index) {
-        const auto state = static_cast<ActionStates>(index);
-        const int candidates = movableTokens.Size(state);
-        if (candidates == 0 || !IsStateTaken(state, random)) continue;
-        return movableTokens.EntryAt(state, random.NextBelow(candidates));
+        offered |= static_cast<unsigned>(!movableTokens.IsEmpty(static_cast<ActionStates>(index))) << index;
+    }
+    for (; offered != 0; offered &= offered - 1) {
+        const auto state = static_cast<ActionStates>(std::countr_zero(offered));
+        if (!IsStateTaken(state, random)) continue;
+        return movableTokens.EntryAt(state, random.NextBelow(movableTokens.Size(state)));
     }
     return FurthestToken(movableTokens, table, seat);
 }

@@ -3,6 +3,7 @@
 #include "rules/TurnRules.h"
 
 #include <bit>
+#include <cstdint>
 
 namespace rules {
 
@@ -83,8 +84,11 @@ void MoveRules::CollectLanding(const TableState& table, MoveOutcome& outcome) {
         }
         return;
     }
-    // Most landings meet nobody: find the others as a mask of (seat * 4 + token id) bits first, without a
-    // branch per token, then visit only the bits that are set.
+    // Most landings meet nobody, which the seats' square masks tell at once.
+    std::uint64_t occupied = 0;
+    for (int seat = 0; seat < Board::MAX_SEATS; ++seat) occupied |= table.SquareMask(seat);
+    if ((occupied & Board::RingBit(outcome.landingGlobalPos)) == 0) return;
+    // Otherwise find the others as a mask of (seat * 4 + token id) bits, then visit the bits that are set.
     unsigned others = 0;
     for (int seat = 0; seat < Board::MAX_SEATS; ++seat) {
         for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) {

@@ -21,13 +21,20 @@ PracticeTurn PracticeMatch::PlayTurn() {
 }
 
 MoveResult PracticeMatch::PlayRoll(int seat, int diceValue) {
-    const MovableTokensData stats = ComputerOpponent::GetTokenStats(table_, seat, diceValue);
-    const int tokenId = opponent_.GetBestTokenToMove(stats, table_, seat, random_);
-    isPlayAgain_ = false;
-    if (tokenId < 0) return RefusedMove(MoveError::TokenCannotMove);
-    MoveResult result = MoveRules::ApplyMove(table_, {seat, tokenId}, diceValue);
+    const int tokenId = ChooseToken(seat, diceValue);
+    // One named result on every path, so it is built in the caller's turn and never copied.
+    MoveResult result = tokenId < 0 ? RefusedMove(MoveError::TokenCannotMove) : MoveRules::ApplyMove(table_, {seat, tokenId}, diceValue);
     isPlayAgain_ = result.IsOk() && result.outcome.isPlayAgain;
     return result;
+}
+
+int PracticeMatch::ChooseToken(int seat, int diceValue) {
+    // With at most one token able to move the opponent has no choice: every situation lists only that
+    // token. Skipping its draws changes which numbers later rolls get, not how likely anything is.
+    const LegalMoveList moves = MoveRules::LegalMoves(table_, seat, diceValue);
+    if (moves.size() <= 1) return moves.empty() ? -1 : moves[0].tokenId;
+    const MovableTokensData stats = ComputerOpponent::GetTokenStats(table_, seat, diceValue);
+    return opponent_.GetBestTokenToMove(stats, table_, seat, random_);
 }
 
 MoveResult PracticeMatch::RefusedMove(MoveError error) {

@@ -76,6 +76,7 @@ private:
     void CountRoll(int seat, int diceValue);
     // Lets the opponent choose, moves the token and notes whether the seat plays again.
     MoveResult PlayRoll(int seat, int diceValue);
+    int ChooseToken(int seat, int diceValue);
     static MoveResult RefusedMove(MoveError error);
 
     TableState table_;

@@ -55,6 +55,22 @@ PositionError TableState::SetTokenPosition(TokenRef token, int currentPos) {
 void TableState::PlaceToken(int seat, int tokenId, int currentPos) {
     seats_[seat].positions[tokenId] = currentPos;
     seats_[seat].globalPositions[tokenId] = Board::GlobalPosition(seat, currentPos);
+    RefreshSquares(seat);
+}
+
+void TableState::RefreshSquares(int seat) {
+    SeatState& state = seats_[seat];
+    std::uint64_t squares = 0;
+    bool hasCatchableStack = false;
+    // Without branches: a move places one or two tokens, and where they stand is as good as random.
+    for (int globalPos : state.globalPositions) {
+        const std::uint64_t isOnTrack = globalPos != Board::NO_POSITION;
+        const std::uint64_t bit = isOnTrack << ((globalPos - 1) & 63);
+        hasCatchableStack |= Board::IsCatchableGlobalPosition(globalPos) & ((squares & bit) != 0);
+        squares |= bit;
+    }
+    state.squareMask = squares;
+    state.hasCatchableStack = hasCatchableStack;
 }
 
 void TableState::MarkSeatLeft(int seat) {

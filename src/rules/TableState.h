@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "rules/Board.h"
 #include "rules/SmallList.h"
@@ -44,6 +45,13 @@ public:
         return seats_[token.seat].globalPositions[token.tokenId];
     }
     bool AreAllTokensInYard(int seat) const;
+
+    // The squares the seat's tokens stand on as a ring of bits (`Board::RingBit`), and the part of them
+    // where a token can be captured; kept up to date with every placement, since every roll asks.
+    std::uint64_t SquareMask(int seat) const { return Board::IsValidSeat(seat) ? seats_[seat].squareMask : 0; }
+    std::uint64_t CatchableMask(int seat) const { return SquareMask(seat) & Board::CATCHABLE_RING_MASK; }
+    // Two or more of the seat's tokens share a square where they can be captured.
+    bool HasCatchableStack(int seat) const { return Board::IsValidSeat(seat) && seats_[seat].hasCatchableStack; }
     int TokensHomeCount(int seat) const;
 
     // Puts a token anywhere (a server correction, or the driver mirroring its tokens); refuses what is not a
@@ -74,9 +82,12 @@ private:
         // Kept with `positions`: every roll asks where each token stands on the shared track.
         std::array<int, Board::TOTAL_TOKENS> globalPositions{Board::NO_POSITION, Board::NO_POSITION, Board::NO_POSITION,
                                                              Board::NO_POSITION};
+        std::uint64_t squareMask = 0;
+        bool hasCatchableStack = false;
     };
 
     void PlaceToken(int seat, int tokenId, int currentPos);
+    void RefreshSquares(int seat);
 
     void RecordFinishIfComplete(int seat);
     int Progress(int seat) const;
