@@ -37,6 +37,8 @@ const EndpointCase kCases[] = {
      false, R"({"success":0,"message":"Socialid already exits"})"},
     {"Login", "/api/login", R"({"email":"$mobile","password":"secret1","LoginType":"custom","deviceId":"device-$mobile"})", false,
      R"({"status":true,"success":1,"result":{"userId":"$userId","kycStatus":"Pending","userName":"Asha","mainWallet":"200","winWallet":"500","emailId":"*","socialId":"","mobile":"$mobile","referalCode":"*","availableBalance":"700","token":"*"}})"},
+    {"LoginByEmail", "/api/login", R"({"email":"USER$mobile@EXAMPLE.com","password":"secret1","LoginType":"custom","deviceId":"device-$mobile"})",
+     false, R"({"status":true,"success":1,"result":{"userId":"$userId","token":"*"}})"},
     {"LoginWrongPassword", "/api/login", R"({"email":"$mobile","password":"wrong","LoginType":"custom","deviceId":"device-$mobile"})",
      false, R"({"status":false,"success":0,"message":"Incorrect email or password","response":"Incorrect email or password"})"},
     {"LoginBlocked", "/api/login", R"({"email":"$blockedMobile","password":"secret1","LoginType":"custom","deviceId":"device-$blockedMobile"})",
@@ -126,6 +128,10 @@ const EndpointCase kCases[] = {
      R"({"status":true,"result":["done"]})"},
     {"updateyoutubeview", "/api/updateyoutubeview", R"({"userId":"$userId","userMobileNo":"$mobile"})", true,
      R"({"status":true,"result":["done"]})"},
+    {"AnalyticsAsGuest", "/api/analytics", R"({"name":"Main_Menu","parameters":{"Main_Menu":"Online_Multiplayer"}})", false,
+     R"({"status":true})"},
+    {"AnalyticsSignedIn", "/api/analytics", R"({"name":"af_MoneyLoadSuccess","value":"200"})", true, R"({"status":true})"},
+    {"Logout", "/api/logout", "{}", true, R"({"status":true,"success":1})"},
     {"getSupportMobile", "/api/getsupportmobile", "{}", false, R"({"status":true,"result":[{"phone":"*","supportmobile":"*"}]})"},
 };
 
