@@ -9,12 +9,13 @@ Engine::Engine(Scheduler& scheduler, Random& random, Assets assets, Audio& audio
       audio_(audio),
       tweens_(scheduler),
       templates_(assets_, components_, this),
-      stage_(scheduler),
+      stage_(scheduler, this),
       input_(stage_) {}
 
 Engine::~Engine() {
     // Scenes go first, while the services their nodes talk to on the way out still exist.
     stage_.RemoveAllScenes();
+    stage_.RemoveOverlay();
 }
 
 void Engine::ForgetOwner(OwnerId owner) {

@@ -34,14 +34,15 @@ void InputSystem::Notify(const std::vector<Subscription>& live, Call call) {
 }
 
 Node* InputSystem::TapTargetAt(Vec2 point) const {
-    Node* scene = stage_.CurrentScene();
-    if (!scene) return nullptr;
-    std::vector<DrawEntry> list = BuildDrawList(*scene);
-    for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
-        Node& node = *entry->node;
-        if (node.IsDestroying() || !IsTapTarget(node)) continue;
-        if (entry->clip && !entry->clip->Contains(point)) continue;
-        if (node.Contains(point)) return &node;
+    for (Node* root : {stage_.OverlayIfAny(), stage_.CurrentScene()}) {
+        if (!root) continue;
+        std::vector<DrawEntry> list = BuildDrawList(*root);
+        for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
+            Node& node = *entry->node;
+            if (node.IsDestroying() || !IsTapTarget(node)) continue;
+            if (entry->clip && !entry->clip->Contains(point)) continue;
+            if (node.Contains(point)) return &node;
+        }
     }
     return nullptr;
 }

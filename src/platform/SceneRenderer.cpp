@@ -83,8 +83,11 @@ void DrawField(const Node& node, const InputField& field, Renderer& renderer, do
 
 void RenderStage(const Stage& stage, Renderer& renderer, double nowSeconds) {
     renderer.BeginFrame();
-    for (const auto& scene : stage.Scenes()) {
-        for (const DrawEntry& entry : BuildDrawList(*scene)) {
+    std::vector<Node*> roots;
+    for (const auto& scene : stage.Scenes()) roots.push_back(scene.get());
+    if (Node* overlay = stage.OverlayIfAny()) roots.push_back(overlay);
+    for (Node* root : roots) {
+        for (const DrawEntry& entry : BuildDrawList(*root)) {
             const Node& node = *entry.node;
             renderer.SetClip(entry.clip);
             if (const auto* image = node.GetComponent<Image>(); image && image->IsEnabled()) DrawImage(node, *image, renderer);

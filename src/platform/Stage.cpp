@@ -30,6 +30,16 @@ Routine RemoveLater(Stage& stage, NodeRef root, double seconds) {
 Stage::~Stage() {
     for (RoutineId removal : pendingRemovals_) scheduler_.Stop(removal);
     RemoveAllScenes();
+    overlay_.reset();
+}
+
+Node& Stage::Overlay() {
+    if (!overlay_) {
+        overlay_ = std::make_unique<Node>("Overlay", engine_);
+        overlay_->Rect().size = {DesignWidth, DesignHeight};
+        overlay_->WakeTree();
+    }
+    return *overlay_;
 }
 
 Node& Stage::AddScene(std::unique_ptr<Node> root) {
@@ -72,6 +82,9 @@ Node* Stage::Find(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (overlay_) {
+        if (Node* found = FindFrom(*overlay_, first, rest)) return found;
+    }
     for (auto scene = scenes_.rbegin(); scene != scenes_.rend(); ++scene) {
         if (Node* found = FindFrom(**scene, first, rest)) return found;
     }

@@ -8,13 +8,14 @@
 
 namespace platform {
 
+class Engine;
 class Scheduler;
 
 // The scenes on show, drawn in the order they were loaded. The newest is the current scene: it alone gets
 // input. An old scene can stay a moment beside the new one before it goes.
 class Stage {
 public:
-    explicit Stage(Scheduler& scheduler) : scheduler_(scheduler) {}
+    Stage(Scheduler& scheduler, Engine* engine) : scheduler_(scheduler), engine_(engine) {}
     ~Stage();
 
     // Shows a scene root (sized to the design space) and wakes it.
@@ -24,6 +25,11 @@ public:
     void RemoveAllScenes();
 
     Node* CurrentScene() const { return scenes_.empty() ? nullptr : scenes_.back().get(); }
+    // A layer above every scene that outlives them: toasts and the engine's own pop-ups. It is drawn last
+    // and asked first for taps.
+    Node& Overlay();
+    Node* OverlayIfAny() const { return overlay_.get(); }
+    void RemoveOverlay() { overlay_.reset(); }
     const std::vector<std::unique_ptr<Node>>& Scenes() const { return scenes_; }
     // Finds a node by path in the scenes, newest first: the path may start at the scene root's name, or at
     // any node of a scene (the first one met in a depth-first walk), so "MainMenu/Buttons/online" reaches a
@@ -37,7 +43,9 @@ private:
     void Remove(Node* root);
 
     Scheduler& scheduler_;
+    Engine* engine_;
     std::vector<std::unique_ptr<Node>> scenes_;
+    std::unique_ptr<Node> overlay_;
     std::vector<RoutineId> pendingRemovals_;
 };
 

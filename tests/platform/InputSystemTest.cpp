@@ -158,3 +158,28 @@ TEST(InputFieldTest, PasswordsShowAsDotsAndEmptyFieldsShowThePlaceholder) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(StageOverlayTest, TheOverlayIsFoundAndTappedBeforeTheSceneAndOutlivesIt) {
+    TestEngine test;
+    Node& scene = test.AddScene("Menu");
+    auto& sceneController = scene.AddComponent<RecordingController>();
+    AddBox(scene, "Play", {0, 0}, {300, 100}).AddComponent<Button>("play");
+    Node& overlay = test.engine.GetStage().Overlay();
+    auto& overlayController = overlay.AddComponent<RecordingController>();
+    AddBox(overlay, "Toast", {0, 0}, {400, 100}).AddComponent<Button>("toast");
+    test.engine.Input().PointerDown({0, 0});
+    test.engine.Input().PointerUp({0, 0});
+    EXPECT_EQ(overlayController.events, (std::vector<std::string>{"toast"}));
+    EXPECT_TRUE(sceneController.events.empty());
+    EXPECT_EQ(test.engine.GetStage().Find("Toast"), overlay.Find("Toast"));
+    test.engine.GetStage().RemoveSceneAfter(scene, 0);
+    test.scheduler.RunFrame();
+    EXPECT_EQ(test.engine.GetStage().Scenes().size(), 0u);
+    EXPECT_NE(test.engine.GetStage().Find("Toast"), nullptr);
+}
+
+}  // namespace
+}  // namespace platform
