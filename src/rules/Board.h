@@ -37,9 +37,13 @@ public:
     static constexpr int SIX = 6;
     static constexpr int NO_POSITION = -1;
     static constexpr std::array<int, 8> SAFE_SQUARES = {1, 9, 14, 22, 27, 35, 40, 48};
-    // One bit per safe square: the question is asked for every token on every roll.
+    // One bit per safe square, square g at bit g: the question is asked for every token on every roll.
     static constexpr unsigned long long SAFE_SQUARE_MASK =
         (1ull << 1) | (1ull << 9) | (1ull << 14) | (1ull << 22) | (1ull << 27) | (1ull << 35) | (1ull << 40) | (1ull << 48);
+    // The shared track as a ring of 52 bits, global position g at bit g - 1 (`RingBit`), and the part of
+    // it where a token can be captured.
+    static constexpr unsigned long long RING_MASK = (1ull << TOTAL_GLOBAL_POS) - 1;
+    static constexpr unsigned long long CATCHABLE_RING_MASK = RING_MASK & ~(SAFE_SQUARE_MASK >> 1);
 
     static constexpr bool IsValidSeat(int seat) { return seat >= 0 && seat < MAX_SEATS; }
     static constexpr bool IsValidTokenId(int tokenId) { return tokenId >= 0 && tokenId < TOTAL_TOKENS; }
@@ -66,15 +70,13 @@ public:
     // A track square where a token can be captured; false for -1 (off the track). Without a branch: it is
     // asked for every opposing token on every roll, and the answer is as good as random.
     static constexpr bool IsCatchableGlobalPosition(int globalPos) {
-        constexpr unsigned long long TRACK_MASK = ((1ull << TOTAL_GLOBAL_POS) - 1) << 1;
-        return (((TRACK_MASK & ~SAFE_SQUARE_MASK) >> (globalPos & 63)) & 1u) != 0;
+        return (((CATCHABLE_RING_MASK << 1) >> (globalPos & 63)) & 1u) != 0;
     }
 
-    // The shared track as a ring of 52 bits, global position g at bit g - 1.
-    static constexpr unsigned long long RING_MASK = (1ull << TOTAL_GLOBAL_POS) - 1;
+    // Global position 1 to 52 as its bit of the ring.
     static constexpr unsigned long long RingBit(int globalPos) { return 1ull << (globalPos - 1); }
-    static constexpr unsigned long long CATCHABLE_RING_MASK = RING_MASK & ~(SAFE_SQUARE_MASK >> 1);
 
+    // One of the eight safe squares; false for anything else, -1 included.
     static constexpr bool IsSafeGlobalPosition(int globalPos) {
         const bool isInMask = static_cast<unsigned>(globalPos) < 64u;
         return isInMask & (((SAFE_SQUARE_MASK >> (globalPos & 63)) & 1u) != 0);
@@ -113,7 +115,6 @@ public:
         }
         return {PathSegment::HomeLane, pathIndex - LAST_TRACK_POS};
     }
-
 
     static constexpr std::array<PathPoint, PATH_LENGTH> SeatPath(int seat) {
         std::array<PathPoint, PATH_LENGTH> path{};

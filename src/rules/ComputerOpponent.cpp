@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-
 namespace rules {
-
 namespace {
 
 int RingDistance(int fromGlobalPos, int toGlobalPos) {

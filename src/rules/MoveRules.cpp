@@ -1,9 +1,9 @@
 #include "rules/MoveRules.h"
 
-#include "rules/TurnRules.h"
-
 #include <bit>
 #include <cstdint>
+
+#include "rules/TurnRules.h"
 
 namespace rules {
 

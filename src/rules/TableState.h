@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "rules/Board.h"
 #include "rules/SmallList.h"
@@ -14,6 +15,18 @@ using SeatList = SmallList<int, Board::MAX_SEATS>;
 using TokenList = SmallList<TokenRef, Board::MAX_SEATS * Board::TOTAL_TOKENS>;
 
 enum class PositionError { None, InvalidSeat, SeatAbsent, SeatLeft, InvalidToken, InvalidPosition };
+
+constexpr std::string_view DescribePositionError(PositionError error) {
+    switch (error) {
+        case PositionError::None: return "no error";
+        case PositionError::InvalidSeat: return "no such seat";
+        case PositionError::SeatAbsent: return "nobody sits at that seat";
+        case PositionError::SeatLeft: return "the seat's participant has left";
+        case PositionError::InvalidToken: return "no such token";
+        case PositionError::InvalidPosition: return "the position is not 0 to 57";
+    }
+    return "unknown error";
+}
 
 // The whole table: which seats are seated, which left, every token's seat-local position and the order in
 // which seats finished. It is the one state the server keeps per table, and the snapshot the match driver

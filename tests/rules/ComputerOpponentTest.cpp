@@ -132,8 +132,13 @@ TEST(ComputerOpponentTest, SituationsAgreeWithTheRuleAsToldOnRandomTables) {
         TableState table = TableState::ForPlayers(2 + random.NextBelow(3));
         for (int seat = 0; seat < Board::MAX_SEATS; ++seat) {
             if (!table.IsSeatPresent(seat)) continue;
-            // Crowd the track so that stacks, meetings and every distance turn up often.
-            for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) table.SetTokenPosition({seat, tokenId}, random.NextBelow(58));
+            // Half the rounds crowd the track so that stacks and meetings turn up often, half leave most
+            // tokens in the yard so that opponents mostly stand alone: the two are counted differently.
+            const bool isCrowded = round % 2 == 0;
+            for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) {
+                const bool isInYard = !isCrowded && random.NextBelow(3) > 0;
+                table.SetTokenPosition({seat, tokenId}, isInYard ? 0 : random.NextBelow(58));
+            }
         }
         if (random.NextBelow(10) == 0) table.MarkSeatLeft(2);
         const int seat = random.NextBelow(Board::MAX_SEATS);
