@@ -60,10 +60,12 @@ void HttpServer::Impl::Accept() {
 HttpServer::HttpServer(HttpServerOptions options, AsyncHandler handler, AccessLog accessLog)
     : impl_(std::make_unique<Impl>(std::move(options))) {
     impl_->settings = std::make_shared<HttpSessionSettings>(
-        HttpSessionSettings{impl_->options.maxBodyBytes, impl_->options.idleTimeout, std::move(handler), std::move(accessLog)});
+        HttpSessionSettings{impl_->options.maxBodyBytes, impl_->options.idleTimeout, std::move(handler), std::move(accessLog), nullptr});
 }
 
 HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::OnUpgrade(UpgradeHandler handler) { impl_->settings->upgrade = std::move(handler); }
 
 std::optional<std::string> HttpServer::Start() {
     if (auto error = impl_->Listen()) return error;

@@ -21,6 +21,10 @@ struct HttpServerOptions {
     std::chrono::seconds idleTimeout{30};
 };
 
+struct UpgradedConnection;
+// Takes over a connection that asked for a WebSocket upgrade (see UpgradedConnection.h).
+using UpgradeHandler = std::function<void(std::unique_ptr<UpgradedConnection>)>;
+
 // Answers a request, now or later and from any thread, exactly once.
 using Responder = std::function<void(HttpResponse)>;
 // Handlers may block (SQLite) or keep the responder for later (long-polling).
@@ -37,6 +41,8 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
+    // Upgrade requests go to this handler instead of the request handler; set it before Start().
+    void OnUpgrade(UpgradeHandler handler);
     // Binds, listens and starts the threads; the error text when the address cannot be used.
     std::optional<std::string> Start();
     std::uint16_t Port() const;

@@ -1,6 +1,9 @@
 #include "server/net/HttpSession.h"
 
+#include "server/net/UpgradedConnection.h"
+
 #include <atomic>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <cstdio>
@@ -35,6 +38,10 @@ void HttpSession::OnRead(beast::error_code error) {
     started_ = std::chrono::steady_clock::now();
     if (error) {
         AnswerParseError(error);
+        return;
+    }
+    if (settings_->upgrade && boost::beast::websocket::is_upgrade(parser_->get())) {
+        HandOver();
         return;
     }
     const bool keepAlive = parser_->get().keep_alive();
@@ -90,6 +97,15 @@ HttpRequest HttpSession::TakeRequest() {
     method_ = request.method;
     path_ = request.path;
     return request;
+}
+
+void HttpSession::HandOver() {
+    auto upgradeRequest = parser_->get();
+    HttpRequest request = TakeRequest();
+    stream_.expires_never();
+    LogAnswer(101);
+    settings_->upgrade(std::unique_ptr<UpgradedConnection>(
+        new UpgradedConnection{std::move(request), std::move(upgradeRequest), std::move(stream_), std::move(buffer_)}));
 }
 
 void HttpSession::Write(HttpResponse answer, bool keepAlive, bool isHead) {

@@ -17,6 +17,7 @@ struct HttpSessionSettings {
     std::chrono::seconds idleTimeout{30};
     AsyncHandler handler;
     AccessLog accessLog;
+    UpgradeHandler upgrade;
 };
 
 // One keep-alive connection: reads a request, hands it to the handler, writes the answer, repeats.
@@ -33,6 +34,7 @@ private:
     void OnRead(boost::beast::error_code error);
     void AnswerParseError(boost::beast::error_code error);
     HttpRequest TakeRequest();
+    void HandOver();
     void Write(HttpResponse answer, bool keepAlive, bool isHead);
     void OnWrite(bool close, boost::beast::error_code error);
     // After refusing a request whose body is still arriving: stop sending, then read and drop what the
