@@ -78,6 +78,7 @@ bool Application::BuildEngine() {
         return false;
     }
     engine_ = std::make_unique<platform::Engine>(*scheduler_, *random_, std::move(assets), backend_->GetAudio());
+    engine_->SetBackend(backend_.get());
     gameManager_ = std::make_unique<GlobalGameManager>(*engine_);
     platform::LogInfo("seed " + std::to_string(seed));
     return true;

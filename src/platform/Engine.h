@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class Backend;
+
 // What every node of a running game can reach: the main loop, the one random source, the packaged assets,
 // sound, tweens, input and the scenes on show. The application owns one; tests make their own.
 class Engine {
@@ -33,6 +35,10 @@ public:
     Stage& GetStage() { return stage_; }
     ComponentRegistry& Components() { return components_; }
     TemplateLoader& Templates() { return templates_; }
+    // The machine under the game (window or headless), for the clipboard, pictures of the frame and
+    // quitting; absent in tests that need none of these.
+    Backend* GetBackend() const { return backend_; }
+    void SetBackend(Backend* backend) { backend_ = backend; }
 
     // Everything a destroyed node owned elsewhere: routines, frame callbacks, tweens, subscriptions.
     void ForgetOwner(OwnerId owner);
@@ -47,6 +53,7 @@ private:
     TemplateLoader templates_;
     Stage stage_;
     InputSystem input_;
+    Backend* backend_ = nullptr;
 };
 
 }  // namespace platform
