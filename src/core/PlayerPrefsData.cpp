@@ -70,6 +70,21 @@ std::optional<Json> ParseObject(const std::string& text, std::string& error) {
     return std::move(parsed.value);
 }
 
+// Reads a stored record: an empty text gives the defaults; otherwise the text must be a JSON object whose
+// members `fill` reads into the record, returning why it could not (empty when it could).
+template <typename Record, typename Fill>
+StoredRecord<Record> ReadRecord(const std::string& text, Fill fill) {
+    Record record;
+    if (text.empty()) return {record, {}};
+    std::string error;
+    std::optional<Json> object = ParseObject(text, error);
+    if (!object) return Failed<Record>(error);
+    MemberReader read(*object);
+    error = fill(read, record);
+    if (!error.empty()) return Failed<Record>(error);
+    return {record, {}};
+}
+
 }  // namespace
 
 struct PlayerPrefsData::Storage {
@@ -129,104 +144,84 @@ bool PlayerPrefsData::HasKey(PrefsKey key) { return Store().HasKey(PrefsKeyName(
 void PlayerPrefsData::SaveAll() { Store().Flush(); }
 
 StoredRecord<PlayerPersonalDetails> PlayerPrefsData::GetPlayerPersonalDetails() {
-    PlayerPersonalDetails details;
-    std::string text = GetString(PrefsKey::PlayerPersonalDetails);
-    if (text.empty()) return {details, {}};
-    std::string error;
-    std::optional<Json> object = ParseObject(text, error);
-    if (!object) return Failed<PlayerPersonalDetails>(error);
-    MemberReader read(*object);
-    std::optional<std::int64_t> loginType;
-    bool ok = read.Text("userId", details.userId) && read.Text("userName", details.userName) &&
-              read.Text("emailId", details.emailId) && read.Text("mobileNo", details.mobileNo) &&
-              read.Text("password", details.password) && read.Text("referralCode", details.referralCode) &&
-              read.Text("socialId", details.socialId) && read.Text("coins", details.coins) && read.Text("bonus", details.bonus) &&
-              read.Text("winWallet", details.winWallet) && read.Text("mainWallet", details.mainWallet) &&
-              read.Flag("isKycApproved", details.isKycApproved) && read.Flag("isMobileVerified", details.isMobileVerified) &&
-              read.Integer("loginType", loginType, true);
-    if (!ok) return Failed<PlayerPersonalDetails>(read.Error());
-    if (loginType) {
-        std::optional<LoginType> known = LoginTypeFromNumber(*loginType);
-        if (!known) return Failed<PlayerPersonalDetails>("member loginType names no login type");
-        details.loginType = *known;
-    }
+    StoredRecord<PlayerPersonalDetails> stored = ReadRecord<PlayerPersonalDetails>(
+        GetString(PrefsKey::PlayerPersonalDetails), [](MemberReader& read, PlayerPersonalDetails& details) -> std::string {
+            std::optional<std::int64_t> loginType;
+            bool ok = read.Text("userId", details.userId) && read.Text("userName", details.userName) &&
+                      read.Text("emailId", details.emailId) && read.Text("mobileNo", details.mobileNo) &&
+                      read.Text("password", details.password) && read.Text("referralCode", details.referralCode) &&
+                      read.Text("socialId", details.socialId) && read.Text("coins", details.coins) &&
+                      read.Text("bonus", details.bonus) && read.Text("winWallet", details.winWallet) &&
+                      read.Text("mainWallet", details.mainWallet) && read.Flag("isKycApproved", details.isKycApproved) &&
+                      read.Flag("isMobileVerified", details.isMobileVerified) && read.Integer("loginType", loginType, true);
+            if (!ok) return read.Error();
+            if (!loginType) return {};
+            std::optional<LoginType> known = LoginTypeFromNumber(*loginType);
+            if (!known) return "member loginType names no login type";
+            details.loginType = *known;
+            return {};
+        });
+    if (!stored.ok() || GetString(PrefsKey::PlayerPersonalDetails).empty()) return stored;
+    PlayerPersonalDetails& details = *stored.record;
     if (!details.password.empty()) {
         // A record from before the password moved to protected storage: move it there now.
         SavePlayerPersonalDetails(details);
     } else {
         details.password = storage_->password.Read().value;
     }
-    return {details, {}};
+    return stored;
 }
 
 StoredRecord<PlayerProgressData> PlayerPrefsData::GetPlayerProgressData(std::string_view given) {
-    PlayerProgressData progress;
     std::string text = given.empty() ? GetString(PrefsKey::PlayerProgressData) : std::string(given);
-    if (text.empty()) return {progress, {}};
-    std::string error;
-    std::optional<Json> object = ParseObject(text, error);
-    if (!object) return Failed<PlayerProgressData>(error);
-    MemberReader read(*object);
-    if (!read.Text("profilePicture", progress.profilePicture) || !read.Text("socialId", progress.socialId)) {
-        return Failed<PlayerProgressData>(read.Error());
-    }
-    const Json* counters = read.Find("winMatches");
-    if (!counters) return Failed<PlayerProgressData>(read.Error());
-    if (counters->is_null()) return {progress, {}};
-    if (!counters->is_array() || counters->size() < GameModeCount * MatchCounterCount) {
-        return Failed<PlayerProgressData>("member winMatches does not hold 16 counters");
-    }
-    for (int i = 0; i < GameModeCount; ++i) {
-        for (int j = 0; j < MatchCounterCount; ++j) {
-            std::optional<std::int64_t> count = platform::JsonInteger((*counters)[i * MatchCounterCount + j]);
-            if (!count) return Failed<PlayerProgressData>("member winMatches holds a counter that is not a whole number");
-            progress.winMatches[i][j] = static_cast<int>(*count);
+    return ReadRecord<PlayerProgressData>(text, [](MemberReader& read, PlayerProgressData& progress) -> std::string {
+        if (!read.Text("profilePicture", progress.profilePicture) || !read.Text("socialId", progress.socialId)) return read.Error();
+        const Json* counters = read.Find("winMatches");
+        if (!counters) return read.Error();
+        if (counters->is_null()) return {};
+        if (!counters->is_array() || counters->size() < GameModeCount * MatchCounterCount) {
+            return "member winMatches does not hold 16 counters";
         }
-    }
-    return {progress, {}};
+        for (int i = 0; i < GameModeCount; ++i) {
+            for (int j = 0; j < MatchCounterCount; ++j) {
+                std::optional<std::int64_t> count = platform::JsonInteger((*counters)[i * MatchCounterCount + j]);
+                if (!count) return "member winMatches holds a counter that is not a whole number";
+                progress.winMatches[i][j] = static_cast<int>(*count);
+            }
+        }
+        return {};
+    });
 }
 
 StoredRecord<SettingsData> PlayerPrefsData::GetSettingsData() {
-    SettingsData settings;
-    std::string text = GetString(PrefsKey::SettingsData);
-    if (text.empty()) return {settings, {}};
-    std::string error;
-    std::optional<Json> object = ParseObject(text, error);
-    if (!object) return Failed<SettingsData>(error);
-    MemberReader read(*object);
-    if (!read.Flag("isMusicOn", settings.isMusicOn) || !read.Flag("isSfxOn", settings.isSfxOn)) {
-        return Failed<SettingsData>(read.Error());
-    }
-    return {settings, {}};
+    return ReadRecord<SettingsData>(GetString(PrefsKey::SettingsData), [](MemberReader& read, SettingsData& settings) -> std::string {
+        if (!read.Flag("isMusicOn", settings.isMusicOn) || !read.Flag("isSfxOn", settings.isSfxOn)) return read.Error();
+        return {};
+    });
 }
 
 StoredRecord<MatchDetails> PlayerPrefsData::GetMatchDetails() {
-    MatchDetails match;
-    std::string text = GetString(PrefsKey::MatchDetails);
-    if (text.empty()) return {match, {}};
-    std::string error;
-    std::optional<Json> object = ParseObject(text, error);
-    if (!object) return Failed<MatchDetails>(error);
-    MemberReader read(*object);
-    std::optional<std::int64_t> players, mode, color;
-    bool ok = read.Text("roomId", match.roomId) && read.Text("tableId", match.tableId) &&
-              read.Integer("numberOfPlayers", players, false) && read.Flag("isQuickMode", match.isQuickMode) &&
-              read.Flag("isRoomCreator", match.isRoomCreator) && read.Integer("gameMode", mode, true) &&
-              read.Integer("userChoosenColor", color, true);
-    if (!ok) return Failed<MatchDetails>(read.Error());
-    if (players && (*players < 2 || *players > 4)) return Failed<MatchDetails>("member numberOfPlayers is not 2, 3 or 4");
-    if (players) match.numberOfPlayers = static_cast<int>(*players);
-    if (mode) {
-        std::optional<GameMode> known = GameModeFromNumber(*mode);
-        if (!known) return Failed<MatchDetails>("member gameMode names no game mode");
-        match.gameMode = *known;
-    }
-    if (color) {
-        std::optional<BoardColors> known = BoardColorFromNumber(*color);
-        if (!known) return Failed<MatchDetails>("member userChoosenColor names no colour");
-        match.userChoosenColor = *known;
-    }
-    return {match, {}};
+    return ReadRecord<MatchDetails>(GetString(PrefsKey::MatchDetails), [](MemberReader& read, MatchDetails& match) -> std::string {
+        std::optional<std::int64_t> players, mode, color;
+        bool ok = read.Text("roomId", match.roomId) && read.Text("tableId", match.tableId) &&
+                  read.Integer("numberOfPlayers", players, false) && read.Flag("isQuickMode", match.isQuickMode) &&
+                  read.Flag("isRoomCreator", match.isRoomCreator) && read.Integer("gameMode", mode, true) &&
+                  read.Integer("userChoosenColor", color, true);
+        if (!ok) return read.Error();
+        if (players && (*players < 2 || *players > 4)) return "member numberOfPlayers is not 2, 3 or 4";
+        if (players) match.numberOfPlayers = static_cast<int>(*players);
+        if (mode) {
+            std::optional<GameMode> known = GameModeFromNumber(*mode);
+            if (!known) return "member gameMode names no game mode";
+            match.gameMode = *known;
+        }
+        if (color) {
+            std::optional<BoardColors> known = BoardColorFromNumber(*color);
+            if (!known) return "member userChoosenColor names no colour";
+            match.userChoosenColor = *known;
+        }
+        return {};
+    });
 }
 
 void PlayerPrefsData::SavePlayerPersonalDetails(const PlayerPersonalDetails& details) {
