@@ -59,6 +59,7 @@ struct ServerApp::Parts {
     const Clock& clock;
     net::ServerLog& log;
     std::unique_ptr<store::ConnectionPool> pool;
+    std::unique_ptr<store::GroupCommitter> money;
     auth::PasswordHasher passwords;
     auth::SessionTokens sessions;
     auth::OtpService otps;
@@ -78,16 +79,17 @@ struct ServerApp::Parts {
     std::unique_ptr<net::HttpServer> http;
 
     Parts(const ServerConfig& serverConfig, const Clock& serverClock, net::ServerLog& serverLog,
-          std::unique_ptr<store::ConnectionPool> database, const std::string& key)
+          std::unique_ptr<store::ConnectionPool> database, std::unique_ptr<store::GroupCommitter> moneyWriter, const std::string& key)
         : config(serverConfig),
           clock(serverClock),
           log(serverLog),
           pool(std::move(database)),
+          money(std::move(moneyWriter)),
           sessions(clock),
           otps(SubKey(key, "otp"), clock),
           outbox(log),
           identities(SubKey(key, "identity"), clock),
-          services{*pool, clock, passwords, sessions, otps, outbox, identities, log, SubKey(key, "payment"), config.KycFolder()} {}
+          services{*pool, *money, clock, passwords, sessions, otps, outbox, identities, log, SubKey(key, "payment"), config.KycFolder()} {}
 
     void Route();
     void Handle(net::HttpRequest request, const net::Responder& respond);
@@ -140,7 +142,9 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const C
         auto connection = pool->Acquire();
         store::SettingsStore(*connection).Set("commission_basis_points", std::to_string(*config.commissionBasisPoints));
     }
-    auto parts = std::make_unique<Parts>(config, clock, log, std::move(pool), *key);
+    auto money = store::GroupCommitter::Open(config.dbPath, config.durability, error);
+    if (!money) return nullptr;
+    auto parts = std::make_unique<Parts>(config, clock, log, std::move(pool), std::move(money), *key);
     parts->Route();
     return std::unique_ptr<ServerApp>(new ServerApp(std::move(parts)));
 }

@@ -15,7 +15,7 @@ struct ServerConfig {
     std::string listen = "127.0.0.1";
     std::uint16_t httpPort = 3010;
     std::uint16_t gamePort = 3012;
-    int threads = 4;
+    int threads = 8;
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database

@@ -11,12 +11,14 @@
 #include "server/common/Clock.h"
 #include "server/net/ServerLog.h"
 #include "server/store/ConnectionPool.h"
+#include "server/store/GroupCommitter.h"
 
 namespace server::http {
 
 // What the request handlers share, owned by the ServerApp and borrowed here for the server's lifetime.
 struct Services {
     store::ConnectionPool& pool;
+    store::GroupCommitter& money;  // the durable writer of money requests
     const Clock& clock;
     auth::PasswordHasher& passwords;
     const auth::SessionTokens& sessions;

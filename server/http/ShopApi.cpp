@@ -50,7 +50,7 @@ net::HttpResponse ShopApi::Purchase(const net::HttpRequest& request) {
     if (!account.mobileVerified) return Answers::Refused("User Not Verified");
     std::optional<std::string> key;
     if (const auto header = request.Header("idempotency-key")) key = std::string(*header);
-    const auto answer = IdempotentOperation::Run(*connection, services_.clock, account.id, request, "purchase", std::nullopt,
+    const auto answer = IdempotentOperation::Run(services_.money, services_.clock, account.id, request, "purchase", std::nullopt,
                                                  [&](store::Connection& c) { return BuyItem(c, account, itemId, key); });
     return Answers::Ok(answer);
 }

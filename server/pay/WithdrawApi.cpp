@@ -45,7 +45,7 @@ net::HttpResponse WithdrawApi::Withdraw(const net::HttpRequest& request) {
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
     const auto& account = std::get<store::Account>(caller);
     const std::optional<std::string> ledgerKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
-    const auto answer = http::IdempotentOperation::Run(*connection, services_.clock, account.id, request, "withdraw", form.orderId,
+    const auto answer = http::IdempotentOperation::Run(services_.money, services_.clock, account.id, request, "withdraw", form.orderId,
                                                        [&](store::Connection& c) { return Apply(c, account, form, ledgerKey); });
     return http::Answers::Ok(answer);
 }

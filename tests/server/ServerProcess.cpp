@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,7 +21,9 @@ ServerProcess::~ServerProcess() {
 }
 
 bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitForPort) {
-    std::vector<std::string> argv = {QUILLA_SERVER_PROGRAM};
+    // QUILLA_SERVER_PROGRAM in the environment runs another build, for side-by-side measurements.
+    const char* program = std::getenv("QUILLA_SERVER_PROGRAM");
+    std::vector<std::string> argv = {program && *program ? program : QUILLA_SERVER_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (log < 0) return false;
