@@ -1,0 +1,207 @@
+#include "screens/InGameUiManager.h"
+
+#include "core/GlobalGameManager.h"
+#include "platform/Awaiters.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "screens/MessagePopUp.h"
+#include "screens/SoundManager.h"
+
+InGameUiManager* InGameUiManager::instance = nullptr;
+
+namespace {
+
+constexpr double GameHidePanelLifetime = 1.0;
+
+std::optional<InGameScreens> AsInGame(const ScreenType& type) {
+    if (const auto* screen = std::get_if<InGameScreens>(&type)) return *screen;
+    return std::nullopt;
+}
+
+platform::NodeRef FindControl(platform::Node& root, const std::string& path) {
+    platform::Node* found = root.Find(path);
+    if (!found) platform::LogWarning(root.Path() + ": the match controls have no \"" + path + "\"");
+    return found ? platform::NodeRef(*found) : platform::NodeRef();
+}
+
+}  // namespace
+
+InGameUiManager::InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife, platform::PictureRef filledLife,
+                                 std::string gift)
+    : ScreenManager(elements.canvas),
+      emptyLifeSprite(std::move(emptyLife)),
+      filledLifeSprite(std::move(filledLife)),
+      elements_(std::move(elements)),
+      giftObject(std::move(gift)) {}
+
+void InGameUiManager::Awake() {
+    ScreenManager::Awake();
+    instance = this;
+    gameHidePanel = FindControl(GetNode(), elements_.gameHidePanel);
+    leaveRoomButton = FindControl(GetNode(), elements_.leaveRoomButton);
+    diceGlowEffect = FindControl(GetNode(), elements_.diceGlowEffect);
+}
+
+void InGameUiManager::Start() {
+    ToggleDiceGlowEffect(false);
+    OpenMatchmakingScreen();
+    ToggleLeaveRoomButton(false);
+}
+
+void InGameUiManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+// The board is covered only while a matchmaking screen is on its way: a practice match or a resumed table
+// opens none, and nothing would ever uncover the board for it.
+void InGameUiManager::OpenMatchmakingScreen() {
+    if (!GlobalGameManager::instance || GlobalGameManager::isPreviousMatchTableFound) return;
+    GameMode mode = GlobalGameManager::instance->GetMatchDetails().gameMode;
+    if (mode == GameMode::ONLINE) {
+        showGameHidePanel();
+        ShowScreen(InGameScreens::SearchingScreen);
+    } else if (mode == GameMode::PlAY_WITH_FRIENDS) {
+        ShowScreen(InGameScreens::PlayWithFriends);
+    }
+}
+
+void InGameUiManager::ShowScreen(InGameScreens screenName, ScreenParameters otherParameters) {
+    OpenScreen(screenName, std::move(otherParameters));
+}
+
+void InGameUiManager::ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText) {
+    ShowScreen(InGameScreens::Message, MessagePopUp::SingleButtonParameters(messageToShow, std::move(callBackMethod), okButtonText));
+}
+
+void InGameUiManager::ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
+                                  const std::string& yesButtonText, const std::string& noButtontext) {
+    ShowScreen(InGameScreens::Message, MessagePopUp::DualButtonParameters(messageToShow, std::move(onClickOnYes),
+                                                                          std::move(onClickOnNo), yesButtonText, noButtontext));
+}
+
+void InGameUiManager::DestroyOldScreen(InGameScreens screenName) { CloseScreensOfType(screenName); }
+
+void InGameUiManager::DestroyAllScreen() {
+    for (int layer = 0; layer < ScreenLayerCount; ++layer) CloseLayer(static_cast<ScreenLayers>(layer));
+}
+
+ScreenScript* InGameUiManager::GetScreen(InGameScreens screenName) const { return FindOpenScreen(screenName); }
+
+bool InGameUiManager::IsScreenActive(InGameScreens screenName) const { return GetScreen(screenName) != nullptr; }
+
+InGameScreens InGameUiManager::GetDestroyableScreen() const {
+    std::optional<ScreenType> top = TopScreenType();
+    std::optional<InGameScreens> screen = top ? AsInGame(*top) : std::nullopt;
+    return screen.value_or(InGameScreens::LoadingScreen);
+}
+
+ScreenLayers InGameUiManager::GetScreenLayer(InGameScreens screenName) {
+    if (screenName == InGameScreens::Message) return ScreenLayers::Layer3;
+    if (screenName == InGameScreens::LoadingScreen) return ScreenLayers::Layer4;
+    return ScreenLayers::Layer1;
+}
+
+std::string InGameUiManager::ScreenTemplate(InGameScreens screenName) {
+    std::string_view name = InGameScreenName(screenName);
+    return name.empty() ? "" : "screens/ingame/" + std::string(name);
+}
+
+ScreenLayers InGameUiManager::LayerOf(const ScreenType& type) const {
+    std::optional<InGameScreens> screen = AsInGame(type);
+    return screen ? GetScreenLayer(*screen) : ScreenLayers::Layer1;
+}
+
+std::string InGameUiManager::TemplateOf(const ScreenType& type) const {
+    std::optional<InGameScreens> screen = AsInGame(type);
+    return screen ? ScreenTemplate(*screen) : "";
+}
+
+LayerCheck InGameUiManager::CheckLayer(const ScreenType& type) {
+    std::optional<InGameScreens> screen = AsInGame(type);
+    return screen ? CheckLayerAvailability(*screen) : LayerCheck::AlreadyOpen;
+}
+
+LayerCheck InGameUiManager::CheckLayerAvailability(InGameScreens screenName) { return CloseLayerFor(screenName, false); }
+
+std::string InGameUiManager::CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+    if (type != ScreenType{InGameScreens::SocketMessage}) return ScreenManager::CheckOpening(screen, type, otherParameters);
+    platform::Node* label = screen.Find("Text");
+    if (!label || !label->GetComponent<platform::Text>()) return "the socket status screen lacks its child \"Text\"";
+    if (otherParameters.empty() || !std::holds_alternative<std::string>(otherParameters[0])) {
+        return "the socket status screen needs its status text as item 0";
+    }
+    return "";
+}
+
+void InGameUiManager::FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+    if (type != ScreenType{InGameScreens::SocketMessage}) {
+        ScreenManager::FillOpenedScreen(screen, type, otherParameters);
+        return;
+    }
+    screen.Find("Text")->GetComponent<platform::Text>()->SetText(std::get<std::string>(otherParameters[0]));
+}
+
+void InGameUiManager::OnClickOnButton(const std::string& eventName) {
+    SoundManager::Play(Sounds::Click);
+    if (ISButtonLock()) return;
+    ToggleButtonLock(true);
+    if (eventName == "leaveRoom") {
+        AskToLeave("Do you want to leave this game ?", hooks.showWinnerScreen, "showWinnerScreen");
+    } else if (eventName == "back") {
+        AskToLeave("Are you sure you wants to exit?", hooks.waitAndLeaveTable, "waitAndLeaveTable");
+    } else if (eventName == "settings") {
+        ShowScreen(InGameScreens::Settings);
+    } else {
+        platform::LogError("UnHandlled Event found in InGameUiManager = " + eventName);
+    }
+}
+
+ButtonEventKind InGameUiManager::KindOfEvent(std::string_view eventName) const {
+    bool known = eventName == "leaveRoom" || eventName == "back" || eventName == "settings";
+    return known ? ButtonEventKind::Handled : ButtonEventKind::Unknown;
+}
+
+void InGameUiManager::AskToLeave(const std::string& question, const std::function<void()>& hook, const char* hookName) {
+    ShowMessage(
+        question,
+        [this, &hook, hookName] {
+            if (hook) {
+                hook();
+                return;
+            }
+            // Without a match driver there is no table to leave: the player still gets back to the menu.
+            platform::LogError(std::string("the match driver installed no ") + hookName + "; back to the main menu");
+            if (GlobalGameManager::instance) GlobalGameManager::instance->LoadScene(GameScenes::MainMenu);
+        },
+        nullptr, "Yes", "No");
+}
+
+void InGameUiManager::showGameHidePanel() {
+    if (platform::Node* panel = gameHidePanel.Get()) panel->SetActive(true);
+}
+
+void InGameUiManager::DestroyGameHidePanel() {
+    if (!gameHidePanel.Get()) return;
+    GetNode().StartRoutine(DestroyGameHidePanelLater());
+}
+
+platform::Routine InGameUiManager::DestroyGameHidePanelLater() {
+    co_await platform::Wait(GameHidePanelLifetime);
+    if (platform::Node* panel = gameHidePanel.Get()) panel->Destroy();
+}
+
+void InGameUiManager::ToggleLeaveRoomButton(bool isShow) {
+    if (platform::Node* button = leaveRoomButton.Get()) button->SetActive(isShow);
+}
+
+void InGameUiManager::ToggleDiceGlowEffect(bool isShow) {
+    if (platform::Node* glow = diceGlowEffect.Get()) glow->SetActive(isShow);
+}
+
+bool InGameUiManager::CanClickOnToken() const {
+    for (ScreenLayers layer : {ScreenLayers::Layer1, ScreenLayers::Layer2, ScreenLayers::Layer3}) {
+        ScreenScript* first = FirstOpenScreenIn(layer);
+        if (first && first->GetScreenType() != ScreenType{InGameScreens::Settings}) return false;
+    }
+    return true;
+}

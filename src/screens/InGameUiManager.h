@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/ButtonListener.h"
+#include "platform/Picture.h"
+#include "screens/ButtonEventCatalog.h"
+#include "screens/ScreenManager.h"
+#include "screens/ScreenScript.h"
+
+#include <functional>
+#include <string>
+
+// Where the match scene's controls sit, relative to the manager's node.
+struct InGameUiElements {
+    std::string canvas = "Canvas";
+    std::string gameHidePanel = "Canvas/gameHidePanel";
+    std::string leaveRoomButton = "Canvas/Controls/leaveRoom";
+    std::string diceGlowEffect = "Canvas/diceGlowEffect";
+};
+
+// The screen manager of the match scene, and the few match controls that belong to no screen: the leave,
+// back and settings buttons, the panel that hides the board, the leave-room button and the dice glow. In
+// the match, asking for a screen that is already open closes it and opens nothing.
+class InGameUiManager : public ScreenManager, public platform::ButtonListener, public ButtonEventCatalog {
+public:
+    static InGameUiManager* instance;
+
+    // What the match driver does for this scene's controls. The driver installs them when it starts (in its
+    // Start, after this manager woke) and they go with the scene.
+    struct Hooks {
+        std::function<void()> showWinnerScreen;   // "leaveRoom" answered Yes: the result screen
+        std::function<void()> waitAndLeaveTable;  // "back" answered Yes: the match's leave-table procedure
+        std::function<void()> loadMainMenu;       // back key on the searching or result screen
+    };
+
+    InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife, platform::PictureRef filledLife, std::string gift);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void ShowScreen(InGameScreens screenName, ScreenParameters otherParameters = {});
+    void ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText);
+    void ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
+                     const std::string& yesButtonText, const std::string& noButtontext);
+    // Closes the open screens of that kind only.
+    void DestroyOldScreen(InGameScreens screenName);
+    void DestroyAllScreen();
+    ScreenScript* GetScreen(InGameScreens screenName) const;
+    bool IsScreenActive(InGameScreens screenName) const;
+    // The kind of the top-most open screen; LoadingScreen when none is open.
+    InGameScreens GetDestroyableScreen() const;
+    static ScreenLayers GetScreenLayer(InGameScreens screenName);
+    // The template each screen opens from: "screens/ingame/<name>".
+    static std::string ScreenTemplate(InGameScreens screenName);
+
+    void OnClickOnButton(const std::string& eventName) override;
+    ButtonEventKind KindOfEvent(std::string_view eventName) const override;
+    void showGameHidePanel();
+    // Destroys the board cover 1 s later.
+    void DestroyGameHidePanel();
+    void ToggleLeaveRoomButton(bool isShow);
+    void ToggleDiceGlowEffect(bool isShow);
+    // False while a screen other than Settings is open on Layer1, Layer2 or Layer3.
+    bool CanClickOnToken() const;
+    // The gift animation's template.
+    const std::string& GetGiftObject() const { return giftObject; }
+
+    platform::Node* GameHidePanel() const { return gameHidePanel.Get(); }
+    platform::Node* LeaveRoomButton() const { return leaveRoomButton.Get(); }
+    platform::Node* DiceGlowEffect() const { return diceGlowEffect.Get(); }
+
+    // The pictures of a spent and an unspent life, read by the seats.
+    const platform::PictureRef emptyLifeSprite;
+    const platform::PictureRef filledLifeSprite;
+    Hooks hooks;
+
+protected:
+    ScreenLayers LayerOf(const ScreenType& type) const override;
+    std::string TemplateOf(const ScreenType& type) const override;
+    LayerCheck CheckLayer(const ScreenType& type) override;
+    std::string CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
+    void FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
+
+private:
+    LayerCheck CheckLayerAvailability(InGameScreens screenName);
+    void OpenMatchmakingScreen();
+    void AskToLeave(const std::string& question, const std::function<void()>& hook, const char* hookName);
+    platform::Routine DestroyGameHidePanelLater();
+
+    InGameUiElements elements_;
+    platform::NodeRef gameHidePanel;
+    platform::NodeRef leaveRoomButton;
+    platform::NodeRef diceGlowEffect;
+    std::string giftObject;
+};

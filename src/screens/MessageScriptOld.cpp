@@ -1,0 +1,7 @@
+#include "screens/MessageScriptOld.h"
+
+#include "screens/MainMenuController.h"
+
+void MessageScriptOld::DestroyScreen() {
+    if (MainMenuController::instance) MainMenuController::instance->DestroyScreen(MainMenuScreens::Message);
+}
