@@ -302,15 +302,13 @@ net::HttpResponse AccountApi::UpdateProfile(const net::HttpRequest& request) {
     if (mobileChanged && accounts.FindByMobile(mobile)) return Answers::Refused("Mobile already exist");
     accounts.UpdateProfile(account.id, name, email.empty() ? std::nullopt : std::optional<std::string>(email),
                            country.empty() ? account.country : country);
-    std::optional<std::string> code;
-    if (mobileChanged) {
-        accounts.ChangeMobile(account.id, mobile);
-        code = services_.otps.Issue(*connection, mobile);
-    }
+    // A new number is unverified until its OTP; the game asks for that OTP itself (ResendOtp) right after
+    // this answer, so sending one here would only make its request wait out the 30 s between codes.
+    if (mobileChanged) accounts.ChangeMobile(account.id, mobile);
     const auto result = AccountView::Result(*connection, *accounts.FindById(account.id));
     transaction.Commit();
-    Deliver(mobile, code);
-    const char* message = mobileChanged ? kOtpSent : "Profile updated successfully";
+    const char* message = mobileChanged ? "Profile updated successfully, please verify your new mobile number with the OTP"
+                                        : "Profile updated successfully";
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", message}, {"result", result}});
 }
 
