@@ -110,7 +110,10 @@ net::HttpResponse KycApi::SubmitAadhaar(store::Connection& connection, const sto
     const auto front = photos_.Save(form.aadhaarFront);
     if (!front.fileName) return http::Answers::Ok(Refusal("Adhar front: " + front.refusal));
     const auto back = photos_.Save(form.aadhaarBack);
-    if (!back.fileName) return http::Answers::Ok(Refusal("Adhar back: " + back.refusal));
+    if (!back.fileName) {
+        photos_.Remove(*front.fileName);
+        return http::Answers::Ok(Refusal("Adhar back: " + back.refusal));
+    }
     kyc.SubmitAadhaar(account.id, form.aadhaarNo, *front.fileName, *back.fileName, services_.clock.NowSeconds());
     return http::Answers::Ok({{"status", true}, {"success", 1}, {"message", kSubmitted}, {"msg", kSubmitted}});
 }

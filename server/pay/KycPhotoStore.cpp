@@ -52,6 +52,10 @@ PhotoResult KycPhotoStore::Save(const std::string& base64) const {
     return PhotoResult{name, ""};
 }
 
+void KycPhotoStore::Remove(const std::string& fileName) const {
+    if (IsPhotoName(fileName)) ::unlink((folder_ + "/" + fileName).c_str());
+}
+
 std::optional<std::string> KycPhotoStore::Read(const std::string& fileName) const {
     if (!IsPhotoName(fileName)) return std::nullopt;
     std::ifstream file(folder_ + "/" + fileName, std::ios::binary);

@@ -24,6 +24,8 @@ public:
     // Decodes, checks that it is a PNG of at most 5 MiB, and writes it; the file name, or the reason it
     // was refused.
     PhotoResult Save(const std::string& base64) const;
+    // Deletes a stored photo, for a submission refused after its first photo was written.
+    void Remove(const std::string& fileName) const;
     // The bytes of a stored photo; nullopt for an unknown or malformed name.
     std::optional<std::string> Read(const std::string& fileName) const;
     static bool IsPng(const std::string& bytes);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <filesystem>
+
 #include "server/auth/Secrets.h"
 #include "tests/server/TestServer.h"
 
@@ -118,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Photos, KycPhotoTest,
                                            PhotoCase{"Jpeg", "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP////////8=", "must be a PNG"},
                                            PhotoCase{"Over5MiB", OversizedPng(), "larger than 5 MB"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KycTest, RefusedBackPhotoLeavesNoFrontPhotoBehind) {
+    const auto answer = Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", kPng}, {"aadharBackImg", "not a picture"}});
+    EXPECT_EQ(answer.json.value("success", 0), 6);
+    const auto kycFolder = std::filesystem::path(server_.DbPath()).parent_path() / "kyc";
+    EXPECT_TRUE(std::filesystem::is_empty(kycFolder));
+}
 
 TEST_F(KycTest, NewMobileNumberIsConfirmedByOtp) {
     const auto changed = Submit({{"mobile", "9000000699"}});
