@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AutomationDriver.h"
+#include "app/GameComponents.h"
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
 #include "core/PlayerPrefsData.h"
@@ -8,7 +9,6 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneRenderer.h"
-#include "platform/Tweens.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -79,23 +79,13 @@ bool Application::BuildEngine() {
     }
     engine_ = std::make_unique<platform::Engine>(*scheduler_, *random_, std::move(assets), backend_->GetAudio());
     engine_->SetBackend(backend_.get());
+    RegisterGameComponents(engine_->Components());
     gameManager_ = std::make_unique<GlobalGameManager>(*engine_);
     platform::LogInfo("seed " + std::to_string(seed));
     return true;
 }
 
-bool Application::ShowFirstScene() {
-    auto scene = std::make_unique<platform::Node>("Boot", engine_.get());
-    platform::TemplateResult splash = engine_->Templates().Instantiate("screens/Splash");
-    if (!splash.ok()) {
-        platform::LogError(splash.error);
-        return false;
-    }
-    platform::Node& shown = scene->AddChild(std::move(splash.node));
-    engine_->GetStage().AddScene(std::move(scene));
-    if (platform::Node* fill = shown.Find("Progress/Fill")) platform::FillTo(*fill, 1, 2.0).SetEase(platform::Ease::InOutQuad);
-    return true;
-}
+bool Application::ShowFirstScene() { return GlobalGameManager::instance->LoadScene(GameScenes::MainMenu); }
 
 void Application::SaveScreenshotIfAsked() {
     if (options_.screenshot.empty()) return;
@@ -111,7 +101,7 @@ int Application::RunHeadless(std::istream& commands, std::ostream& answers) {
     if (options_.automation) {
         AutomationDriver driver(*engine_, *backend_, answers);
         driver.StartReading(commands);
-        while (driver.RunNextCommand()) {
+        while (!backend_->QuitRequested() && driver.RunNextCommand()) {
         }
     } else {
         scheduler_->Advance(options_.duration.value_or(5.0));

@@ -162,18 +162,19 @@ ButtonEventKind InGameUiManager::KindOfEvent(std::string_view eventName) const {
 }
 
 void InGameUiManager::AskToLeave(const std::string& question, const std::function<void()>& hook, const char* hookName) {
-    ShowMessage(
-        question,
-        [this, &hook, hookName] {
-            if (hook) {
-                hook();
-                return;
-            }
-            // Without a match driver there is no table to leave: the player still gets back to the menu.
-            platform::LogError(std::string("the match driver installed no ") + hookName + "; back to the main menu");
-            if (GlobalGameManager::instance) GlobalGameManager::instance->LoadScene(GameScenes::MainMenu);
-        },
-        nullptr, "Yes", "No");
+    ShowMessage(question, [this, &hook, hookName] { RunMatchHook(hook, hookName); }, nullptr, "Yes", "No");
+}
+
+void InGameUiManager::LoadMainMenu() { RunMatchHook(hooks.loadMainMenu, "loadMainMenu"); }
+
+void InGameUiManager::RunMatchHook(const std::function<void()>& hook, const char* hookName) {
+    if (hook) {
+        hook();
+        return;
+    }
+    // Without a match driver there is no table to leave: the player still gets back to the menu.
+    platform::LogError(std::string("the match driver installed no ") + hookName + "; back to the main menu");
+    if (GlobalGameManager::instance) GlobalGameManager::instance->LoadScene(GameScenes::MainMenu);
 }
 
 void InGameUiManager::showGameHidePanel() {

@@ -55,6 +55,8 @@ public:
 
     void OnClickOnButton(const std::string& eventName) override;
     ButtonEventKind KindOfEvent(std::string_view eventName) const override;
+    // Back to the main menu through the match driver's leaving procedure, or straight there without one.
+    void LoadMainMenu();
     void showGameHidePanel();
     // Destroys the board cover 1 s later.
     void DestroyGameHidePanel();
@@ -85,6 +87,7 @@ private:
     LayerCheck CheckLayerAvailability(InGameScreens screenName);
     void OpenMatchmakingScreen();
     void AskToLeave(const std::string& question, const std::function<void()>& hook, const char* hookName);
+    void RunMatchHook(const std::function<void()>& hook, const char* hookName);
     platform::Routine DestroyGameHidePanelLater();
 
     InGameUiElements elements_;

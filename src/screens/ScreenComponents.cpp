@@ -1,13 +1,23 @@
 #include "screens/ScreenComponents.h"
 
 #include "platform/ComponentRegistry.h"
+#include "screens/AnimatableObject.h"
+#include "screens/BackButtonHandller.h"
 #include "screens/ClickDetector.h"
+#include "screens/DummyScript.h"
+#include "screens/HotToPlayScript.h"
 #include "screens/InGameUiManager.h"
+#include "screens/LoadingProgressBar.h"
+#include "screens/LoadingSpinner.h"
+#include "screens/MainMenuAnimationManager.h"
 #include "screens/MainMenuController.h"
 #include "screens/MessageScript.h"
+#include "screens/MenuHandller.h"
 #include "screens/MessageScriptOld.h"
 #include "screens/ScreenScript.h"
 #include "screens/SoundManager.h"
+#include "screens/TestScript.h"
+#include "screens/TransitionEffect.h"
 
 #include <memory>
 
@@ -21,6 +31,33 @@ E ReadName(platform::FieldReader& fields, std::string_view field, E fallback, st
     std::optional<E> value = fromName(name);
     if (!value) fields.Fail("field '" + std::string(field) + "' names no value: \"" + name + "\"");
     return value.value_or(fallback);
+}
+
+// A list of node paths, relative to the component's node.
+std::vector<std::string> ReadPaths(platform::FieldReader& fields, std::string_view field) {
+    std::vector<std::string> paths;
+    const platform::Json* list = fields.Raw(field);
+    if (!list) return paths;
+    if (!list->is_array()) {
+        fields.Fail("field '" + std::string(field) + "' must be a list of node paths");
+        return paths;
+    }
+    for (const platform::Json& path : *list) {
+        if (!path.is_string()) {
+            fields.Fail("field '" + std::string(field) + "' must hold node paths only");
+            continue;
+        }
+        paths.push_back(path.get<std::string>());
+    }
+    return paths;
+}
+
+platform::Ease ReadEase(platform::FieldReader& fields, std::string_view field, platform::Ease fallback) {
+    if (!fields.Has(field)) return fallback;
+    std::string name = fields.Text(field);
+    std::optional<platform::Ease> ease = platform::ParseEase(name);
+    if (!ease) fields.Fail("field '" + std::string(field) + "' names no easing curve: \"" + name + "\"");
+    return ease.value_or(fallback);
 }
 
 std::unique_ptr<platform::Component> MakeScreenScript(platform::FieldReader& fields) {
@@ -64,6 +101,28 @@ std::unique_ptr<platform::Component> MakeMainMenuController(platform::FieldReade
     return std::make_unique<MainMenuController>(fields.Text("canvas", "Canvas"));
 }
 
+std::unique_ptr<platform::Component> MakeMenuHandller(platform::FieldReader& fields) {
+    MenuPanelElements elements;
+    elements.userNameText = fields.Text("userNameText", elements.userNameText);
+    elements.currentBalanceText = fields.Text("currentBalanceText", elements.currentBalanceText);
+    elements.userImage = fields.Text("userImage", elements.userImage);
+    return std::make_unique<MenuHandller>(std::move(elements));
+}
+
+std::unique_ptr<platform::Component> MakeAnimatableObject(platform::FieldReader& fields) {
+    return std::make_unique<AnimatableObject>(
+        ReadName(fields, "animationDirection", AnimationDirection::HIDE, AnimationDirectionFromName),
+        ReadEase(fields, "IN_ANIMATION_TYPE", platform::Ease::InBack), ReadEase(fields, "OUT_ANIMATION_TYPE", platform::Ease::OutBack),
+        fields.Bool("playOnShow", false));
+}
+
+std::unique_ptr<platform::Component> MakeTestScript(platform::FieldReader& fields) {
+    double minSpeed = fields.Number("minSpeed", 0.2);
+    double maxSpeed = fields.Number("maxSpeed", 0.6);
+    if (minSpeed < 0 || maxSpeed < minSpeed) fields.Fail("fields 'minSpeed' and 'maxSpeed' must satisfy 0 <= minSpeed <= maxSpeed");
+    return std::make_unique<TestScript>(ReadPaths(fields, "childImages"), minSpeed, maxSpeed);
+}
+
 }  // namespace
 
 void RegisterScreenComponents(platform::ComponentRegistry& registry) {
@@ -75,4 +134,23 @@ void RegisterScreenComponents(platform::ComponentRegistry& registry) {
     registry.Register("InGameUiManager", MakeInGameUiManager);
     registry.Register("MainMenuController", MakeMainMenuController);
     registry.RegisterPlain<ClickDetector>("ClickDetector");
+    registry.RegisterPlain<BackButtonHandller>("BackButtonHandller");
+    registry.Register("MenuHandller", MakeMenuHandller);
+    registry.Register("HotToPlayScript", [](platform::FieldReader& fields) {
+        return std::make_unique<HotToPlayScript>(fields.Text("screenBar", "Pager/Bar"), fields.Text("pages", "Pages"));
+    });
+    registry.Register("AnimatableObject", MakeAnimatableObject);
+    registry.Register("TransitionEffect", [](platform::FieldReader& fields) {
+        return std::make_unique<TransitionEffect>(ReadPaths(fields, "childTransforms"), fields.Bool("playOnShow", false));
+    });
+    registry.Register("MainMenuAnimationManager", [](platform::FieldReader& fields) {
+        return std::make_unique<MainMenuAnimationManager>(ReadPaths(fields, "animations"));
+    });
+    registry.Register("TestScript", MakeTestScript);
+    registry.RegisterPlain<DummyScript>("DummyScript");
+    registry.Register("LoadingProgressBar",
+                      [](platform::FieldReader& fields) { return std::make_unique<LoadingProgressBar>(fields.Number("seconds", 2.0)); });
+    registry.Register("LoadingSpinner", [](platform::FieldReader& fields) {
+        return std::make_unique<LoadingSpinner>(fields.Number("secondsPerTurn", 1.0));
+    });
 }

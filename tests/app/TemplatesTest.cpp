@@ -1,3 +1,4 @@
+#include "app/GameComponents.h"
 #include "platform/Engine.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ TEST(TemplatesTest, EveryShippedTemplateLoads) {
     platform::Random random(1);
     platform::RecordedAudio audio;
     platform::Engine engine(scheduler, random, std::move(assets), audio);
+    RegisterGameComponents(engine.Components());
     std::vector<std::string> names = engine.Templates().ListTemplates();
     EXPECT_FALSE(names.empty());
     for (const std::string& name : names) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ButtonListener.h"
+#include "platform/Component.h"
+#include "screens/ButtonEventCatalog.h"
+#include "screens/ScreenElements.h"
+
+#include <string>
+
+namespace platform {
+class Node;
+class ScrollBar;
+}  // namespace platform
+
+// The paged how-to-play screen. Its scroll bar runs from 0 to 1 over nine stops, one page each; the page
+// of the bar's value is the one on show.
+class HotToPlayScript : public platform::Component,
+                        public platform::ButtonListener,
+                        public ButtonEventCatalog,
+                        public ScreenElements {
+public:
+    static constexpr double nextIncreaseValue = 0.125;
+
+    HotToPlayScript(std::string screenBarPath, std::string pagesPath)
+        : screenBarPath_(std::move(screenBarPath)), pagesPath_(std::move(pagesPath)) {}
+
+    std::string BindElements() override;
+    void Awake() override;
+
+    void OnClickOnButton(const std::string& eventName) override;
+    ButtonEventKind KindOfEvent(std::string_view eventName) const override;
+    void NextPage();
+    void PrevioudPage();
+    double PageValue() const;
+    // The index of the page on show.
+    int ShownPage() const;
+
+private:
+    void ShowPageOf(double value);
+
+    std::string screenBarPath_;
+    std::string pagesPath_;
+    platform::ScrollBar* screenBar = nullptr;
+    platform::Node* pages_ = nullptr;
+};
