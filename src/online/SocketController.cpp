@@ -1,0 +1,393 @@
+#include "online/SocketController.h"
+
+#include "core/GameConstant.h"
+#include "core/GlobalGameManager.h"
+#include "online/DiceRequest.h"
+#include "online/JoiningRequestData.h"
+#include "online/PrivateRoomJoinRequest.h"
+#include "online/ReconnectData.h"
+#include "online/RoomCreateRequestData.h"
+#include "online/SendMessageData.h"
+#include "online/TokenMoveRequest.h"
+#include "platform/Awaiters.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SocketIoClient.h"
+
+#include <array>
+#include <utility>
+
+SocketController* SocketController::instance = nullptr;
+
+namespace {
+
+// The server events the match connection listens to, and the kind each is queued as. "reconnect",
+// "reconnecting" and "reconnect_failed" are accepted and ignored: an event without a handler is dropped.
+constexpr std::array<std::pair<const char*, SocketEvetns>, 12> kReceivedEvents = {{
+    {"reconnect_attempt", SocketEvetns::RECONNECT_ATTEMPT},
+    {"playerObject", SocketEvetns::PLAY_GAME},
+    {"singlePlayerObj", SocketEvetns::SINGLE_PLAYER_OBJECT},
+    {"startRoundWaiting", SocketEvetns::MATCH_MAKING_COUNT_DOWN},
+    {"rollDiceTimer", SocketEvetns::ROLL_DICE_COUNT_DOWN},
+    {"diceResult", SocketEvetns::ON_DICE_RESULT_FOUND},
+    {"moveTokenResult", SocketEvetns::ON_TOKEN_MOVE_EVENT_FOUND},
+    {"userReconnectMsg", SocketEvetns::ON_RECONNECTED},
+    {"sendMessage", SocketEvetns::ON_MESSAGE_FOUND},
+    {"getPrivateRoomDetails", SocketEvetns::ON_ROOM_DETAILS_FOUND},
+    {"isBotWinner", SocketEvetns::IS_BOT_WINNER},
+    {"onlinePlayerCount", SocketEvetns::ONLINE_PLAYER_COUNT},
+}};
+
+constexpr const char* kReconnectingText = "ReConnecting";
+constexpr const char* kReconnectFailedText = "ReConnect Attempt failed, please check your network connection";
+constexpr const char* kPreviousMatchNotFoundText = "Previous match not found";
+constexpr const char* kReconnectSuccessText = "Reconnect Success";
+
+MatchDetails& CurrentMatch() { return GlobalGameManager::instance->GetMatchDetails(); }
+
+}  // namespace
+
+SocketController::SocketController(Dependencies dependencies) : dependencies_(std::move(dependencies)) {}
+
+SocketController::~SocketController() {
+    if (instance == this) instance = nullptr;
+}
+
+void SocketController::Register(platform::ComponentRegistry& registry, Dependencies dependencies) {
+    registry.Register("SocketController", [dependencies](platform::FieldReader&) {
+        return std::make_unique<SocketController>(dependencies);
+    });
+}
+
+void SocketController::Awake() {
+    if (!GlobalGameManager::instance) {
+        platform::LogError("SocketController needs the global game manager; it stays idle");
+        isOffline_ = true;
+        return;
+    }
+    if (CurrentMatch().gameMode == GameMode::OFFLINE) {
+        isOffline_ = true;
+        GetNode().Destroy();
+        return;
+    }
+    instance = this;
+    GlobalGameManager::instance->hooks.gameResumed = [this] { OnResumeGame(); };
+}
+
+void SocketController::Start() {
+    if (isOffline_) return;
+    if (GlobalGameManager::isPreviousMatchTableFound) SetTableId(CurrentMatch().tableId);
+    socketState = SocketState::NULL_;
+    Connect();
+    GetNode().StartRoutine(WaitAndCheckInternetConnection());
+}
+
+void SocketController::OnDestroy() {
+    if (instance != this) return;
+    instance = nullptr;
+    if (GlobalGameManager::instance) GlobalGameManager::instance->hooks.gameResumed = nullptr;
+    socketManager.reset();
+}
+
+void SocketController::Connect() {
+    socketState = SocketState::Connecting;
+    if (!IsRoutineRunning(responsePump_)) responsePump_ = GetNode().StartRoutine(ResponsePump());
+    if (!IsRoutineRunning(requestPump_)) requestPump_ = GetNode().StartRoutine(RequestPump());
+    ReConnect();
+}
+
+// The client it replaces is destroyed, which ends that connection: a dropped client must never deliver a
+// late connect or disconnect into this controller's queue.
+void SocketController::ReConnect() {
+    socketManager.reset();
+    socketManager = CreateClient();
+    ++clientNumber_;
+    RegisterHandlers(*socketManager);
+    std::string error = socketManager->Open();
+    if (!error.empty()) platform::LogError("SocketController: " + error);
+}
+
+std::unique_ptr<platform::SocketIoConnection> SocketController::CreateClient() {
+    platform::SocketIoOptions options;
+    options.address = GameConstant::SOCKET_BASE_URL;
+    options.connectTimeoutSeconds = CONNECTION_TIME_OUT;
+    std::string token = dependencies_.sessionToken ? dependencies_.sessionToken() : "";
+    if (!token.empty()) options.auth = platform::Json{{"token", token}};
+    if (dependencies_.createClient) return dependencies_.createClient(options);
+    return std::make_unique<platform::SocketIoClient>(GetNode().GetEngine()->GetScheduler(), options);
+}
+
+void SocketController::RegisterHandlers(platform::SocketIoConnection& client) {
+    client.OnConnect([this] { OnServerConnect(); });
+    client.OnDisconnect([this](const std::string&) { OnServerDisconnect(); });
+    client.OnError([this](const std::string& reason) { OnConnectFailed(reason); });
+    for (const auto& [name, eventType] : kReceivedEvents) {
+        client.On(name, [this, eventType = eventType](const std::string& data) { Enqueue(eventType, data); });
+    }
+}
+
+// A first connection that fails produces no disconnect, so nothing else would ever try again and the
+// searching screen would say "Connecting...." for good: a fresh client follows after the re-creation period.
+void SocketController::OnConnectFailed(const std::string& reason) {
+    platform::LogDebug("SocketController: connection failed: " + reason);
+    if (socketState != SocketState::Connecting) return;
+    GetNode().StartRoutine(RetryFirstConnection(clientNumber_));
+}
+
+platform::Routine SocketController::RetryFirstConnection(std::uint64_t failedClient) {
+    co_await platform::Wait(GameConstant::RECONNECT_DELAY);
+    if (socketState == SocketState::Connecting && clientNumber_ == failedClient) ReConnect();
+}
+
+void SocketController::Enqueue(SocketEvetns eventType, std::string data) {
+    socketResponse.push_back({eventType, std::move(data)});
+}
+
+void SocketController::EnqueueRequest(SocketRequest request) {
+    platform::LogDebug("SocketController: queued \"" + request.emitEvent + "\" " + request.requestDataStructure);
+    socketRequest.push_back(std::move(request));
+}
+
+platform::Routine SocketController::ResponsePump() {
+    while (true) {
+        co_await platform::Wait(RESPONSE_READ_DELAY);
+        HandleSocketResponse();
+    }
+}
+
+platform::Routine SocketController::RequestPump() {
+    while (true) {
+        co_await platform::Wait(REQUEST_SEND_DELAY);
+        SendSocketRequest();
+    }
+}
+
+void SocketController::SendSocketRequest() {
+    if (socketRequest.empty()) return;
+    SocketRequest request = std::move(socketRequest.front());
+    socketRequest.pop_front();
+    platform::Json argument;
+    if (request.plainDataToBeSend) {
+        argument = *request.plainDataToBeSend;
+    } else if (request.jsonDataToBeSend) {
+        argument = std::move(*request.jsonDataToBeSend);
+    } else {
+        platform::LogWarning("SocketController: dropped \"" + request.emitEvent + "\" without an argument");
+        return;
+    }
+    if (!socketManager) return;
+    socketManager->Emit(request.emitEvent, argument);
+}
+
+void SocketController::HandleSocketResponse() {
+    if (socketResponse.empty()) return;
+    SocketResponse response = std::move(socketResponse.front());
+    socketResponse.pop_front();
+    OnlineMatchListener* match = matchListener_;
+    const std::string& data = response.data;
+    switch (response.eventType) {
+        case SocketEvetns::CONNECT:
+            return OnConnectHandled();
+        case SocketEvetns::DISCONNECT:
+            return StartReconnectProcedure();
+        case SocketEvetns::PLAY_GAME:
+            return OnPlayGame(data);
+        case SocketEvetns::MATCH_MAKING_COUNT_DOWN:
+            if (match) match->OnMatchStartCountDownFound(data);
+            return;
+        case SocketEvetns::ROLL_DICE_COUNT_DOWN:
+            if (match) match->OnPlayerTurnCountDownFound(data);
+            return;
+        case SocketEvetns::ON_DICE_RESULT_FOUND:
+            if (match) match->OnDiceResultFound(data);
+            return;
+        case SocketEvetns::ON_TOKEN_MOVE_EVENT_FOUND:
+            if (match) match->OnTokenMoveEventFound(data);
+            return;
+        case SocketEvetns::ON_RECONNECTED:
+            return OnReconnectedHandled(data);
+        case SocketEvetns::ON_MESSAGE_FOUND:
+            if (match) match->OnMessageFound(data);
+            return;
+        case SocketEvetns::ON_ROOM_DETAILS_FOUND:
+            if (privateRoomListener_) privateRoomListener_->OnRoomDataFound(data);
+            return;
+        case SocketEvetns::IS_BOT_WINNER:
+            if (match) match->OnBotFound(data);
+            return;
+        default:
+            return;  // RECONNECT_ATTEMPT, SINGLE_PLAYER_OBJECT, TOKEN_MOVE_DELAY, ONLINE_PLAYER_COUNT, NULL_
+    }
+}
+
+void SocketController::OnConnectHandled() {
+    if (socketState == SocketState::ReConnecting) return RequestForMatchStatus();
+    if (socketState != SocketState::Connecting) return CloseSocketMessage();
+    socketState = SocketState::WaitingForOpponent;
+    if (GlobalGameManager::isPreviousMatchTableFound) return RequestForMatchStatus();
+    if (CurrentMatch().gameMode == GameMode::ONLINE) SendJoiningRequest();
+}
+
+void SocketController::OnPlayGame(const std::string& data) {
+    if (!matchListener_) return;
+    if (socketState == SocketState::ReConnecting) {
+        socketState = SocketState::Game_Running;
+        CloseSocketMessage();
+    }
+    matchListener_->OnPlayerDataFound(data);
+}
+
+void SocketController::OnReconnectedHandled(const std::string& data) {
+    if (data.find(kReconnectSuccessText) != std::string::npos) return;
+    if (!screens_) {
+        platform::LogWarning(std::string("SocketController: no screens to show \"") + kPreviousMatchNotFoundText + "\"");
+        return;
+    }
+    screens_->ShowMessage(kPreviousMatchNotFoundText, WhileAlive([](SocketController& controller) {
+                              if (controller.matchListener_) controller.matchListener_->LoadMainMenu();
+                          }),
+                          "OK");
+}
+
+void SocketController::RequestForMatchStatus() {
+    EnqueueRequest(SocketRequest::WithRecord("userReconnect", ReconnectData::Create(OwnUserId(), TABLE_ID).ToJson()));
+}
+
+void SocketController::SendJoiningRequest() {
+    const auto& player = GlobalGameManager::instance->GetPlayerPersonalDetails();
+    EnqueueRequest(SocketRequest::WithRecord("joinRoom", JoiningRequestData::Create(player, CurrentMatch()).ToJson()));
+}
+
+void SocketController::SendDiceRequest(int numberToGenerate) {
+    auto body = DiceRequest::Create(numberToGenerate, TABLE_ID, OwnUserId()).ToJson();
+    EnqueueRequest(SocketRequest::WithRecord("diceRoll", body));
+}
+
+void SocketController::SendTokenMoveEvent(const std::string& tokenStatus, int tokenIndex) {
+    auto body = TokenMoveRequest::Create(tokenStatus, tokenIndex, TABLE_ID, OwnUserId()).ToJson();
+    EnqueueRequest(SocketRequest::WithRecord("moveToken", body));
+}
+
+void SocketController::SendMessage(const std::string& receiverId, const std::string& title, const std::string& desc) {
+    if (matchListener_) matchListener_->ShowMessageAndChat(OwnUserId(), receiverId, title, desc);
+    auto body = SendMessageData::Create(OwnUserId(), receiverId, title, desc, TABLE_ID).ToJson();
+    EnqueueRequest(SocketRequest::WithRecord("sendMessage", body));
+}
+
+void SocketController::LeaveTable() { EnqueueRequest(SocketRequest::WithPlainText("leftFromTable", "")); }
+
+void SocketController::SendCreateRoomRequest() {
+    EnqueueRequest(SocketRequest::WithRecord("createPrivateRoom", RoomCreateRequestData::Create(CurrentMatch()).ToJson()));
+}
+
+void SocketController::GetRoomDetails(const std::string& roomId) {
+    EnqueueRequest(SocketRequest::WithRecord("getPrivateRoomDetails", platform::Json{{"tableId", roomId}}));
+}
+
+void SocketController::SendPrivateRoomJoiningRequst(const std::string& tableId) {
+    const auto& player = GlobalGameManager::instance->GetPlayerPersonalDetails();
+    auto body = PrivateRoomJoinRequest::Create(player, CurrentMatch(), tableId).ToJson();
+    EnqueueRequest(SocketRequest::WithRecord("joinPrivateRoom", body));
+}
+
+void SocketController::SetTableId(const std::string& tableId) {
+    TABLE_ID = tableId;
+    MatchDetails& match = CurrentMatch();
+    match.tableId = tableId;
+    GlobalGameManager::instance->SetMatchDetails(match);
+}
+
+void SocketController::StartReconnectProcedure() {
+    if (isPreocedureRunning) return;
+    GetNode().StartRoutine(WaitForReconnect());
+}
+
+platform::Routine SocketController::WaitForReconnect() {
+    isPreocedureRunning = true;
+    ShowSocketMessage(kReconnectingText);
+    socketState = SocketState::ReConnecting;
+    socketManager.reset();
+    ReConnect();
+    int counter = 0;
+    const int checkLimit = RECONNECT_CHECK_LIMIT;
+    const int recreationPeriod = static_cast<int>(GameConstant::RECONNECT_DELAY);
+    while (counter < checkLimit) {
+        co_await platform::Wait(1.0);
+        if (IsConnectionOpen()) {
+            counter = checkLimit;
+        } else if (counter % recreationPeriod == 0) {
+            ReConnect();
+        }
+        ++counter;
+    }
+    if (!IsConnectionOpen()) AskToRetryReconnect();
+    isPreocedureRunning = false;
+}
+
+void SocketController::AskToRetryReconnect() {
+    CloseSocketMessage();
+    if (!screens_) {
+        platform::LogWarning(std::string("SocketController: no screens to show \"") + kReconnectFailedText + "\"");
+        return;
+    }
+    screens_->ShowMessage(
+        kReconnectFailedText, WhileAlive([](SocketController& controller) { controller.StartReconnectProcedure(); }),
+        WhileAlive([](SocketController& controller) {
+            if (controller.matchListener_) controller.matchListener_->LoadMainMenu();
+        }),
+        "Retry", "Cancel");
+}
+
+platform::Routine SocketController::WaitAndCheckInternetConnection() {
+    while (true) {
+        co_await platform::Wait(GameConstant::NETWORK_CHECK_DELAY);
+        if (socketState != SocketState::Game_Running || !dependencies_.isInternetAvailable) continue;
+        if (!dependencies_.isInternetAvailable() && socketManager) socketManager->Close();
+    }
+}
+
+void SocketController::OnResumeGame() {
+    if (screens_) screens_->ShowLoadingScreen();
+    GetNode().StartRoutine(CloseLoadingScreenLater());
+}
+
+platform::Routine SocketController::CloseLoadingScreenLater() {
+    co_await platform::Wait(GameConstant::LOADING_DELAY_AFTER_MINIMIZE);
+    if (screens_) screens_->CloseLoadingScreen();
+}
+
+// The close below reports its disconnect at once, into the queue cleared right after: it is discarded.
+void SocketController::ResetConnection() {
+    if (IsConnectionOpen()) socketManager->Close();
+    socketResponse.clear();
+    socketRequest.clear();
+    GetNode().StopRoutine(responsePump_);
+    GetNode().StopRoutine(requestPump_);
+    responsePump_ = 0;
+    requestPump_ = 0;
+    socketState = SocketState::NULL_;
+}
+
+std::function<void()> SocketController::WhileAlive(std::function<void(SocketController&)> action) {
+    platform::NodeRef node(GetNode());
+    return [node, action = std::move(action), this] {
+        if (node.Get()) action(*this);
+    };
+}
+
+void SocketController::ShowSocketMessage(const std::string& text) {
+    if (screens_) screens_->ShowSocketMessage(text);
+}
+
+void SocketController::CloseSocketMessage() {
+    if (screens_) screens_->CloseSocketMessage();
+}
+
+bool SocketController::IsRoutineRunning(platform::RoutineId routine) const {
+    return routine != 0 && GetNode().GetEngine()->GetScheduler().IsRunning(routine);
+}
+
+const std::string& SocketController::OwnUserId() const {
+    return GlobalGameManager::instance->GetPlayerPersonalDetails().userId;
+}
