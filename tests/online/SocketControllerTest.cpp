@@ -1,0 +1,465 @@
+#include "FakeGameServer.h"
+#include "TemporaryFolder.h"
+#include "TestEngine.h"
+#include "core/GameConstant.h"
+#include "core/GlobalGameManager.h"
+#include "core/PlayerPrefsData.h"
+#include "online/JoiningRequestData.h"
+#include "online/SocketController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+
+// The match driver, the private-room screen and the screens, each writing what it is asked into one log.
+class Recorder final : public OnlineMatchListener, public PrivateRoomListener, public SocketScreens {
+public:
+    explicit Recorder(FakeGameServer& server) : server_(server) {}
+
+    std::vector<std::string> log;
+    std::function<void()> yes;
+    std::function<void()> no;
+
+    void OnPlayerDataFound(const std::string& data) override { Write("OnPlayerDataFound " + data); }
+    void OnMatchStartCountDownFound(const std::string& data) override { Write("OnMatchStartCountDownFound " + data); }
+    void OnPlayerTurnCountDownFound(const std::string& data) override { Write("OnPlayerTurnCountDownFound " + data); }
+    void OnDiceResultFound(const std::string& data) override { Write("OnDiceResultFound " + data); }
+    void OnTokenMoveEventFound(const std::string& data) override { Write("OnTokenMoveEventFound " + data); }
+    void OnMessageFound(const std::string& data) override { Write("OnMessageFound " + data); }
+    void OnBotFound(const std::string& data) override { Write("OnBotFound " + data); }
+    void LoadMainMenu() override { Write("LoadMainMenu"); }
+    void ShowMessageAndChat(const std::string& from, const std::string& to, const std::string& title, const std::string& desc) override {
+        Write("ShowMessageAndChat " + from + " " + to + " " + title + " " + desc);
+    }
+    void OnRoomDataFound(const std::string& data) override { Write("OnRoomDataFound " + data); }
+    void ShowSocketMessage(const std::string& text) override { Write("ShowSocketMessage " + text); }
+    void CloseSocketMessage() override { Write("CloseSocketMessage"); }
+    void ShowLoadingScreen() override { Write("ShowLoadingScreen"); }
+    void CloseLoadingScreen() override { Write("CloseLoadingScreen"); }
+    void ShowMessage(const std::string& text, std::function<void()> onOk, const std::string& ok) override {
+        yes = std::move(onOk);
+        Write("ShowMessage " + text + " [" + ok + "]");
+    }
+    void ShowMessage(const std::string& text, std::function<void()> onYes, std::function<void()> onNo, const std::string& yesText,
+                     const std::string& noText) override {
+        yes = std::move(onYes);
+        no = std::move(onNo);
+        Write("ShowMessage " + text + " [" + yesText + "|" + noText + "]");
+    }
+
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
+
+private:
+    void Write(const std::string& line) { log.push_back(server_.Stamp() + line); }
+    FakeGameServer& server_;
+};
+
+class SocketControllerTest : public ::testing::Test {
+protected:
+    platform::TemporaryFolder folder{"online"};
+    platform::TestEngine test;
+    FakeGameServer server{test.scheduler};
+    Recorder recorder{server};
+    std::unique_ptr<GlobalGameManager> manager;
+    SocketController* controller = nullptr;
+    bool internet = true;
+
+    void SetUp() override {
+        ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
+        manager = std::make_unique<GlobalGameManager>(test.engine);
+        manager->SetUserId("7");
+        MatchDetails& match = manager->GetMatchDetails();
+        match.gameMode = GameMode::ONLINE;
+        match.roomId = "R10";
+        match.numberOfPlayers = 4;
+        match.userChoosenColor = BoardColors::GREEN;
+        match.entryAmount = "10.00";
+        GlobalGameManager::isPreviousMatchTableFound = false;
+    }
+    void TearDown() override {
+        test.engine.GetStage().RemoveAllScenes();
+        manager.reset();
+        PlayerPrefsData::Close();
+        GlobalGameManager::isPreviousMatchTableFound = false;
+    }
+
+    // The match scene with the controller on a node of its own, started at time 0.
+    SocketController& StartController(bool withListeners = true) {
+        SocketController::Dependencies dependencies;
+        dependencies.createClient = server.Factory();
+        dependencies.isInternetAvailable = [this] { return internet; };
+        dependencies.sessionToken = [] { return std::string("session-token"); };
+        platform::Node& scene = test.AddScene("InGame");
+        controller = &scene.CreateChild("SocketController").AddComponent<SocketController>(dependencies);
+        controller->SetScreens(&recorder);
+        if (withListeners) {
+            controller->SetMatchListener(&recorder);
+            controller->SetPrivateRoomListener(&recorder);
+        }
+        test.scheduler.Advance(0);
+        return *controller;
+    }
+    void Advance(double seconds) { test.scheduler.Advance(seconds); }
+    // Connects the newest client and lets the pumps handle the connect (and send a join request).
+    void ConnectAndSettle() {
+        server.Newest()->Connect();
+        Advance(0.2);
+    }
+    void ServerSends(const std::string& event, const std::string& arguments) {
+        ASSERT_NE(server.Newest(), nullptr);
+        ASSERT_TRUE(server.Newest()->Send(event, arguments)) << event;
+    }
+    std::string LastEmitted() const { return server.emitted.empty() ? "" : server.emitted.back(); }
+    // Brings a connected match to Game_Running, as the match driver does when it seats the board.
+    void RunningMatch() {
+        StartController();
+        ConnectAndSettle();
+        controller->SetSocketState(SocketState::Game_Running);
+        server.emitted.clear();
+        recorder.Take();
+    }
+};
+
+TEST_F(SocketControllerTest, ConnectsToTheGameServerAddressWithTheSessionTokenAndJoinsTheChosenRoom) {
+    StartController();
+    ASSERT_EQ(server.clientsMade.size(), 1u);
+    const platform::SocketIoOptions& options = server.Newest()->Options();
+    EXPECT_EQ(options.address, GameConstant::SOCKET_BASE_URL);
+    EXPECT_EQ(options.auth, (Json{{"token", "session-token"}}));
+    EXPECT_DOUBLE_EQ(options.connectTimeoutSeconds, 4.0);
+    EXPECT_EQ(controller->GetSocketState(), SocketState::Connecting);
+    EXPECT_EQ(SocketController::instance, controller);
+
+    ConnectAndSettle();
+    EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+    EXPECT_EQ(server.emitted, std::vector<std::string>{
+                                  R"(0.2 joinRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real",)"
+                                  R"("gameMode":"Classic","value":"10.00","isFree":"No","playerType":"Real"})"});
+}
+
+TEST_F(SocketControllerTest, TheJoinRequestNamesTheColourAndTheModeAsTheServerReadsThem) {
+    const std::vector<std::tuple<BoardColors, bool, std::string, std::string>> cases = {
+        {BoardColors::BLUE, false, "Blue", "Classic"},
+        {BoardColors::YELLOW, true, "Yellow", "Quick"},
+        {BoardColors::GREEN, false, "Green", "Classic"},
+        {BoardColors::RED, true, "Red", "Quick"},
+        {static_cast<BoardColors>(7), false, "Red", "Classic"},
+    };
+    PlayerPersonalDetails player;
+    player.userId = "7";
+    MatchDetails match;
+    match.numberOfPlayers = 2;
+    for (const auto& [color, isQuick, colorText, modeText] : cases) {
+        match.userChoosenColor = color;
+        match.isQuickMode = isQuick;
+        Json body = JoiningRequestData::Create(player, match).ToJson();
+        EXPECT_EQ(body["color"], colorText);
+        EXPECT_EQ(body["gameMode"], modeText);
+        EXPECT_EQ(body["players"], "2");
+        EXPECT_EQ(body["roomId"], "");
+    }
+}
+
+struct RequestCase {
+    std::string label;
+    std::function<void(SocketController&)> make;
+    std::string sent;
+};
+
+TEST_F(SocketControllerTest, EveryRequestLeavesWithItsExactBody) {
+    std::vector<RequestCase> cases = {
+        {"leave", [](SocketController& c) { c.LeaveTable(); }, R"(leftFromTable "")"},
+        {"move", [](SocketController& c) { c.SendTokenMoveEvent("active", 2); },
+         R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real"})"},
+        {"chat", [](SocketController& c) { c.SendMessage("8", "m", "h\xc3\xa9llo"); },
+         R"(sendMessage {"from":"7","to":"8","title":"m","desc":"h\u00e9llo","tableId":"T9","userId":"7","playerType":"Real"})"},
+        {"create room", [](SocketController& c) { c.SendCreateRoomRequest(); },
+         R"(createPrivateRoom {"players":"4","gameMode":"Classic","betValue":"10.00","roomId":"R10","isFree":"No","playerType":"Real"})"},
+        {"room details", [](SocketController& c) { c.GetRoomDetails("ROOM1"); }, R"(getPrivateRoomDetails {"tableId":"ROOM1"})"},
+        {"join private room", [](SocketController& c) { c.SendPrivateRoomJoiningRequst("ROOM1"); },
+         R"(joinPrivateRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real","gameMode":"Classic",)"
+         R"("value":"10.00","tableId":"ROOM1","isFree":"No","playerType":"Real"})"},
+    };
+    for (int face = 0; face < 6; ++face) {
+        cases.push_back({"dice " + std::to_string(face), [face](SocketController& c) { c.SendDiceRequest(face); },
+                         R"(diceRoll {"isTest":"Yes","diceNumber":)" + std::to_string(face + 1) +
+                             R"(,"tableId":"T9","userId":"7","playerType":"Real"})"});
+    }
+    StartController();
+    ConnectAndSettle();
+    controller->SetTableId("T9");
+    for (const RequestCase& request : cases) {
+        request.make(*controller);
+        Advance(0.2);
+        std::string sent = LastEmitted();
+        EXPECT_EQ(sent.substr(sent.find(' ') + 1), request.sent) << request.label;
+    }
+    EXPECT_EQ(recorder.log, std::vector<std::string>{"0.6 ShowMessageAndChat 7 8 m h\xc3\xa9llo"});
+}
+
+TEST_F(SocketControllerTest, AnUnsetRoomIsSentAsNullWhenCreatingAPrivateRoom) {
+    manager->GetMatchDetails().roomId = "";
+    manager->GetMatchDetails().gameMode = GameMode::PlAY_WITH_FRIENDS;
+    manager->GetMatchDetails().isQuickMode = true;
+    StartController();
+    ConnectAndSettle();
+    controller->SendCreateRoomRequest();
+    Advance(0.2);
+    EXPECT_EQ(server.emitted, std::vector<std::string>{R"(0.4 createPrivateRoom {"players":"4","gameMode":"Quick","betValue":"10.00",)"
+                                                       R"("roomId":null,"isFree":"No","playerType":"Real"})"});
+}
+
+TEST_F(SocketControllerTest, RequestsLeaveOneEvery0_2sInTheOrderTheyWereMade) {
+    StartController();
+    ConnectAndSettle();
+    server.emitted.clear();
+    controller->SendDiceRequest(2);
+    controller->SendTokenMoveEvent("active", 1);
+    controller->LeaveTable();
+    Advance(1.0);
+    ASSERT_EQ(server.emitted.size(), 3u);
+    EXPECT_EQ(server.emitted[0].substr(0, 12), "0.4 diceRoll");
+    EXPECT_EQ(server.emitted[1].substr(0, 13), "0.6 moveToken");
+    EXPECT_EQ(server.emitted[2], R"(0.8 leftFromTable "")");
+}
+
+TEST_F(SocketControllerTest, ABurstOfServerEventsIsHandledOneBy0_2sInArrivalOrder) {
+    RunningMatch();
+    ServerSends("diceResult", R"([{"userId":"8","diceNumber":3}])");
+    ServerSends("diceResult", R"([{"userId":"9","diceNumber":5}])");
+    ServerSends("moveTokenResult", R"([{"userId":"8","tokenIndex":2,"diceNum":3}])");
+    Advance(0.1);
+    EXPECT_TRUE(recorder.log.empty());
+    Advance(0.6);
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{R"(0.4 OnDiceResultFound [{"userId":"8","diceNumber":3}])",
+                                                         R"(0.6 OnDiceResultFound [{"userId":"9","diceNumber":5}])",
+                                                         R"(0.8 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
+}
+
+struct DispatchCase {
+    std::string event;
+    std::string arguments;
+    std::string handled;  // the recorder's line, empty when the event is dropped
+};
+
+TEST_F(SocketControllerTest, EveryEventKindReachesItsConsumerAndIsDroppedWithoutOne) {
+    const std::vector<DispatchCase> cases = {
+        {"playerObject", R"([[{"userId":"7"}]])", R"(OnPlayerDataFound [[{"userId":"7"}]])"},
+        {"startRoundWaiting", "[9]", "OnMatchStartCountDownFound [9]"},
+        {"rollDiceTimer", "[15]", "OnPlayerTurnCountDownFound [15]"},
+        {"diceResult", R"([{"userId":"8","diceNumber":6}])", R"(OnDiceResultFound [{"userId":"8","diceNumber":6}])"},
+        {"moveTokenResult", R"([{"userId":"8","tokenIndex":0,"diceNum":1}])",
+         R"(OnTokenMoveEventFound [{"userId":"8","tokenIndex":0,"diceNum":1}])"},
+        {"sendMessage", R"([{"from":"8","to":"7","title":"c","desc":"Rose"}])",
+         R"(OnMessageFound [{"from":"8","to":"7","title":"c","desc":"Rose"}])"},
+        {"isBotWinner", R"(["Yes"])", R"(OnBotFound ["Yes"])"},
+        {"getPrivateRoomDetails", R"([{"success":"1","tableId":"ROOM"}])", R"(OnRoomDataFound [{"success":"1","tableId":"ROOM"}])"},
+        {"userReconnectMsg", R"(["Reconnect Success"])", ""},
+        {"reconnect_attempt", "[1]", ""},
+        {"singlePlayerObj", "[{}]", ""},
+        {"onlinePlayerCount", R"([{"online":3,"private":1}])", ""},
+    };
+    for (bool withListeners : {true, false}) {
+        StartController(withListeners);
+        ConnectAndSettle();
+        recorder.Take();
+        for (const DispatchCase& dispatch : cases) {
+            ServerSends(dispatch.event, dispatch.arguments);
+            Advance(0.2);
+            std::vector<std::string> handled = recorder.Take();
+            if (dispatch.handled.empty() || !withListeners) {
+                EXPECT_TRUE(handled.empty()) << dispatch.event << (withListeners ? "" : " without listeners");
+            } else {
+                ASSERT_EQ(handled.size(), 1u) << dispatch.event;
+                EXPECT_EQ(handled[0].substr(handled[0].find(' ') + 1), dispatch.handled);
+            }
+        }
+        EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+        test.engine.GetStage().RemoveAllScenes();
+    }
+}
+
+TEST_F(SocketControllerTest, AReconnectReplyWithoutSuccessOffersOnlyTheWayBackToTheMainMenu) {
+    RunningMatch();
+    ServerSends("userReconnectMsg", R"(["Table not found"])");
+    Advance(0.2);
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.4 ShowMessage Previous match not found [OK]"});
+    recorder.yes();
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.4 LoadMainMenu"});
+}
+
+TEST_F(SocketControllerTest, ConnectSendsWhatTheMatchNeedsOnceAndOnlyInTheFirstConnection) {
+    struct Case {
+        GameMode mode;
+        bool resuming;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {GameMode::ONLINE, false, "joinRoom"},
+        {GameMode::PlAY_WITH_FRIENDS, false, ""},
+        {GameMode::ONLINE, true, R"(userReconnect {"userId":"7","tableId":"STORED","playerType":"Real"})"},
+    };
+    for (const Case& wanted : cases) {
+        manager->GetMatchDetails().gameMode = wanted.mode;
+        manager->GetMatchDetails().tableId = "STORED";
+        GlobalGameManager::isPreviousMatchTableFound = wanted.resuming;
+        server.emitted.clear();
+        StartController();
+        ConnectAndSettle();
+        server.Newest()->Connect();  // a second connect only closes the status screen
+        Advance(1.0);
+        std::vector<std::string> sent;
+        for (const std::string& line : server.emitted) sent.push_back(line.substr(4));
+        if (wanted.sent.empty()) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].substr(0, wanted.sent.size()), wanted.sent);
+        }
+        EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+        EXPECT_EQ(recorder.Take().back().substr(4), "CloseSocketMessage");
+        test.engine.GetStage().RemoveAllScenes();
+    }
+}
+
+TEST_F(SocketControllerTest, ALostConnectionIsRetriedWithFreshClientsAndThenThePlayerIsAsked) {
+    RunningMatch();
+    server.clientsMade.clear();
+    server.Newest()->Drop();
+    Advance(0.2);
+    EXPECT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+    EXPECT_TRUE(controller->IsProcedureRunning());
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.4 ShowSocketMessage ReConnecting"});
+    server.Newest()->Drop();  // a second loss while the procedure runs starts nothing new
+    Advance(29.0);
+    std::vector<double> wanted = {0.4};
+    for (double at = 1.4; at < 29.5; at += 3) wanted.push_back(at);
+    ASSERT_EQ(server.clientsMade.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(server.clientsMade[i], wanted[i], 1e-6) << i;
+    EXPECT_TRUE(recorder.log.empty());
+
+    Advance(1.0);
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"30.4 CloseSocketMessage",
+                                                         "30.4 ShowMessage ReConnect Attempt failed, please check your network "
+                                                         "connection [Retry|Cancel]"}));
+    EXPECT_FALSE(controller->IsProcedureRunning());
+    recorder.yes();
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"30.4 ShowSocketMessage ReConnecting"});
+    EXPECT_TRUE(controller->IsProcedureRunning());
+    EXPECT_NEAR(server.clientsMade.back(), 30.4, 1e-6);
+    recorder.no();
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"30.4 LoadMainMenu"});
+}
+
+TEST_F(SocketControllerTest, AReconnectedClientAsksForTheTableAndTheNextReportResumesTheMatch) {
+    RunningMatch();
+    controller->SetTableId("T9");
+    server.Newest()->Drop();
+    Advance(2.0);  // the procedure runs; the fresh client of 1.4 s connects
+    server.Newest()->Connect();
+    Advance(1.0);
+    EXPECT_FALSE(controller->IsProcedureRunning());
+    ASSERT_EQ(server.emitted.size(), 1u);
+    EXPECT_EQ(server.emitted[0].substr(4), R"(userReconnect {"userId":"7","tableId":"T9","playerType":"Real"})");
+    EXPECT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+    recorder.Take();
+    ServerSends("playerObject", "[[]]");
+    Advance(0.2);
+    EXPECT_EQ(controller->GetSocketState(), SocketState::Game_Running);
+    std::vector<std::string> said = recorder.Take();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0].substr(said[0].find(' ') + 1), "CloseSocketMessage");
+    EXPECT_EQ(said[1].substr(said[1].find(' ') + 1), "OnPlayerDataFound [[]]");
+}
+
+TEST_F(SocketControllerTest, APlayerReportWithoutTheMatchDriverChangesNothing) {
+    StartController(false);
+    ConnectAndSettle();
+    server.Newest()->Drop();
+    Advance(0.2);
+    ASSERT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+    server.Newest()->Connect();
+    ServerSends("playerObject", "[[]]");
+    Advance(1.0);
+    EXPECT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+}
+
+TEST_F(SocketControllerTest, TheInternetWatchClosesTheConnectionOfARunningMatchWhenTheNetworkGoes) {
+    RunningMatch();
+    internet = false;
+    controller->SetSocketState(SocketState::WaitingForOpponent);
+    Advance(2.0);
+    EXPECT_TRUE(server.Newest()->IsConnected());
+    controller->SetSocketState(SocketState::Game_Running);
+    Advance(2.0);
+    EXPECT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+    EXPECT_EQ(recorder.Take().front().substr(4), "ShowSocketMessage ReConnecting");
+}
+
+TEST_F(SocketControllerTest, ResettingTheConnectionDiscardsItsDisconnectAndStopsBothPumps) {
+    RunningMatch();
+    controller->LeaveTable();
+    Advance(0.2);
+    controller->SendDiceRequest(1);
+    ServerSends("diceResult", R"([{"userId":"8","diceNumber":2}])");
+    controller->ResetConnection();
+    EXPECT_FALSE(server.Newest()->IsConnected());
+    EXPECT_EQ(controller->GetSocketState(), SocketState::NULL_);
+    Advance(5.0);
+    EXPECT_EQ(server.emitted, std::vector<std::string>{R"(0.4 leftFromTable "")"});
+    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_FALSE(controller->IsProcedureRunning());
+}
+
+TEST_F(SocketControllerTest, AFailedFirstConnectionIsTriedAgainWithAFreshClient) {
+    StartController();
+    server.Newest()->Refuse();
+    Advance(2.9);
+    EXPECT_EQ(server.clientsMade.size(), 1u);
+    Advance(0.2);
+    ASSERT_EQ(server.clientsMade.size(), 2u);
+    EXPECT_NEAR(server.clientsMade[1], 3.0, 1e-6);
+    ConnectAndSettle();
+    EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+    EXPECT_EQ(server.emitted.size(), 1u);
+}
+
+TEST_F(SocketControllerTest, APracticeMatchMakesNoConnection) {
+    manager->GetMatchDetails().gameMode = GameMode::OFFLINE;
+    platform::Node& scene = test.AddScene("InGame");
+    SocketController::Dependencies dependencies;
+    dependencies.createClient = server.Factory();
+    scene.CreateChild("SocketController").AddComponent<SocketController>(dependencies);
+    Advance(1.0);
+    EXPECT_TRUE(server.clientsMade.empty());
+    EXPECT_EQ(SocketController::instance, nullptr);
+    EXPECT_EQ(scene.Find("SocketController"), nullptr);
+}
+
+TEST_F(SocketControllerTest, TheTableIdIsKeptInTheStoredMatchSoTheMatchCanBeResumed) {
+    StartController();
+    controller->SetTableId("T42");
+    EXPECT_EQ(controller->GetTableId(), "T42");
+    EXPECT_EQ(manager->GetMatchDetails().tableId, "T42");
+    auto stored = PlayerPrefsData::GetMatchDetails();
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored.record->tableId, "T42");
+}
+
+TEST_F(SocketControllerTest, ComingBackFromTheBackgroundShowsTheLoadingScreenFor3s) {
+    RunningMatch();
+    manager->OnApplicationResumed();
+    Advance(2.9);
+    EXPECT_EQ(recorder.log, std::vector<std::string>{"0.2 ShowLoadingScreen"});
+    Advance(0.2);
+    EXPECT_EQ(recorder.log.back(), "3.2 CloseLoadingScreen");
+    EXPECT_TRUE(server.Newest()->IsConnected());
+}
+
+}  // namespace
