@@ -113,6 +113,7 @@ MainMenuController& ScreenSceneFixture::OpenMainMenu(bool withSplash) {
     game->ToggleFirstTimeLoadBool(withSplash);
     EXPECT_TRUE(game->LoadScene(GameScenes::MainMenu));
     Advance(0);
+    Advance(0);  // the first screen starts at the end of the frame it opened in
     EXPECT_NE(MainMenuController::instance, nullptr);
     return *MainMenuController::instance;
 }
@@ -120,6 +121,7 @@ MainMenuController& ScreenSceneFixture::OpenMainMenu(bool withSplash) {
 InGameUiManager& ScreenSceneFixture::OpenMatch(GameMode mode) {
     game->GetMatchDetails().gameMode = mode;
     EXPECT_TRUE(game->LoadScene(GameScenes::InGame));
+    Advance(0);
     Advance(0);
     EXPECT_NE(InGameUiManager::instance, nullptr);
     return *InGameUiManager::instance;

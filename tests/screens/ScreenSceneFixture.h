@@ -29,7 +29,7 @@ protected:
     void WriteTemplate(const std::string& name, const std::string& json);
     void RemoveTemplate(const std::string& name);
 
-    // The main-menu scene after start-up; without the splash, the main menu is open at once.
+    // The main-menu scene after start-up; without the splash, the main menu is open and started at once.
     MainMenuController& OpenMainMenu(bool withSplash = false);
     InGameUiManager& OpenMatch(GameMode mode = GameMode::OFFLINE);
     void Advance(double seconds) { engine->GetScheduler().Advance(seconds); }

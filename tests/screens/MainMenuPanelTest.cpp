@@ -1,0 +1,126 @@
+#include "FakeRegistration.h"
+#include "ScreenSceneFixture.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/Text.h"
+#include "screens/HotToPlayScript.h"
+#include "screens/MessageScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainMenuPanelTest : public ScreenSceneFixture {
+protected:
+    void Press(const std::string& event) {
+        platform::Node* button = engine->GetStage().Find("MainMenu/Buttons/" + event);
+        ASSERT_NE(button, nullptr) << event;
+        EXPECT_TRUE(button->GetComponent<platform::Button>()->Click()) << event;
+    }
+    std::string TextAt(const std::string& path) const {
+        return engine->GetStage().Find(path)->GetComponent<platform::Text>()->GetText();
+    }
+};
+
+TEST_F(MainMenuPanelTest, ShowsThePlayersNameBalanceAndPicture) {
+    struct Case {
+        const char* coins;
+        const char* shown;
+    } cases[] = {{"000", "0.00"}, {"125.5", "125.50"}, {"7", "7.00"}, {"", ""}, {"n/a", "n/a"}};
+    for (const Case& c : cases) {
+        game->GetPlayerPersonalDetails().userName = "Asha";
+        game->GetPlayerPersonalDetails().coins = c.coins;
+        OpenMainMenu();
+        EXPECT_EQ(TextAt("MainMenu/Header/UserName"), "Asha");
+        EXPECT_EQ(TextAt("MainMenu/Header/Balance/Text"), c.shown) << c.coins;
+        auto* picture = engine->GetStage().Find("MainMenu/Header/Avatar/Picture")->GetComponent<platform::Image>();
+        EXPECT_EQ(picture->GetPicture(), GlobalGameManager::userProfileSprite);
+        engine->GetStage().RemoveAllScenes();
+    }
+}
+
+TEST_F(MainMenuPanelTest, PracticeStartsAnOfflineMatchBehindTheLoadingScreen) {
+    game->GetMatchDetails().gameMode = GameMode::ONLINE;
+    game->GetMatchDetails().isQuickMode = true;
+    MainMenuController& menu = OpenMainMenu();
+    Advance(0.6);
+    Press("offline");
+    EXPECT_EQ(game->GetMatchDetails().gameMode, GameMode::OFFLINE);
+    EXPECT_FALSE(game->GetMatchDetails().isQuickMode);
+    EXPECT_EQ(PlayedCount("effect Click"), 1);
+    Advance(0);
+    EXPECT_TRUE(menu.IsScreenActive(MainMenuScreens::LoadingScreen));
+    EXPECT_EQ(game->GetSceneName(), GameScenes::InGame);
+    EXPECT_NE(InGameUiManager::instance, nullptr);
+}
+
+TEST_F(MainMenuPanelTest, APracticeMatchThatCannotLoadSaysSoAndTheMenuGoesOn) {
+    RemoveTemplate("scenes/InGame");
+    MainMenuController& menu = OpenMainMenu();
+    Advance(0.6);
+    Press("offline");
+    Advance(0.3);
+    EXPECT_EQ(game->GetSceneName(), GameScenes::MainMenu);
+    EXPECT_FALSE(menu.IsScreenActive(MainMenuScreens::LoadingScreen));
+    ASSERT_NE(MessageScript::instance, nullptr);
+    EXPECT_EQ(MessageScript::instance->MessageText(), "The match could not be started. Please try again.");
+}
+
+TEST_F(MainMenuPanelTest, FeaturesOfLaterScreensAreLoggedAsUnhandledAndChangeNothing) {
+    MainMenuController& menu = OpenMainMenu();
+    for (const char* event : {"online", "quick_play", "play_with_friends", "profile", "wallet", "redeem", "settings", "leaderboard",
+                              "support", "share", "fbLike"}) {
+        Advance(0.6);
+        logs.clear();
+        Press(event);
+        Advance(0.3);
+        EXPECT_EQ(LogLines(std::string("UnHandlled Event found in MenuHandller = ") + event), 1) << event;
+        EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer1), std::vector<std::string>{"MainMenu"}) << event;
+    }
+}
+
+TEST_F(MainMenuPanelTest, TheLoginPromptLeadsToTheLoginSubScreen) {
+    MainMenuController& menu = OpenMainMenu();
+    EXPECT_FALSE(game->CheckUserVerification());
+    ASSERT_NE(MessageScript::instance, nullptr);
+    EXPECT_EQ(MessageScript::instance->MessageText(), "Please login to continue.");
+    MessageScript::instance->OnClickOnYes();
+    Advance(0.2);
+    ScreenScript* registration = menu.GetScreen(MainMenuScreens::Registration);
+    ASSERT_NE(registration, nullptr);
+    EXPECT_EQ(registration->GetNode().GetComponent<FakeRegistration>()->shown, RegistrationScreens::Login);
+}
+
+TEST_F(MainMenuPanelTest, HowToPlayPagesThroughNineStopsAndGoesBack) {
+    MainMenuController& menu = OpenMainMenu();
+    Advance(0.6);
+    Press("howtoplay");
+    Advance(0.8);
+    ScreenScript* screen = menu.GetScreen(MainMenuScreens::HowToPlay);
+    ASSERT_NE(screen, nullptr);
+    auto& pages = *screen->GetNode().GetComponent<HotToPlayScript>();
+    EXPECT_EQ(pages.ShownPage(), 0);
+    pages.OnClickOnButton("Pre");
+    EXPECT_EQ(pages.PageValue(), 0);
+    for (int stop = 1; stop <= 9; ++stop) {
+        Advance(0.6);
+        pages.OnClickOnButton("Next");
+        EXPECT_EQ(pages.PageValue(), std::min(stop, 8) * 0.125);
+        EXPECT_EQ(pages.ShownPage(), std::min(stop, 8));
+    }
+    pages.OnClickOnButton("Pre");
+    EXPECT_EQ(LogLines("Button is lock"), 1);
+    EXPECT_EQ(pages.PageValue(), 1);
+    Advance(0.6);
+    pages.OnClickOnButton("Pre");
+    EXPECT_EQ(pages.ShownPage(), 7);
+    Advance(0.6);
+    pages.OnClickOnButton("jump");
+    EXPECT_EQ(LogLines("UnHandlled Event found in HowtoPlay = jump"), 1);
+    Advance(0.6);
+    pages.OnClickOnButton("back");
+    Advance(0.3);
+    EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer1), std::vector<std::string>{"MainMenu"});
+}
+
+}  // namespace
