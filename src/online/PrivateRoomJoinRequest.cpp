@@ -1,19 +1,13 @@
 #include "online/PrivateRoomJoinRequest.h"
 
-#include "online/RequestTexts.h"
+#include "online/JoiningRequestData.h"
 
+// The seat asked for is the one a public table would get, at the table of the room code.
 PrivateRoomJoinRequest PrivateRoomJoinRequest::Create(const PlayerPersonalDetails& player, const MatchDetails& match,
                                                       const std::string& roomCode) {
-    return {player.userId,
-            match.roomId,
-            std::to_string(match.numberOfPlayers),
-            RequestTexts::ColorText(match.userChoosenColor),
-            RequestTexts::PLAYER_TYPE,
-            RequestTexts::GameModeText(match.isQuickMode),
-            match.entryAmount,
-            roomCode,
-            RequestTexts::NOT_FREE,
-            RequestTexts::PLAYER_TYPE};
+    JoiningRequestData seat = JoiningRequestData::Create(player, match);
+    return {seat.userId, seat.roomId, seat.players, seat.color,  seat.type,
+            seat.gameMode, seat.value, roomCode, seat.isFree, seat.playerType};
 }
 
 platform::Json PrivateRoomJoinRequest::ToJson() const {
