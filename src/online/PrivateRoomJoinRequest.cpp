@@ -6,7 +6,7 @@
 PrivateRoomJoinRequest PrivateRoomJoinRequest::Create(const PlayerPersonalDetails& player, const MatchDetails& match,
                                                       const std::string& roomCode) {
     JoiningRequestData seat = JoiningRequestData::Create(player, match);
-    return {seat.userId, seat.roomId, seat.players, seat.color,  seat.type,
+    return {seat.userId, seat.roomId, seat.players, seat.color, seat.type,
             seat.gameMode, seat.value, roomCode, seat.isFree, seat.playerType};
 }
 
