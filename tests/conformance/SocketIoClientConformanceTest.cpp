@@ -117,6 +117,18 @@ TEST_F(ClientConformanceTest, TheServerClosingTheConnectionIsADisconnectWithItsR
     EXPECT_TRUE(Heard("disconnect transport close") || Heard("disconnect transport error"));
 }
 
+TEST_F(ClientConformanceTest, AFrameBeyondTheSizeLimitEndsTheConnectionInsteadOfBeingRead) {
+    NodePeer server({"reference-server.js"});
+    ASSERT_PEER_STARTED(server);
+    auto client = MakeClient(server.Address());
+    client->On("huge", [this](const std::string&) { heard.push_back("huge"); });
+    ASSERT_EQ(client->Open(), "");
+    ASSERT_TRUE(RunUntilHeard("connect"));
+    server.Send(Json{{"emit", "huge"}, {"args", Json::array({std::string(2 << 20, 'x')})}});
+    ASSERT_TRUE(RunUntilHeard("disconnect transport error"));
+    EXPECT_FALSE(Heard("huge"));
+}
+
 TEST_F(ClientConformanceTest, ClosingSaysGoodbyeToTheServerAndReportsTheDisconnectAtOnce) {
     NodePeer server({"reference-server.js"});
     ASSERT_PEER_STARTED(server);
