@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/ScrollBar.h"
+#include "platform/Text.h"
 #include "screens/MainMenuController.h"
 #include "screens/SoundManager.h"
 
@@ -14,7 +15,10 @@ std::string HotToPlayScript::BindElements() {
     pages_ = GetNode().Find(pagesPath_);
     if (!screenBar) return "the how-to-play screen lacks its scroll bar " + screenBarPath_;
     if (!pages_ || pages_->ChildCount() == 0) return "the how-to-play screen lacks its pages " + pagesPath_;
-    return "";
+    if (pageCounterPath_.empty()) return "";
+    platform::Node* counter = GetNode().Find(pageCounterPath_);
+    pageCounter_ = counter ? counter->GetComponent<platform::Text>() : nullptr;
+    return pageCounter_ ? "" : "the how-to-play screen lacks its page counter " + pageCounterPath_;
 }
 
 void HotToPlayScript::Awake() {
@@ -73,4 +77,5 @@ void HotToPlayScript::ShowPageOf(double value) {
     if (!pages_) return;
     auto shown = static_cast<std::size_t>(std::lround(value / nextIncreaseValue));
     for (std::size_t i = 0; i < pages_->ChildCount(); ++i) pages_->Child(i).SetActive(i == shown);
+    if (pageCounter_) pageCounter_->SetText(std::to_string(shown + 1) + " / " + std::to_string(pages_->ChildCount()));
 }

@@ -10,6 +10,7 @@
 namespace platform {
 class Node;
 class ScrollBar;
+class Text;
 }  // namespace platform
 
 // The paged how-to-play screen. Its scroll bar runs from 0 to 1 over nine stops, one page each; the page
@@ -21,8 +22,9 @@ class HotToPlayScript : public platform::Component,
 public:
     static constexpr double nextIncreaseValue = 0.125;
 
-    HotToPlayScript(std::string screenBarPath, std::string pagesPath)
-        : screenBarPath_(std::move(screenBarPath)), pagesPath_(std::move(pagesPath)) {}
+    // The page counter ("3 / 9") is optional: an empty path shows none.
+    HotToPlayScript(std::string screenBarPath, std::string pagesPath, std::string pageCounterPath)
+        : screenBarPath_(std::move(screenBarPath)), pagesPath_(std::move(pagesPath)), pageCounterPath_(std::move(pageCounterPath)) {}
 
     std::string BindElements() override;
     void Awake() override;
@@ -40,6 +42,8 @@ private:
 
     std::string screenBarPath_;
     std::string pagesPath_;
+    std::string pageCounterPath_;
     platform::ScrollBar* screenBar = nullptr;
     platform::Node* pages_ = nullptr;
+    platform::Text* pageCounter_ = nullptr;
 };

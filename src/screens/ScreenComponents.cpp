@@ -137,7 +137,8 @@ void RegisterScreenComponents(platform::ComponentRegistry& registry) {
     registry.RegisterPlain<BackButtonHandller>("BackButtonHandller");
     registry.Register("MenuHandller", MakeMenuHandller);
     registry.Register("HotToPlayScript", [](platform::FieldReader& fields) {
-        return std::make_unique<HotToPlayScript>(fields.Text("screenBar", "Pager/Bar"), fields.Text("pages", "Pages"));
+        return std::make_unique<HotToPlayScript>(fields.Text("screenBar", "Pager/Bar"), fields.Text("pages", "Pages"),
+                                                 fields.Text("pageCounter"));
     });
     registry.Register("AnimatableObject", MakeAnimatableObject);
     registry.Register("TransitionEffect", [](platform::FieldReader& fields) {

@@ -108,6 +108,7 @@ TEST_F(MainMenuPanelTest, HowToPlayPagesThroughNineStopsAndGoesBack) {
         EXPECT_EQ(pages.PageValue(), std::min(stop, 8) * 0.125);
         EXPECT_EQ(pages.ShownPage(), std::min(stop, 8));
     }
+    EXPECT_EQ(screen->GetNode().Find("Card/Counter")->GetComponent<platform::Text>()->GetText(), "9 / 9");
     pages.OnClickOnButton("Pre");
     EXPECT_EQ(LogLines("Button is lock"), 1);
     EXPECT_EQ(pages.PageValue(), 1);
