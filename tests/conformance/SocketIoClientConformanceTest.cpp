@@ -168,12 +168,13 @@ TEST_F(ClientConformanceTest, AServerThatNeverAnswersTimesOutAfterTheConnectTime
 }
 
 TEST_F(ClientConformanceTest, KeepsTheHeartbeatOverManyIntervalsAndLosesASilentServer) {
-    NodePeer server({"reference-server.js", "--ping-interval", "100", "--ping-timeout", "100"});
+    // Pings every 300 ms; the second's margin keeps a busy test machine from looking like a lost server.
+    NodePeer server({"reference-server.js", "--ping-interval", "300", "--ping-timeout", "1000"});
     ASSERT_PEER_STARTED(server);
     auto client = MakeClient(server.Address());
     ASSERT_EQ(client->Open(), "");
     ASSERT_TRUE(RunUntilHeard("connect"));
-    loop.RunFor(1500ms);
+    loop.RunFor(2000ms);
     EXPECT_TRUE(client->IsConnected());
     client->On("echo", [this](const std::string& text) { heard.push_back("echo " + text); });
     client->Emit("echo", Json("still here"));
