@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-std::string HotToPlayScript::BindElements() {
+std::string HotToPlayScript::FindElements() {
     platform::Node* bar = GetNode().Find(screenBarPath_);
     screenBar = bar ? bar->GetComponent<platform::ScrollBar>() : nullptr;
     pages_ = GetNode().Find(pagesPath_);
@@ -22,11 +22,8 @@ std::string HotToPlayScript::BindElements() {
 }
 
 void HotToPlayScript::Awake() {
-    if (!screenBar) {
-        std::string missing = BindElements();
-        if (!missing.empty()) platform::LogError(missing);
-    }
-    if (!screenBar) return;
+    ScreenController::Awake();
+    if (!IsBound()) return;
     screenBar->SetOnValueChanged([this](double value) { ShowPageOf(value); });
     ShowPageOf(screenBar->Value());
 }

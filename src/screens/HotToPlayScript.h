@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/ButtonListener.h"
-#include "platform/Component.h"
-#include "screens/ButtonEventCatalog.h"
-#include "screens/ScreenElements.h"
+#include "screens/ScreenController.h"
 
 #include <string>
 
@@ -15,10 +12,7 @@ class Text;
 
 // The paged how-to-play screen. Its scroll bar runs from 0 to 1 over nine stops, one page each; the page
 // of the bar's value is the one on show.
-class HotToPlayScript : public platform::Component,
-                        public platform::ButtonListener,
-                        public ButtonEventCatalog,
-                        public ScreenElements {
+class HotToPlayScript : public ScreenController {
 public:
     static constexpr double nextIncreaseValue = 0.125;
 
@@ -26,7 +20,6 @@ public:
     HotToPlayScript(std::string screenBarPath, std::string pagesPath, std::string pageCounterPath)
         : screenBarPath_(std::move(screenBarPath)), pagesPath_(std::move(pagesPath)), pageCounterPath_(std::move(pageCounterPath)) {}
 
-    std::string BindElements() override;
     void Awake() override;
 
     void OnClickOnButton(const std::string& eventName) override;
@@ -36,6 +29,9 @@ public:
     double PageValue() const;
     // The index of the page on show.
     int ShownPage() const;
+
+protected:
+    std::string FindElements() override;
 
 private:
     void ShowPageOf(double value);

@@ -4,7 +4,6 @@
 #include "platform/Awaiters.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
-#include "screens/MessagePopUp.h"
 #include "screens/SoundManager.h"
 
 InGameUiManager* InGameUiManager::instance = nullptr;
@@ -12,11 +11,6 @@ InGameUiManager* InGameUiManager::instance = nullptr;
 namespace {
 
 constexpr double GameHidePanelLifetime = 1.0;
-
-std::optional<InGameScreens> AsInGame(const ScreenType& type) {
-    if (const auto* screen = std::get_if<InGameScreens>(&type)) return *screen;
-    return std::nullopt;
-}
 
 platform::NodeRef FindControl(platform::Node& root, const std::string& path) {
     platform::Node* found = root.Find(path);
@@ -28,7 +22,7 @@ platform::NodeRef FindControl(platform::Node& root, const std::string& path) {
 
 InGameUiManager::InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife, platform::PictureRef filledLife,
                                  std::string gift)
-    : ScreenManager(elements.canvas),
+    : ScreenManagerOf(elements.canvas),
       emptyLifeSprite(std::move(emptyLife)),
       filledLifeSprite(std::move(filledLife)),
       elements_(std::move(elements)),
@@ -65,35 +59,13 @@ void InGameUiManager::OpenMatchmakingScreen() {
     }
 }
 
-void InGameUiManager::ShowScreen(InGameScreens screenName, ScreenParameters otherParameters) {
-    OpenScreen(screenName, std::move(otherParameters));
-}
-
-void InGameUiManager::ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText) {
-    ShowScreen(InGameScreens::Message, MessagePopUp::SingleButtonParameters(messageToShow, std::move(callBackMethod), okButtonText));
-}
-
-void InGameUiManager::ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
-                                  const std::string& yesButtonText, const std::string& noButtontext) {
-    ShowScreen(InGameScreens::Message, MessagePopUp::DualButtonParameters(messageToShow, std::move(onClickOnYes),
-                                                                          std::move(onClickOnNo), yesButtonText, noButtontext));
-}
-
 void InGameUiManager::DestroyOldScreen(InGameScreens screenName) { CloseScreensOfType(screenName); }
 
 void InGameUiManager::DestroyAllScreen() {
     for (int layer = 0; layer < ScreenLayerCount; ++layer) CloseLayer(static_cast<ScreenLayers>(layer));
 }
 
-ScreenScript* InGameUiManager::GetScreen(InGameScreens screenName) const { return FindOpenScreen(screenName); }
-
-bool InGameUiManager::IsScreenActive(InGameScreens screenName) const { return GetScreen(screenName) != nullptr; }
-
-InGameScreens InGameUiManager::GetDestroyableScreen() const {
-    std::optional<ScreenType> top = TopScreenType();
-    std::optional<InGameScreens> screen = top ? AsInGame(*top) : std::nullopt;
-    return screen.value_or(InGameScreens::LoadingScreen);
-}
+InGameScreens InGameUiManager::GetDestroyableScreen() const { return TopScreenOr(InGameScreens::LoadingScreen); }
 
 ScreenLayers InGameUiManager::GetScreenLayer(InGameScreens screenName) {
     if (screenName == InGameScreens::Message) return ScreenLayers::Layer3;
@@ -104,21 +76,6 @@ ScreenLayers InGameUiManager::GetScreenLayer(InGameScreens screenName) {
 std::string InGameUiManager::ScreenTemplate(InGameScreens screenName) {
     std::string_view name = InGameScreenName(screenName);
     return name.empty() ? "" : "screens/ingame/" + std::string(name);
-}
-
-ScreenLayers InGameUiManager::LayerOf(const ScreenType& type) const {
-    std::optional<InGameScreens> screen = AsInGame(type);
-    return screen ? GetScreenLayer(*screen) : ScreenLayers::Layer1;
-}
-
-std::string InGameUiManager::TemplateOf(const ScreenType& type) const {
-    std::optional<InGameScreens> screen = AsInGame(type);
-    return screen ? ScreenTemplate(*screen) : "";
-}
-
-LayerCheck InGameUiManager::CheckLayer(const ScreenType& type) {
-    std::optional<InGameScreens> screen = AsInGame(type);
-    return screen ? CheckLayerAvailability(*screen) : LayerCheck::AlreadyOpen;
 }
 
 LayerCheck InGameUiManager::CheckLayerAvailability(InGameScreens screenName) { return CloseLayerFor(screenName, false); }

@@ -3,7 +3,7 @@
 #include "platform/ButtonListener.h"
 #include "platform/Picture.h"
 #include "screens/ButtonEventCatalog.h"
-#include "screens/ScreenManager.h"
+#include "screens/ScreenManagerOf.h"
 #include "screens/ScreenScript.h"
 
 #include <functional>
@@ -20,7 +20,7 @@ struct InGameUiElements {
 // The screen manager of the match scene, and the few match controls that belong to no screen: the leave,
 // back and settings buttons, the panel that hides the board, the leave-room button and the dice glow. In
 // the match, asking for a screen that is already open closes it and opens nothing.
-class InGameUiManager : public ScreenManager, public platform::ButtonListener, public ButtonEventCatalog {
+class InGameUiManager : public ScreenManagerOf<InGameScreens>, public platform::ButtonListener, public ButtonEventCatalog {
 public:
     static InGameUiManager* instance;
 
@@ -38,15 +38,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    void ShowScreen(InGameScreens screenName, ScreenParameters otherParameters = {});
-    void ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText);
-    void ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
-                     const std::string& yesButtonText, const std::string& noButtontext);
     // Closes the open screens of that kind only.
     void DestroyOldScreen(InGameScreens screenName);
     void DestroyAllScreen();
-    ScreenScript* GetScreen(InGameScreens screenName) const;
-    bool IsScreenActive(InGameScreens screenName) const;
     // The kind of the top-most open screen; LoadingScreen when none is open.
     InGameScreens GetDestroyableScreen() const;
     static ScreenLayers GetScreenLayer(InGameScreens screenName);
@@ -77,9 +71,9 @@ public:
     Hooks hooks;
 
 protected:
-    ScreenLayers LayerOf(const ScreenType& type) const override;
-    std::string TemplateOf(const ScreenType& type) const override;
-    LayerCheck CheckLayer(const ScreenType& type) override;
+    ScreenLayers LayerOfScreen(InGameScreens screenName) const override { return GetScreenLayer(screenName); }
+    std::string TemplateOfScreen(InGameScreens screenName) const override { return ScreenTemplate(screenName); }
+    LayerCheck CheckLayerOf(InGameScreens screenName) override { return CheckLayerAvailability(screenName); }
     std::string CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
     void FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
 

@@ -4,7 +4,6 @@
 #include "core/GlobalGameManager.h"
 #include "platform/Awaiters.h"
 #include "platform/Log.h"
-#include "screens/MessagePopUp.h"
 #include "screens/RegistrationScreenHost.h"
 
 #include <array>
@@ -16,11 +15,6 @@ namespace {
 // The layers of the values 3 to 7 (Message to FetchingData); every other screen opens on Layer1.
 constexpr std::array<ScreenLayers, 5> LayersFromMessage{ScreenLayers::Layer3, ScreenLayers::Layer4, ScreenLayers::Layer1,
                                                         ScreenLayers::Layer1, ScreenLayers::Layer2};
-
-std::optional<MainMenuScreens> AsMainMenu(const ScreenType& type) {
-    if (const auto* screen = std::get_if<MainMenuScreens>(&type)) return *screen;
-    return std::nullopt;
-}
 
 RegistrationScreenHost* RegistrationHostOf(platform::Node& screen) {
     for (const auto& component : screen.Components()) {
@@ -65,35 +59,13 @@ void MainMenuController::ShowLoginPrompt() {
         "Cancel");
 }
 
-void MainMenuController::ShowScreen(MainMenuScreens screenName, ScreenParameters otherParameters) {
-    OpenScreen(screenName, std::move(otherParameters));
-}
-
-void MainMenuController::ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText) {
-    ShowScreen(MainMenuScreens::Message, MessagePopUp::SingleButtonParameters(messageToShow, std::move(callBackMethod), okButtonText));
-}
-
-void MainMenuController::ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
-                                     const std::string& yesButtonText, const std::string& noButtontext) {
-    ShowScreen(MainMenuScreens::Message, MessagePopUp::DualButtonParameters(messageToShow, std::move(onClickOnYes),
-                                                                            std::move(onClickOnNo), yesButtonText, noButtontext));
-}
-
 void MainMenuController::ShowRegistrionSubScreen(RegistrationScreens registrationScreen) {
     ShowScreen(MainMenuScreens::Registration, {registrationScreen});
 }
 
 void MainMenuController::DestroyScreen(MainMenuScreens screenName) { CloseLayer(GetScreenLayer(screenName)); }
 
-ScreenScript* MainMenuController::GetScreen(MainMenuScreens screenName) const { return FindOpenScreen(screenName); }
-
-bool MainMenuController::IsScreenActive(MainMenuScreens screenName) const { return GetScreen(screenName) != nullptr; }
-
-MainMenuScreens MainMenuController::GetDestroyableScreen() const {
-    std::optional<ScreenType> top = TopScreenType();
-    std::optional<MainMenuScreens> screen = top ? AsMainMenu(*top) : std::nullopt;
-    return screen.value_or(MainMenuScreens::MainMenu);
-}
+MainMenuScreens MainMenuController::GetDestroyableScreen() const { return TopScreenOr(MainMenuScreens::MainMenu); }
 
 ScreenLayers MainMenuController::GetScreenLayer(MainMenuScreens screenName) {
     int value = static_cast<int>(screenName);
@@ -115,21 +87,6 @@ platform::Routine MainMenuController::LoadInGameSceneAtEndOfFrame() {
     if (GlobalGameManager::instance && GlobalGameManager::instance->LoadScene(GameScenes::InGame)) co_return;
     DestroyScreen(MainMenuScreens::LoadingScreen);
     ShowMessage("The match could not be started. Please try again.", nullptr, "OK");
-}
-
-ScreenLayers MainMenuController::LayerOf(const ScreenType& type) const {
-    std::optional<MainMenuScreens> screen = AsMainMenu(type);
-    return screen ? GetScreenLayer(*screen) : ScreenLayers::Layer1;
-}
-
-std::string MainMenuController::TemplateOf(const ScreenType& type) const {
-    std::optional<MainMenuScreens> screen = AsMainMenu(type);
-    return screen ? ScreenTemplate(*screen) : "";
-}
-
-LayerCheck MainMenuController::CheckLayer(const ScreenType& type) {
-    std::optional<MainMenuScreens> screen = AsMainMenu(type);
-    return screen ? CheckPreviousScreenStatus(*screen) : LayerCheck::AlreadyOpen;
 }
 
 LayerCheck MainMenuController::CheckPreviousScreenStatus(MainMenuScreens screenName) { return CloseLayerFor(screenName, true); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/ScreenManager.h"
+#include "screens/ScreenManagerOf.h"
 #include "screens/ScreenScript.h"
 
 #include <string>
@@ -10,25 +10,19 @@
 // screen that is already open keeps it and closes its neighbours in the layer.
 //
 // While it exists it answers GlobalGameManager's login prompt ("Please login to continue.").
-class MainMenuController : public ScreenManager {
+class MainMenuController : public ScreenManagerOf<MainMenuScreens> {
 public:
     static MainMenuController* instance;
 
-    explicit MainMenuController(std::string canvasPath = "Canvas") : ScreenManager(std::move(canvasPath)) {}
+    explicit MainMenuController(std::string canvasPath = "Canvas") : ScreenManagerOf(std::move(canvasPath)) {}
 
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
-    void ShowScreen(MainMenuScreens screenName, ScreenParameters otherParameters = {});
-    void ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText);
-    void ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
-                     const std::string& yesButtonText, const std::string& noButtontext);
     void ShowRegistrionSubScreen(RegistrationScreens registrationScreen);
     // Closes every screen in the layer of `screenName`, whatever its kind.
     void DestroyScreen(MainMenuScreens screenName);
-    ScreenScript* GetScreen(MainMenuScreens screenName) const;
-    bool IsScreenActive(MainMenuScreens screenName) const;
     // The kind of the top-most open screen; MainMenu when none is open.
     MainMenuScreens GetDestroyableScreen() const;
     static ScreenLayers GetScreenLayer(MainMenuScreens screenName);
@@ -38,9 +32,9 @@ public:
     void LoadInGameScene();
 
 protected:
-    ScreenLayers LayerOf(const ScreenType& type) const override;
-    std::string TemplateOf(const ScreenType& type) const override;
-    LayerCheck CheckLayer(const ScreenType& type) override;
+    ScreenLayers LayerOfScreen(MainMenuScreens screenName) const override { return GetScreenLayer(screenName); }
+    std::string TemplateOfScreen(MainMenuScreens screenName) const override { return ScreenTemplate(screenName); }
+    LayerCheck CheckLayerOf(MainMenuScreens screenName) override { return CheckPreviousScreenStatus(screenName); }
     std::string CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
     void FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
 

@@ -41,7 +41,7 @@ std::string ShownBalance(const std::string& coins) {
 
 }  // namespace
 
-std::string MenuHandller::BindElements() {
+std::string MenuHandller::FindElements() {
     platform::Node& root = GetNode();
     platform::Node* name = root.Find(elements_.userNameText);
     platform::Node* balance = root.Find(elements_.currentBalanceText);
@@ -57,10 +57,7 @@ std::string MenuHandller::BindElements() {
 }
 
 void MenuHandller::Awake() {
-    if (!userNameText) {
-        std::string missing = BindElements();
-        if (!missing.empty()) platform::LogError(missing);
-    }
+    ScreenController::Awake();
     instance = this;
     if (GlobalGameManager::instance) GlobalGameManager::instance->hooks.refreshMenuPicture = [this] { UpdateProfilePic(); };
 }

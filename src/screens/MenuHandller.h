@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/ButtonListener.h"
-#include "platform/Component.h"
-#include "screens/ButtonEventCatalog.h"
-#include "screens/ScreenElements.h"
+#include "screens/ScreenController.h"
 
 #include <string>
 #include <string_view>
@@ -25,16 +22,12 @@ struct MenuPanelElements {
 // features whose screens come with later parts of the game are known by name and logged as unhandled.
 //
 // While it exists it answers GlobalGameManager's request to refresh the menu picture.
-class MenuHandller : public platform::Component,
-                     public platform::ButtonListener,
-                     public ButtonEventCatalog,
-                     public ScreenElements {
+class MenuHandller : public ScreenController {
 public:
     static MenuHandller* instance;
 
     explicit MenuHandller(MenuPanelElements elements = {}) : elements_(std::move(elements)) {}
 
-    std::string BindElements() override;
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -44,6 +37,9 @@ public:
     // Name label from userName, balance label from coins, shown with two decimals.
     void UpdateText();
     void UpdateProfilePic();
+
+protected:
+    std::string FindElements() override;
 
 private:
     void StartPracticeMatch();

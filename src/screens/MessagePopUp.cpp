@@ -53,7 +53,7 @@ void MessagePopUp::ShowFromParameters(const ScreenParameters& items) {
     ShowDualButtonPopUp(text(1), callback(2), callback(3), text(4), text(5));
 }
 
-std::string MessagePopUp::BindElements() {
+std::string MessagePopUp::FindElements() {
     platform::Node& root = GetNode();
     std::string missing;
     auto text = [&](const std::string& path) -> platform::Text* {
@@ -73,18 +73,11 @@ std::string MessagePopUp::BindElements() {
     okButtonText = text(elements_.okButtonText);
     yesButtonText = text(elements_.yesButtonText);
     noButtonText = text(elements_.noButtonText);
-    bound_ = missing.empty();
-    return bound_ ? "" : "the message pop-up lacks " + missing;
-}
-
-void MessagePopUp::Awake() {
-    if (bound_) return;
-    std::string missing = BindElements();
-    if (!missing.empty()) platform::LogError(missing);
+    return missing.empty() ? "" : "the message pop-up lacks " + missing;
 }
 
 void MessagePopUp::ShowRows(bool isSingle) {
-    if (!bound_) return;
+    if (!IsBound()) return;
     singleButtonPopUp->SetActive(isSingle);
     dualbuttonPopUp->SetActive(!isSingle);
 }

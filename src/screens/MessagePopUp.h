@@ -1,10 +1,7 @@
 #pragma once
 
-#include "platform/ButtonListener.h"
-#include "platform/Component.h"
 #include "platform/Node.h"
-#include "screens/ButtonEventCatalog.h"
-#include "screens/ScreenElements.h"
+#include "screens/ScreenController.h"
 #include "screens/ScreenParameters.h"
 
 #include <string>
@@ -26,10 +23,7 @@ struct MessagePopUpElements {
 // The one- or two-button message pop-up that both screen managers open on Layer3. Its buttons pass "ok",
 // "yes" and "no". A press closes the pop-up and then runs that button's callback once; the pop-up takes no
 // button lock of its own, so a callback may open screens at once.
-class MessagePopUp : public platform::Component,
-                     public platform::ButtonListener,
-                     public ButtonEventCatalog,
-                     public ScreenElements {
+class MessagePopUp : public ScreenController {
 public:
     explicit MessagePopUp(MessagePopUpElements elements) : elements_(std::move(elements)) {}
 
@@ -51,8 +45,6 @@ public:
     void OnClickOnYes();
     void OnClickOnNo();
 
-    std::string BindElements() override;
-    void Awake() override;
     void OnClickOnButton(const std::string& eventName) override;
     ButtonEventKind KindOfEvent(std::string_view eventName) const override;
 
@@ -69,6 +61,7 @@ protected:
     ScreenCallback okButtonCallBackMethod;
     ScreenCallback yesButtonCallBackMethod;
     ScreenCallback noButtonCallBackMethod;
+    std::string FindElements() override;
 
 private:
     void Press(ScreenCallback& callback);
@@ -82,5 +75,4 @@ private:
     platform::Text* okButtonText = nullptr;
     platform::Text* yesButtonText = nullptr;
     platform::Text* noButtonText = nullptr;
-    bool bound_ = false;
 };

@@ -45,19 +45,32 @@ protected:
     std::unique_ptr<platform::Engine> engine;
 };
 
-// Templates that name components of other parts of the game do not build here; the template test of the
-// whole program covers that they build at all.
+// The presentation layer's own templates: every button in them reaches a controller that lists its events.
+const std::set<std::string> OwnTemplates{"screens/menu/Splash", "screens/menu/MainMenu", "screens/menu/HowToPlay",
+                                         "screens/menu/Message", "screens/ingame/Message", "screens/shared/MessagePopUp",
+                                         "match/InGameUi"};
+
+// Elsewhere a button may be wired in code, or belong to a controller of another part that does not list
+// its events; those are not checked. Templates that name components of other parts do not build here at
+// all: the template test of the whole program covers that they build.
 TEST_F(TemplateEventsTest, EveryButtonPassesAnEventItsControllerHandlesOrKnowsAsALaterScreens) {
     int checked = 0;
     for (const std::string& name : engine->Templates().ListTemplates()) {
         std::unique_ptr<platform::Node> built;
-        for (platform::Button* button : ButtonsOf(name, built)) {
+        std::vector<platform::Button*> buttons = ButtonsOf(name, built);
+        bool own = OwnTemplates.contains(name);
+        if (own) {
+            EXPECT_TRUE(built) << name << " does not build";
+        }
+        for (platform::Button* button : buttons) {
             std::string where = name + ": " + button->GetNode().Path() + " (\"" + button->EventName() + "\")";
-            EXPECT_FALSE(button->EventName().empty()) << where;
             platform::ButtonListener* listener = ListenerAbove(button->GetNode());
-            ASSERT_NE(listener, nullptr) << where << " has no controller above it";
             auto* catalog = dynamic_cast<ButtonEventCatalog*>(listener);
-            ASSERT_NE(catalog, nullptr) << where << ": its controller does not list its events";
+            if (!catalog) {
+                EXPECT_FALSE(own) << where << " reaches no controller that lists its events";
+                continue;
+            }
+            EXPECT_FALSE(button->EventName().empty()) << where;
             EXPECT_NE(catalog->KindOfEvent(button->EventName()), ButtonEventKind::Unknown) << where;
             ++checked;
         }
