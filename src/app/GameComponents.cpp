@@ -1,5 +1,9 @@
 #include "app/GameComponents.h"
 
+#include "match/MatchComponents.h"
 #include "screens/ScreenComponents.h"
 
-void RegisterGameComponents(platform::ComponentRegistry& registry) { RegisterScreenComponents(registry); }
+void RegisterGameComponents(platform::ComponentRegistry& registry) {
+    RegisterScreenComponents(registry);
+    RegisterMatchComponents(registry);
+}

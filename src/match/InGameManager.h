@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/GameEnums.h"
+#include "core/MatchDetails.h"
+#include "match/PlayersOnSamePos.h"
+#include "match/TokenPos.h"
+#include "match/WayPoint.h"
+#include "platform/Component.h"
+#include "platform/Picture.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+#include "rules/TableState.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Node;
+}
+class DiceSource;
+class MatchObserver;
+class PlayerScript;
+class TokenScript;
+
+// The match driver of the match scene: it seats the board, switches turns, lays out tokens that share a
+// square, records finishes and opens the results. The seats, tokens and dice play their own parts of a
+// turn and call back here.
+class InGameManager : public platform::Component {
+public:
+    static InGameManager* instance;
+    static constexpr int SEAT_COUNT = 4;
+    static constexpr double WINNER_SCREEN_DELAY = 2.0;
+    static constexpr double TOKEN_ANIMATION_DURATION = 2.0;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void Init(MatchDetails& matchDetails);
+    void InitializeBoard(MatchDetails& matchDetails);
+    std::vector<WayPoint> GetWayPoint(int boardColorIndex) const;
+    PlayerScript* GetPlayerObject(const std::string& id) const;
+    const std::array<PlayerScript*, SEAT_COUNT>& GetAllPlayers() const { return playersScript; }
+    platform::PictureRef GetPlayerProfileBg(int colorName) const;
+
+    void SwitchTurn(bool isPlayAgain, std::string userIdWhosTurn);
+    void ResetAllPlayersTurn();
+    PlayerScript* GetNextTurn() const;
+    PlayerScript* GetCurrentPlayer() const { return currentPlayer; }
+    bool IsGameEnded() const { return isGameEnded; }
+    void StopGame();
+
+    std::vector<TokenScript*> GetTokensAtPos(int globalPos) const;
+    void ValidateTokensOnSamePos();
+    void ManagePlayersOnSamePos();
+    void AdjustTokens(const std::vector<PlayersOnSamePos>& playersOnSamePos);
+
+    void OnPlayerWin(const std::string& playerId);
+    void ShowWinnerScreen();
+    void ShowWinning();
+    void LoadMainMenu();
+
+    // The table as the rules see it: the seats present, who left, and where every token stands. A token
+    // walking back after a capture is already in its yard.
+    rules::TableState TableSnapshot() const;
+    void ShowTokenAnimation();
+    // The board shakes as the spec's camera did.
+    void ShakeCamera(double seconds, double strength, int vibrato, double randomness, bool fadeOut);
+    bool IsOffline() const;
+    // The frame in which paths, yards and stack slots are given (see WorldPlacement.h).
+    platform::Node* BoardFrame() const { return boardRoot_; }
+
+    // Every seat, the user's too, played by the computer: the simulation's matches.
+    void SetAutoPlay(bool isAutoPlay) { isAutoPlay_ = isAutoPlay; }
+    bool IsAutoPlay() const { return isAutoPlay_; }
+    void SetObserver(MatchObserver* observer) { observer_ = observer; }
+    MatchObserver* Observer() const { return observer_; }
+    void SetDiceSource(DiceSource* diceSource) { diceSource_ = diceSource; }
+    DiceSource* GetDiceSource() const { return diceSource_; }
+
+    bool isBoardInitialised = false;
+    bool isGameEnded = false;
+    bool isBotWinner = false;
+    TokenPos tokenPos;
+    int dicenumber1 = 0;
+
+private:
+    std::string BindScene();
+    void StartPracticeMatch(MatchDetails& matchDetails);
+    void FitBackground();
+    void PlacePanels();
+    void RemoveEmptySeats(const MatchDetails& matchDetails);
+    void RemoveSeat(int seat);
+    void SeatParticipants(MatchDetails& matchDetails);
+    void PutTokensInYards();
+    void InstallUiHooks();
+    std::vector<PlayersOnSamePos> GroupTokensOnSamePos() const;
+    platform::Routine SwitchTurnAfterDelay(bool isPlayAgain, std::string userIdWhosTurn);
+    platform::Routine ValidateTokensAfterDelay();
+    platform::Routine ShowWinningAfterDelay();
+    platform::Routine HideTokenAnimationLater();
+    platform::Routine LeaveMatch();
+
+    std::array<PlayerScript*, SEAT_COUNT> playersScript{};
+    std::array<platform::Node*, SEAT_COUNT> playerBoardUI{};
+    platform::Node* UiPosRef = nullptr;
+    platform::Node* board = nullptr;
+    platform::Node* boardRoot_ = nullptr;
+    platform::Node* background = nullptr;
+    platform::Node* mainWayPoints = nullptr;
+    platform::Node* childWayPoint = nullptr;
+    platform::Node* yards_ = nullptr;
+    platform::Node* tokensHorizontalPosPrefab = nullptr;
+    platform::Node* tokensVerticalPosPrefab = nullptr;
+    platform::Node* tokenAnimation = nullptr;
+    PlayerScript* currentPlayer = nullptr;
+    platform::RoutineId hideTokenAnimation_ = 0;
+    platform::TweenId boardShake_ = 0;
+    platform::Vec2 boardRestPosition_;
+    bool isBound_ = false;
+    bool isAutoPlay_ = false;
+    MatchObserver* observer_ = nullptr;
+    DiceSource* diceSource_ = nullptr;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/GameEnums.h"
+#include "match/MatchObserver.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Engine;
+}
+class GlobalGameManager;
+
+struct SimulationSettings {
+    int matches = 1;
+    int numberOfPlayers = 4;
+    std::uint64_t seed = 1;
+    // Four-seat matches take about 670 turns and the longest of 100,000 simulated ones about 1,500; a match
+    // still running after this many counts as stalled.
+    int turnCap = 100000;
+    // A match in which no turn starts for this long (virtual seconds) has stalled.
+    double stallSeconds = 120.0;
+};
+
+struct SimulationReport {
+    int matchesPlayed = 0;
+    long long turns = 0;
+    // Matches won (first to finish) by each seat index.
+    std::array<int, 4> winsPerSeat{};
+    long long rolls = 0;
+    long long sixes = 0;
+    // The most sixes one seat rolled in a row, counting that seat's own rolls.
+    int longestSixRun = 0;
+    double wallSeconds = 0;
+    // Set when a match did not end: its seed replays it.
+    std::optional<std::uint64_t> failedSeed;
+    std::string failure;
+
+    double MeanTurns() const { return matchesPlayed == 0 ? 0 : static_cast<double>(turns) / matchesPlayed; }
+    double SixFraction() const { return rolls == 0 ? 0 : static_cast<double>(sixes) / static_cast<double>(rolls); }
+    double MatchesPerSecond() const { return wallSeconds <= 0 ? 0 : matchesPlayed / wallSeconds; }
+};
+
+// Practice matches played to their end by the computer on every seat, the user's too, through the match
+// scene and its driver exactly as a real match runs, on the virtual clock: match i replays from seed + i.
+class PracticeSimulation final : public MatchObserver {
+public:
+    // The engine must run on the virtual clock, with the game's components and the application state.
+    PracticeSimulation(platform::Engine& engine, GlobalGameManager& game) : engine_(engine), game_(game) {}
+
+    SimulationReport Run(const SimulationSettings& settings);
+    // Plays one match; false (with the reason in `report`) when it did not end.
+    bool PlayMatch(int numberOfPlayers, std::uint64_t seed, const SimulationSettings& limits, SimulationReport& report);
+
+    void OnTurnStarted(const PlayerScript& player) override;
+    void OnDiceRolled(const PlayerScript& player, DiceNumber diceNumber) override;
+    void OnMatchDecided() override {}
+
+private:
+    void PrepareMatch(int numberOfPlayers, std::uint64_t seed);
+    void CountWinner(SimulationReport& report) const;
+
+    platform::Engine& engine_;
+    GlobalGameManager& game_;
+    long long turns_ = 0;
+    long long rolls_ = 0;
+    long long sixes_ = 0;
+    std::array<int, 4> sixRuns_{};
+    int longestSixRun_ = 0;
+};

@@ -1,0 +1,369 @@
+#include "match/TokenScript.h"
+
+#include "core/GameConstant.h"
+#include "match/AIManager.h"
+#include "match/InGameManager.h"
+#include "match/PlayerScript.h"
+#include "match/WorldPlacement.h"
+#include "platform/Awaiters.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Tweens.h"
+#include "rules/Board.h"
+#include "screens/SoundManager.h"
+
+namespace {
+
+constexpr double StepSquashScale = 0.9;
+constexpr double StepSquashSeconds = 0.06;
+constexpr double StepReleaseSeconds = 0.14;
+constexpr double StopSettleSeconds = 0.1;
+constexpr double WalkBackPointSeconds = 0.03;
+constexpr int CaptureLayer = 1000;
+constexpr double CaptureRiseSeconds = 1.0;
+constexpr double CaptureHoldSeconds = 1.0;
+constexpr double CaptureReturnSeconds = 0.1;
+constexpr double CaptureSettleSeconds = 1.1;
+constexpr double CaptureRiseScale = 1.4;
+// Half a scene unit, the board being about ten of them wide.
+constexpr double CaptureRiseHeight = 50.0;
+constexpr double SpinDegrees = 1080.0;
+constexpr double PunchShare = 0.4;
+constexpr double PunchSeconds = 1.0;
+constexpr int PunchVibrato = 10;
+constexpr double PunchElasticity = 0.2;
+constexpr double HomeGrowScale = 1.3;
+constexpr double HomeGrowSeconds = 0.5;
+constexpr double JumpHeight = 14.0;
+constexpr double JumpSeconds = 0.32;
+constexpr double HighlightPulseScale = 1.18;
+// Where a token goes when its participant has left: far outside the board.
+constexpr platform::Vec2 OutOfPlay{100000.0, 100000.0};
+
+struct Shake {
+    double seconds;
+    double strength;
+    int vibrato;
+    double randomness;
+};
+constexpr Shake CaptureShake{0.5, 0.1, 10, 50};
+constexpr Shake HomeShake{1.0, 0.1, 10, 50};
+
+void ShakeBoard(const Shake& shake) {
+    if (InGameManager::instance) InGameManager::instance->ShakeCamera(shake.seconds, shake.strength, shake.vibrato, shake.randomness, true);
+}
+
+}  // namespace
+
+void TokenScript::Init(PlayerScript& tokenGroupScript, platform::PictureRef sprite, int tokenIdToAssign, int /*tokenColor*/) {
+    tokenId = tokenIdToAssign;
+    parentPlayerScript = &tokenGroupScript;
+    tokenSprite = GetNode().Find("Token");
+    tokenImage = tokenSprite ? tokenSprite->GetComponent<platform::Image>() : nullptr;
+    activeTokenEffectSprite = tokenSprite ? tokenSprite->Find("ActiveTokenEffect") : nullptr;
+    if (tokenSprite) {
+        animatorInitialPos = tokenSprite->Rect().position;
+        animatorInitialScale = tokenSprite->Rect().scale;
+    }
+    if (tokenImage) tokenImage->SetPicture(std::move(sprite));
+    const platform::Node* frame = InGameManager::instance ? InGameManager::instance->BoardFrame() : nullptr;
+    initialPos = frame ? PointInFrame(*frame, GetNode().WorldPosition()) : GetNode().WorldPosition();
+    SetLayer(GameConstant::TOKEN_DEFAULT_LAYER_INDEX);
+    ToggleMovableToken(false);
+}
+
+bool TokenScript::CheckMovableToken(DiceNumber diceNumber) {
+    // A six opens a token from the yard; any other value moves a token already out, never past home.
+    bool isMovable = rules::Board::CanMove(currentPos, ToNumber(diceNumber) + 1);
+    ToggleMovableToken(isMovable);
+    return isMovable;
+}
+
+void TokenScript::ToggleMovableToken(bool isShow) {
+    canMoveThisToken = isShow;
+    if (activeTokenEffectSprite) activeTokenEffectSprite->SetActive(isShow);
+    if (isShow) {
+        StartJumpEffect();
+        ResetScale();
+        return;
+    }
+    StopJumpEffect();
+    RestorePicture();
+}
+
+void TokenScript::StartJumpEffect() {
+    if (!tokenSprite || tokenActiveJumpEffectAnimator) return;
+    tokenActiveJumpEffectAnimator = platform::MoveTo(*tokenSprite, animatorInitialPos + platform::Vec2{0, JumpHeight}, JumpSeconds)
+                                        .SetEase(platform::Ease::OutQuad)
+                                        .SetLoops(-1, true)
+                                        .Id();
+    if (!activeTokenEffectSprite) return;
+    activeTokenEffectSprite->Rect().scale = {1, 1};
+    highlightPulse_ = platform::ScaleTo(*activeTokenEffectSprite, {HighlightPulseScale, HighlightPulseScale}, JumpSeconds)
+                          .SetEase(platform::Ease::InOutSine)
+                          .SetLoops(-1, true)
+                          .Id();
+}
+
+void TokenScript::StopJumpEffect() {
+    platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
+    if (tokenActiveJumpEffectAnimator) tweens.Kill(tokenActiveJumpEffectAnimator);
+    if (highlightPulse_) tweens.Kill(highlightPulse_);
+    tokenActiveJumpEffectAnimator = highlightPulse_ = 0;
+    if (activeTokenEffectSprite) activeTokenEffectSprite->Rect().scale = {1, 1};
+}
+
+void TokenScript::RestorePicture() {
+    if (!tokenSprite) return;
+    tokenSprite->Rect().position = animatorInitialPos;
+    tokenSprite->Rect().scale = animatorInitialScale;
+    tokenSprite->FlipFactor() = 1;
+}
+
+void TokenScript::OnClickOnToken(bool isMoveThroughScript) {
+    if (!parentPlayerScript) return;
+    if (!((canMoveThisToken && parentPlayerScript->IsMe()) || isMoveThroughScript)) return;
+    StartMoving();
+    parentPlayerScript->ToggleMovableToken(false, DiceNumber::ONE);
+}
+
+void TokenScript::StartMoving() {
+    if (isMovingToken || !parentPlayerScript) return;
+    AIManager* opponent = AIManager::instance;
+    if (opponent && parentPlayerScript->IsMe() && !parentPlayerScript->IsPlayedByComputer()) {
+        opponent->LearnPlayerAction(opponent->GetTokenStats(*parentPlayerScript, parentPlayerScript->GetDiceResult()), *this);
+    }
+    GetNode().StartRoutine(MoveForward(ToNumber(parentPlayerScript->GetDiceResult()) + 1));
+}
+
+const WayPoint* TokenScript::PathPoint(int pathIndex) const {
+    const std::vector<WayPoint>& path = parentPlayerScript->GetWayPoint();
+    if (pathIndex < 0 || pathIndex >= static_cast<int>(path.size())) return nullptr;
+    return &path[static_cast<std::size_t>(pathIndex)];
+}
+
+platform::Routine TokenScript::MoveForward(int steps) {
+    if (currentPos == 0) steps = 1;
+    isMovingToken = true;
+    for (int step = 0; step < steps; ++step) {
+        co_await platform::WaitFrame();
+        const WayPoint* next = PathPoint(currentPos);
+        if (!isMovingToken || !next) continue;
+        SoundManager::Play(Sounds::TokenMove);
+        GoTo(next->pos, GameConstant::TOKEN_FORWARD_SPEED);
+        ScaleToken(StepSquashScale, StepSquashSeconds, false);
+        co_await platform::Wait(StepSquashSeconds);
+        ScaleToken(1, StepReleaseSeconds, false);
+        co_await platform::Wait(StepReleaseSeconds);
+        ++currentPos;
+    }
+    if (!isMovingToken) {
+        co_await platform::WaitFrame();
+        isMovingToken = false;
+        co_return;
+    }
+    if (const WayPoint* standing = PathPoint(currentPos - 1)) SetLayer(standing->layer);
+    co_await platform::Wait(StopSettleSeconds);
+    OnStopMoving();
+    isMovingToken = false;
+}
+
+void TokenScript::OnStopMoving() {
+    if (currentPos >= END_POS) {
+        parentPlayerScript->OnTurnCompleted(false, true, false);
+        SoundManager::Play(Sounds::TokenPass);
+        if (InGameManager::instance) InGameManager::instance->ShowTokenAnimation();
+        GetNode().StartRoutine(HomeAnimation());
+        return;
+    }
+    if (currentPos <= rules::Board::LAST_TRACK_POS && IsOnStopPoint(currentPos)) {
+        SoundManager::Play(Sounds::TokenSafeArea);
+        GetNode().StartRoutine(SafeAnimation());
+        parentPlayerScript->OnTurnCompleted(false, false, false);
+        return;
+    }
+    if (currentPos <= rules::Board::LAST_TRACK_POS) {
+        CaptureTokensHere();
+        return;
+    }
+    parentPlayerScript->OnTurnCompleted(false, false, false);
+}
+
+void TokenScript::CaptureTokensHere() {
+    std::vector<TokenScript*> captured = OpposingTokensHere();
+    if (captured.empty()) {
+        parentPlayerScript->OnTurnCompleted(false, false, false);
+        return;
+    }
+    parentPlayerScript->OnTurnCompleted(true, false, false);
+    GetNode().StartRoutine(CaptureAnimation(std::move(captured)));
+}
+
+// Every opposing token on this square. A token captured a moment ago still stands here until its walk back
+// begins; it is already on its way to the yard and is not captured twice.
+std::vector<TokenScript*> TokenScript::OpposingTokensHere() const {
+    std::vector<TokenScript*> opposing;
+    if (!InGameManager::instance) return opposing;
+    for (TokenScript* token : InGameManager::instance->GetTokensAtPos(GetGlobalPos())) {
+        if (token->GetParentScript() != parentPlayerScript && !token->IsReturningToYard()) opposing.push_back(token);
+    }
+    return opposing;
+}
+
+platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> capturedTokens) {
+    for (TokenScript* token : capturedTokens) token->isMovingTokenToHome = true;
+    int layer = Getlayer();
+    SetLayer(CaptureLayer);
+    platform::Vec2 position = tokenSprite ? tokenSprite->Rect().position : platform::Vec2{};
+    platform::Vec2 scale = tokenSprite ? tokenSprite->Rect().scale : platform::Vec2{1, 1};
+    if (tokenSprite) {
+        platform::MoveTo(*tokenSprite, position + platform::Vec2{0, CaptureRiseHeight}, CaptureRiseSeconds);
+        platform::ScaleTo(*tokenSprite, scale * CaptureRiseScale, CaptureRiseSeconds);
+        platform::SpinBy(*tokenSprite, SpinDegrees, CaptureRiseSeconds);
+    }
+    co_await platform::WaitFrame();
+    SetLayer(CaptureLayer);
+    co_await platform::Wait(CaptureHoldSeconds);
+    if (tokenSprite) {
+        platform::MoveTo(*tokenSprite, position, CaptureReturnSeconds);
+        platform::ScaleTo(*tokenSprite, scale, CaptureReturnSeconds);
+    }
+    co_await platform::Wait(CaptureReturnSeconds);
+    if (tokenSprite) platform::PunchScale(*tokenSprite, scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
+    ShakeBoard(CaptureShake);
+    for (TokenScript* token : capturedTokens) {
+        token->isMovingTokenToHome = false;
+        token->OnGotKilled();
+    }
+    SetLayer(layer);
+    co_await platform::Wait(CaptureSettleSeconds);
+    RestorePicture();
+    ScaleToken(1, 0, false);
+}
+
+void TokenScript::OnGotKilled() {
+    if (isMovingTokenToHome) return;
+    isMovingTokenToHome = true;
+    GetNode().StartRoutine(WalkBackToYard());
+}
+
+platform::Routine TokenScript::WalkBackToYard() {
+    SoundManager::Play(Sounds::TokenKill);
+    for (int point = currentPos - 1; point >= 0; --point) {
+        if (!isMovingTokenToHome) continue;
+        currentPos = point;
+        if (const WayPoint* back = PathPoint(point)) GoTo(back->pos, GameConstant::TOKEN_BACKWARD_SPEED);
+        co_await platform::Wait(WalkBackPointSeconds);
+    }
+    if (!isMovingTokenToHome) {
+        co_await platform::WaitFrame();
+        isMovingTokenToHome = false;
+        co_return;
+    }
+    SetLayer(GameConstant::TOKEN_DEFAULT_LAYER_INDEX);
+    currentPos = 0;
+    GoTo(initialPos, GameConstant::TOKEN_BACKWARD_SPEED);
+    co_await platform::Wait(GameConstant::TOKEN_BACKWARD_SPEED);
+    ResetScale();
+    isMovingTokenToHome = false;
+    // The tokens left on the square where this one was caught close up again.
+    if (InGameManager::instance) InGameManager::instance->ValidateTokensOnSamePos();
+}
+
+platform::Routine TokenScript::HomeAnimation() {
+    ShakeBoard(HomeShake);
+    if (tokenSprite) {
+        platform::Vec2 scale = tokenSprite->Rect().scale;
+        platform::ScaleTo(*tokenSprite, scale * HomeGrowScale, HomeGrowSeconds);
+        platform::SpinBy(*tokenSprite, SpinDegrees, 2 * HomeGrowSeconds);
+        co_await platform::Wait(HomeGrowSeconds);
+        platform::ScaleTo(*tokenSprite, scale, HomeGrowSeconds);
+        co_await platform::Wait(HomeGrowSeconds);
+    }
+    RestorePicture();
+}
+
+platform::Routine TokenScript::SafeAnimation() {
+    if (tokenSprite) platform::PunchScale(*tokenSprite, tokenSprite->Rect().scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
+    co_await platform::WaitFrame();
+    co_await platform::Wait(PunchSeconds);
+    RestorePicture();
+}
+
+int TokenScript::GetGlobalPos() const {
+    if (!parentPlayerScript) return rules::Board::NO_POSITION;
+    if (!rules::Board::IsOnTrack(currentPos)) return rules::Board::NO_POSITION;
+    int global = currentPos + parentPlayerScript->GetGlobalValue();
+    return global > rules::Board::TOTAL_GLOBAL_POS ? global - rules::Board::TOTAL_GLOBAL_POS : global;
+}
+
+bool TokenScript::IsOnStopPoint(int pos) const { return rules::Board::IsSafePosition(pos < 0 ? currentPos : pos); }
+
+void TokenScript::SetLayer(int layerIndex) {
+    if (tokenSprite) tokenSprite->SetOrder(layerIndex);
+    if (activeTokenEffectSprite) activeTokenEffectSprite->SetOrder(layerIndex - 1);
+}
+
+int TokenScript::Getlayer() const { return tokenSprite ? tokenSprite->Order().value_or(0) : 0; }
+
+void TokenScript::SetPos(platform::Vec2 boardPoint) {
+    if (isMovingTokenToHome) return;
+    GoTo(boardPoint, GameConstant::TOKEN_FORWARD_SPEED);
+}
+
+void TokenScript::SetScale(float scale) { ScaleToken(scale, GameConstant::TOKEN_SCALE_SPEED, true); }
+
+void TokenScript::ScaleToken(double scale, double seconds, bool isOutBack) {
+    platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
+    if (scaleTween_) tweens.Kill(scaleTween_);
+    scaleTween_ = 0;
+    if (seconds <= 0) {
+        GetNode().Rect().scale = {scale, scale};
+        return;
+    }
+    platform::Tween& tween = platform::ScaleTo(GetNode(), {scale, scale}, seconds);
+    if (isOutBack) tween.SetEase(platform::Ease::OutBack);
+    scaleTween_ = tween.Id();
+}
+
+void TokenScript::ResetScale() { SetScale(1.0f); }
+
+void TokenScript::GoTo(platform::Vec2 boardPoint, double seconds) {
+    const platform::Node* frame = InGameManager::instance ? InGameManager::instance->BoardFrame() : nullptr;
+    platform::Vec2 local = frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
+    platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
+    if (moveTween_) tweens.Kill(moveTween_);
+    moveTween_ = platform::MoveTo(GetNode(), local, seconds).Id();
+}
+
+void TokenScript::PlaceAt(platform::Vec2 boardPoint) {
+    const platform::Node* frame = InGameManager::instance ? InGameManager::instance->BoardFrame() : nullptr;
+    if (moveTween_) GetNode().GetEngine()->Tweens().Kill(moveTween_);
+    moveTween_ = 0;
+    GetNode().Rect().position = frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
+}
+
+void TokenScript::ValidatePos(int updatedPos) {
+    if (IsTokenMoving() || updatedPos == currentPos) return;
+    currentPos = updatedPos;
+    if (updatedPos <= 0) {
+        currentPos = 0;
+        PlaceAt(initialPos);
+        ResetScale();
+        return;
+    }
+    if (const WayPoint* point = PathPoint(updatedPos - 1)) {
+        PlaceAt(point->pos);
+        SetLayer(point->layer);
+    }
+}
+
+void TokenScript::StopGame() {
+    isMovingToken = false;
+    isMovingTokenToHome = false;
+}
+
+void TokenScript::OnPlayerLeft() {
+    PlaceAt(OutOfPlay);
+    currentPos = 0;
+}
