@@ -46,13 +46,14 @@ void InGameUiManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-// The board is covered only while a matchmaking screen is on its way: a practice match or a resumed table
-// opens none, and nothing would ever uncover the board for it.
+// The board stays covered until the match seats it (seating uncovers it a second later); a private room's
+// screen covers the board itself. A resumed table opens no matchmaking screen.
 void InGameUiManager::OpenMatchmakingScreen() {
-    if (!GlobalGameManager::instance || GlobalGameManager::isPreviousMatchTableFound) return;
+    if (!GlobalGameManager::instance) return;
     GameMode mode = GlobalGameManager::instance->GetMatchDetails().gameMode;
+    if (mode != GameMode::PlAY_WITH_FRIENDS) showGameHidePanel();
+    if (GlobalGameManager::isPreviousMatchTableFound) return;
     if (mode == GameMode::ONLINE) {
-        showGameHidePanel();
         ShowScreen(InGameScreens::SearchingScreen);
     } else if (mode == GameMode::PlAY_WITH_FRIENDS) {
         ShowScreen(InGameScreens::PlayWithFriends);

@@ -194,18 +194,19 @@ TEST_F(MatchScreenTest, ASocketStatusTemplateWithoutItsTextIsNotOpened) {
     EXPECT_EQ(LogLines("lacks its child \"Text\""), 1);
 }
 
-TEST_F(MatchScreenTest, TheMatchStartsItsMatchmakingScreenAndCoversTheBoardOnlyWhileOneComes) {
+TEST_F(MatchScreenTest, TheMatchStartsItsMatchmakingScreenAndCoversTheBoardUntilItIsSeated) {
     struct Case {
         GameMode mode;
         bool resumed;
         const char* screen;  // nullptr: none
         bool covered;
     } cases[] = {
-        {GameMode::OFFLINE, false, nullptr, false},
+        {GameMode::OFFLINE, false, nullptr, true},
         {GameMode::ONLINE, false, "SearchingScreen", true},
         {GameMode::PlAY_WITH_FRIENDS, false, "PlayWithFriends", false},
-        {GameMode::ONLINE, true, nullptr, false},
+        {GameMode::ONLINE, true, nullptr, true},
         {GameMode::PlAY_WITH_FRIENDS, true, nullptr, false},
+        {GameMode::TOURNAMENT, false, nullptr, true},
     };
     for (const Case& c : cases) {
         GlobalGameManager::isPreviousMatchTableFound = c.resumed;
