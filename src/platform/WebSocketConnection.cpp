@@ -12,6 +12,8 @@
 
 #include <deque>
 
+#include <pthread.h>
+
 namespace platform {
 
 namespace net = boost::asio;
@@ -177,7 +179,10 @@ void WebSocketConnection::Start(const SocketIoAddress& address) {
     if (thread_.joinable()) return;
     state_->address = address;
     net::post(state_->context, [state = state_.get()] { state->Resolve(); });
-    thread_ = std::thread([state = state_.get()] { state->context.run(); });
+    thread_ = std::thread([state = state_.get()] {
+        pthread_setname_np(pthread_self(), NetworkThreadName);
+        state->context.run();
+    });
 }
 
 void WebSocketConnection::Post(std::function<void()> job) { net::post(state_->context, std::move(job)); }

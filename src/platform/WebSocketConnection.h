@@ -32,6 +32,8 @@ public:
 
     // A frame larger than this ends the connection: the game's messages are a few kilobytes.
     static constexpr std::size_t MaxFrameBytes = 1 << 20;
+    // The name the network threads carry, as tools and tests see it (at most 15 characters).
+    static constexpr const char* NetworkThreadName = "socket-io";
     // How long a closing handshake may take before the connection is cut.
     static constexpr std::chrono::milliseconds CloseGrace{1000};
 

@@ -1,11 +1,13 @@
 #include "MainLoop.h"
 #include "NodePeer.h"
 #include "platform/SocketIoClient.h"
+#include "platform/WebSocketConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,9 +31,15 @@ enum class Ending {
 };
 constexpr int kEndingCount = 8;
 
-std::size_t ThreadCount() {
+// The clients' network threads still alive in this process.
+std::size_t NetworkThreadCount() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == platform::WebSocketConnection::NetworkThreadName) ++count;
+    }
     return count;
 }
 
@@ -63,6 +71,7 @@ public:
                 if (cycle.client && std::chrono::steady_clock::now() > cycle.deadline) return false;
                 if (cycle.client) Step(cycle);
             }
+            if (started % 100 == 0) peakNetworkThreads = std::max(peakNetworkThreads, NetworkThreadCount());
             loop.scheduler.Queue()->WaitForJob(1ms);
             loop.scheduler.RunFrame();
         }
@@ -71,6 +80,7 @@ public:
 
     int connects = 0;
     int echoes = 0;
+    std::size_t peakNetworkThreads = 0;
     MainLoop loop;
 
 private:
@@ -159,13 +169,13 @@ private:
 TEST(SocketIoClientStressTest, ThousandCyclesEndedAtRandomMomentsLeaveNoThreadBehindAndNeverHang) {
     NodePeer server({"reference-server.js", "--quiet", "1"});
     ASSERT_EQ(server.StartError(), "");
-    std::size_t threadsBefore = ThreadCount();
     auto run = std::make_unique<StressRun>(server.Address());
     ASSERT_TRUE(run->Run()) << "a connection did not end within 10 s";
     EXPECT_GT(run->connects, 0);
     EXPECT_GT(run->echoes, 0);
+    EXPECT_GT(run->peakNetworkThreads, 0u);
     run.reset();
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(NetworkThreadCount(), 0u);
 
     // The server is still fine after all of it: a last client connects and hears its echo.
     MainLoop loop;
