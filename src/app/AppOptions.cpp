@@ -74,6 +74,23 @@ const std::map<std::string, Flag>& Flags() {
                        o.settings.push_back(v);
                        return std::string();
                    }}},
+        {"--simulate", {"N", "play N practice matches with the computer on every seat, headless, and print the figures",
+                        [](AppOptions& o, const std::string& v) {
+                            auto matches = ParseNumber<int>(v);
+                            if (!matches || *matches < 1) return "--simulate needs a number of matches, not \"" + v + "\"";
+                            o.simulate = *matches;
+                            return std::string();
+                        }}},
+        {"--players", {"P", "players of each simulated match, 2 to 4 (default 4)", [](AppOptions& o, const std::string& v) {
+             auto players = ParseNumber<int>(v);
+             if (!players || *players < 2 || *players > 4) return "--players needs 2, 3 or 4, not \"" + v + "\"";
+             o.players = *players;
+             return std::string();
+         }}},
+        {"--json", {nullptr, "print the figures of --simulate as one JSON object", [](AppOptions& o, const std::string&) {
+             o.json = true;
+             return std::string();
+         }}},
         {"--screenshot", {"FILE", "write the last frame to this PNG file when the run ends", [](AppOptions& o, const std::string& v) {
              if (v.empty()) return std::string("--screenshot needs a file name");
              o.screenshot = v;
@@ -81,6 +98,17 @@ const std::map<std::string, Flag>& Flags() {
          }}},
     };
     return flags;
+}
+
+// A simulation runs on its own: it plays, prints and quits, and nothing else of a run applies to it.
+AppOptionsResult CheckSimulationOptions(AppOptionsResult result) {
+    if (!result.error.empty()) return result;
+    const AppOptions& options = result.options;
+    if (!options.simulate && (options.json || options.players)) result.error = "--players and --json go with --simulate";
+    if (options.simulate && (options.automation || options.duration || !options.screenshot.empty())) {
+        result.error = "--simulate plays on its own: it does not go with --automation, --duration or --screenshot";
+    }
+    return result;
 }
 
 }  // namespace
@@ -120,7 +148,7 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments) {
     if (result.options.automation && result.options.duration) {
         result.error = "--duration and --automation do not go together: automation decides when the run ends";
     }
-    return result;
+    return CheckSimulationOptions(std::move(result));
 }
 
 std::string AppUsage() {

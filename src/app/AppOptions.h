@@ -21,6 +21,10 @@ struct AppOptions {
     std::filesystem::path screenshot;
     // NAME=VALUE replacements of address settings, in the order given.
     std::vector<std::string> settings;
+    // Play this many practice matches with the computer on every seat, headless, print the figures and quit.
+    std::optional<int> simulate;
+    std::optional<int> players;  // 4 when not given
+    bool json = false;
 };
 
 struct AppOptionsResult {

@@ -5,14 +5,18 @@
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
 #include "core/PlayerPrefsData.h"
+#include "match/PracticeSimulation.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/SceneRenderer.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -32,6 +36,8 @@ Application::~Application() {
     PlayerPrefsData::Close();
     scheduler_.reset();
     backend_.reset();
+    std::error_code ignored;
+    if (!simulationFolder_.empty()) std::filesystem::remove_all(simulationFolder_, ignored);
 }
 
 bool Application::OpenBackend() {
@@ -68,6 +74,7 @@ bool Application::OpenStorage() {
 
 bool Application::BuildEngine() {
     std::uint64_t seed = options_.seed.value_or(std::random_device{}());
+    options_.seed = seed;
     random_ = std::make_unique<platform::Random>(seed);
     scheduler_ = std::make_unique<platform::Scheduler>(backend_->GetClock());
     std::string error;
@@ -138,9 +145,63 @@ int Application::RunWindowed(std::istream& commands, std::ostream& answers) {
     return 0;
 }
 
+bool Application::PrepareSimulation() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quilla-simulate-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::cerr << "quilla-ludo: cannot make a folder for the simulation in " << std::filesystem::temp_directory_path() << "\n";
+        return false;
+    }
+    simulationFolder_ = pattern;
+    options_.dataDir = simulationFolder_;
+    options_.headless = true;
+    return true;
+}
+
+namespace {
+
+void PrintSimulationReport(const SimulationReport& report, std::uint64_t seed, bool isJson, std::ostream& out) {
+    if (isJson) {
+        platform::Json figures{{"matchesPlayed", report.matchesPlayed},   {"meanTurnsPerMatch", report.MeanTurns()},
+                               {"winsPerSeat", report.winsPerSeat},       {"sixFraction", report.SixFraction()},
+                               {"longestSixRun", report.longestSixRun},   {"matchesPerSecond", report.MatchesPerSecond()},
+                               {"seed", seed}};
+        if (report.failedSeed) {
+            figures["failedSeed"] = *report.failedSeed;
+            figures["failure"] = report.failure;
+        }
+        out << platform::WriteJson(figures) << "\n";
+        return;
+    }
+    out << "matches played: " << report.matchesPlayed << "\n"
+        << std::fixed << std::setprecision(1) << "mean turns per match: " << report.MeanTurns() << "\n"
+        << "wins per seat:";
+    for (std::size_t seat = 0; seat < report.winsPerSeat.size(); ++seat) out << " " << seat << "=" << report.winsPerSeat[seat];
+    out << "\n" << std::setprecision(4) << "fraction of sixes: " << report.SixFraction() << "\n"
+        << "longest run of sixes by one seat: " << report.longestSixRun << "\n"
+        << std::setprecision(1) << "matches per second: " << report.MatchesPerSecond() << "\n";
+}
+
+}  // namespace
+
+int Application::RunSimulation(std::ostream& out) {
+    SimulationSettings settings;
+    settings.matches = *options_.simulate;
+    settings.numberOfPlayers = options_.players.value_or(4);
+    settings.seed = options_.seed.value_or(1);
+    scheduler_->Advance(0);
+    SimulationReport report = PracticeSimulation(*engine_, *gameManager_).Run(settings);
+    PrintSimulationReport(report, settings.seed, options_.json, out);
+    if (!report.failedSeed) return 0;
+    std::cerr << "quilla-ludo: " << report.failure << "; replay it with --simulate 1 --players " << settings.numberOfPlayers << " --seed "
+              << *report.failedSeed << "\n";
+    return 1;
+}
+
 int Application::Run(std::istream& commands, std::ostream& answers) {
     if (options_.verbose) platform::SetLogThreshold(platform::LogLevel::Debug);
+    if (options_.simulate && !PrepareSimulation()) return 1;
     if (!OpenBackend()) return 2;
+    if (options_.simulate) return OpenStorage() && BuildEngine() ? RunSimulation(answers) : 1;
     if (!OpenStorage() || !BuildEngine() || !ShowFirstScene()) return 1;
     return backend_->IsHeadless() ? RunHeadless(commands, answers) : RunWindowed(commands, answers);
 }

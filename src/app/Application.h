@@ -2,6 +2,7 @@
 
 #include "app/AppOptions.h"
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 
@@ -31,6 +32,9 @@ private:
     bool ShowFirstScene();
     int RunHeadless(std::istream& commands, std::ostream& answers);
     int RunWindowed(std::istream& commands, std::ostream& answers);
+    // --simulate: headless, in a data folder of its own so the player's records stay untouched.
+    bool PrepareSimulation();
+    int RunSimulation(std::ostream& out);
     void SaveScreenshotIfAsked();
 
     AppOptions options_;
@@ -39,4 +43,5 @@ private:
     std::unique_ptr<platform::Scheduler> scheduler_;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<GlobalGameManager> gameManager_;
+    std::filesystem::path simulationFolder_;
 };

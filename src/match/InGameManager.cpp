@@ -49,7 +49,7 @@ int LayerFromName(const std::string& name) {
 }
 
 WayPoint WayPointOf(const platform::Node& point, const platform::Node& frame) {
-    return WayPoint{PointInFrame(frame, point.WorldPosition()), LayerFromName(point.Name())};
+    return WayPoint{PositionInFrame(point, frame), LayerFromName(point.Name())};
 }
 
 std::string PictureName(std::string_view folder, BoardColors color) {
@@ -401,7 +401,7 @@ void InGameManager::AdjustTokens(const std::vector<PlayersOnSamePos>& playersOnS
             if (token.IsTokenMoving() || arrangement.ChildCount() == 0) continue;
             // Groups larger than the largest arrangement share its slots.
             const platform::Node& slot = arrangement.Child(k % arrangement.ChildCount());
-            token.SetPos(PointInFrame(*boardRoot_, slot.WorldPosition()));
+            token.SetPos(PositionInFrame(slot, *boardRoot_));
             token.SetScale(static_cast<float>(slot.Rect().scale.x));
             token.SetLayer(point.layer + slot.Order().value_or(0));
         }

@@ -6,11 +6,14 @@
 #include "match/PlayerScript.h"
 #include "match/WorldPlacement.h"
 #include "platform/Awaiters.h"
+#include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Tweens.h"
 #include "rules/Board.h"
 #include "screens/SoundManager.h"
+
+#include <cmath>
 
 namespace {
 
@@ -37,6 +40,9 @@ constexpr double HomeGrowSeconds = 0.5;
 constexpr double JumpHeight = 14.0;
 constexpr double JumpSeconds = 0.32;
 constexpr double HighlightPulseScale = 1.18;
+// Closer than this to where it is asked to go, a token is already there.
+constexpr double SettledDistance = 0.01;
+constexpr double SettledScale = 1e-4;
 // Where a token goes when its participant has left: far outside the board.
 constexpr platform::Vec2 OutOfPlay{100000.0, 100000.0};
 
@@ -66,8 +72,9 @@ void TokenScript::Init(PlayerScript& tokenGroupScript, platform::PictureRef spri
         animatorInitialScale = tokenSprite->Rect().scale;
     }
     if (tokenImage) tokenImage->SetPicture(std::move(sprite));
+    tapArea_ = tokenSprite ? tokenSprite->GetComponent<platform::Collider>() : nullptr;
     const platform::Node* frame = InGameManager::instance ? InGameManager::instance->BoardFrame() : nullptr;
-    initialPos = frame ? PointInFrame(*frame, GetNode().WorldPosition()) : GetNode().WorldPosition();
+    initialPos = frame ? PositionInFrame(GetNode(), *frame) : GetNode().WorldPosition();
     SetLayer(GameConstant::TOKEN_DEFAULT_LAYER_INDEX);
     ToggleMovableToken(false);
 }
@@ -111,6 +118,10 @@ void TokenScript::StopJumpEffect() {
     if (highlightPulse_) tweens.Kill(highlightPulse_);
     tokenActiveJumpEffectAnimator = highlightPulse_ = 0;
     if (activeTokenEffectSprite) activeTokenEffectSprite->Rect().scale = {1, 1};
+}
+
+void TokenScript::SetTappable(bool isTappable) {
+    if (tapArea_) tapArea_->SetEnabled(isTappable);
 }
 
 void TokenScript::RestorePicture() {
@@ -214,6 +225,8 @@ platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> captur
     for (TokenScript* token : capturedTokens) token->isMovingTokenToHome = true;
     int layer = Getlayer();
     SetLayer(CaptureLayer);
+    // Raised over the square above, the celebrating pawn would take the taps meant for the token there.
+    SetTappable(false);
     platform::Vec2 position = tokenSprite ? tokenSprite->Rect().position : platform::Vec2{};
     platform::Vec2 scale = tokenSprite ? tokenSprite->Rect().scale : platform::Vec2{1, 1};
     if (tokenSprite) {
@@ -229,6 +242,7 @@ platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> captur
         platform::ScaleTo(*tokenSprite, scale, CaptureReturnSeconds);
     }
     co_await platform::Wait(CaptureReturnSeconds);
+    SetTappable(true);
     if (tokenSprite) platform::PunchScale(*tokenSprite, scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
     ShakeBoard(CaptureShake);
     for (TokenScript* token : capturedTokens) {
@@ -317,6 +331,11 @@ void TokenScript::ScaleToken(double scale, double seconds, bool isOutBack) {
     platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
     if (scaleTween_) tweens.Kill(scaleTween_);
     scaleTween_ = 0;
+    // Asked again for the scale it has, the token has nothing to animate.
+    if (std::abs(GetNode().Rect().scale.x - scale) < SettledScale && std::abs(GetNode().Rect().scale.y - scale) < SettledScale) {
+        GetNode().Rect().scale = {scale, scale};
+        return;
+    }
     if (seconds <= 0) {
         GetNode().Rect().scale = {scale, scale};
         return;
@@ -333,6 +352,11 @@ void TokenScript::GoTo(platform::Vec2 boardPoint, double seconds) {
     platform::Vec2 local = frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
     platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
     if (moveTween_) tweens.Kill(moveTween_);
+    moveTween_ = 0;
+    if (platform::Distance(GetNode().Rect().position, local) < SettledDistance) {
+        GetNode().Rect().position = local;
+        return;
+    }
     moveTween_ = platform::MoveTo(GetNode(), local, seconds).Id();
 }
 

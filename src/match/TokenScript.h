@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace platform {
+class Collider;
 class Image;
 class Node;
 }  // namespace platform
@@ -69,6 +70,7 @@ private:
     void StartJumpEffect();
     void StopJumpEffect();
     void RestorePicture();
+    void SetTappable(bool isTappable);
     void CaptureTokensHere();
     std::vector<TokenScript*> OpposingTokensHere() const;
     // Glides to, or stands at once on, a point of the board's frame.
@@ -80,6 +82,7 @@ private:
 
     platform::Node* tokenSprite = nullptr;
     platform::Image* tokenImage = nullptr;
+    platform::Collider* tapArea_ = nullptr;
     platform::Node* activeTokenEffectSprite = nullptr;
     platform::TweenId tokenActiveJumpEffectAnimator = 0;
     platform::TweenId highlightPulse_ = 0;

@@ -12,6 +12,10 @@ class Node;
 // The design-space point `worldPosition` in `frame`'s own coordinates.
 platform::Vec2 PointInFrame(const platform::Node& frame, platform::Vec2 worldPosition);
 
+// Where `node`'s pivot stands in `frame`'s coordinates. Walks only up to the frame when it is an ancestor,
+// which the stack layout asks for every token after every turn.
+platform::Vec2 PositionInFrame(const platform::Node& node, const platform::Node& frame);
+
 // The local position that puts `node`'s pivot on a design-space point, wherever the node's parent is.
 platform::Vec2 LocalPositionAt(const platform::Node& node, platform::Vec2 worldPosition);
 

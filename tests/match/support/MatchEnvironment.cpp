@@ -30,7 +30,6 @@ MatchEnvironment::~MatchEnvironment() {
 InGameManager* MatchEnvironment::StartPracticeMatch(int numberOfPlayers, BoardColors chosenColor) {
     MatchDetails& matchDetails = game_->GetMatchDetails();
     matchDetails.gameMode = GameMode::OFFLINE;
-    matchDetails.isQuickMode = false;
     matchDetails.numberOfPlayers = numberOfPlayers;
     matchDetails.userChoosenColor = chosenColor;
     if (!game_->LoadScene(GameScenes::InGame)) return nullptr;

@@ -30,8 +30,9 @@ public:
     platform::Backend& Backend() { return *backend_; }
     GlobalGameManager& Game() { return *game_; }
 
-    // Sets up a practice match for the players in the chosen colour, as the main menu does, and loads the
-    // match scene; its driver, or nullptr when the scene cannot be built.
+    // Sets up a practice match for the players in the chosen colour, as the colour selection does (the rest of
+    // the match record stays as the caller left it), and loads the match scene; its driver, or nullptr when
+    // the scene cannot be built.
     InGameManager* StartPracticeMatch(int numberOfPlayers, BoardColors chosenColor);
     // Closes the store and opens it again, as a restart of the game would, with fresh application state.
     void RestartGame();

@@ -1,0 +1,87 @@
+#include "ChildProcess.h"
+#include "app/AppOptions.h"
+#include "platform/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Simulation {
+    std::optional<int> status;
+    platform::Json figures;
+};
+
+Simulation Simulate(std::vector<std::string> arguments, std::chrono::seconds timeout) {
+    arguments.insert(arguments.begin(), QUILLA_LUDO_PROGRAM);
+    testsupport::ChildProcess child({arguments, {}, {}, true});
+    std::string output = child.ReadAll(timeout);
+    Simulation simulation{child.Wait(5s), platform::ParseJson(output).value};
+    return simulation;
+}
+
+TEST(SimulateTest, TwoHundredFourPlayerMatchesAllEnd) {
+    Simulation run = Simulate({"--simulate", "200", "--players", "4", "--seed", "1", "--json"}, 240s);
+    ASSERT_EQ(run.status, 0);
+    const platform::Json& figures = run.figures;
+    EXPECT_EQ(figures["matchesPlayed"], 200);
+    EXPECT_FALSE(figures.contains("failedSeed"));
+    int wins = 0;
+    for (const platform::Json& seat : figures["winsPerSeat"]) wins += seat.get<int>();
+    EXPECT_EQ(wins, 200) << "every match has a first finisher";
+    // Four seats, four tokens, at least 57 squares each, and rolls move six squares at most.
+    EXPECT_GT(figures["meanTurnsPerMatch"].get<double>(), 4 * 4 * 57 / 6.0);
+    // While a seat's count is 0 a six comes 6 times in 20, and the roll after a six is never one: the share
+    // s of sixes satisfies s = 0.3 (1 - s), s = 3/13.
+    EXPECT_NEAR(figures["sixFraction"].get<double>(), 3.0 / 13.0, 0.005);
+    EXPECT_EQ(figures["longestSixRun"], 1);
+    EXPECT_GT(figures["matchesPerSecond"].get<double>(), 0.0);
+}
+
+TEST(SimulateTest, TwoAndThreePlayerMatchesEndToo) {
+    for (const char* players : {"2", "3"}) {
+        Simulation run = Simulate({"--simulate", "20", "--players", players, "--seed", "7", "--json"}, 60s);
+        ASSERT_EQ(run.status, 0) << players << " players";
+        EXPECT_EQ(run.figures["matchesPlayed"], 20);
+    }
+}
+
+TEST(SimulateTest, SameSeedPlaysTheSameMatches) {
+    Simulation first = Simulate({"--simulate", "5", "--seed", "42", "--json"}, 60s);
+    Simulation second = Simulate({"--simulate", "5", "--seed", "42", "--json"}, 60s);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.figures["meanTurnsPerMatch"], second.figures["meanTurnsPerMatch"]);
+    EXPECT_EQ(first.figures["winsPerSeat"], second.figures["winsPerSeat"]);
+}
+
+struct OptionCase {
+    std::vector<std::string> arguments;
+    std::string error;  // "" when accepted
+};
+
+TEST(SimulateTest, SimulationFlagsAreCheckedWithTheRest) {
+    const std::vector<OptionCase> cases = {
+        {{"--simulate", "10"}, ""},
+        {{"--simulate", "10", "--players", "2", "--seed", "5", "--json"}, ""},
+        {{"--simulate", "0"}, "--simulate needs a number of matches, not \"0\""},
+        {{"--simulate", "ten"}, "--simulate needs a number of matches, not \"ten\""},
+        {{"--simulate", "10", "--players", "5"}, "--players needs 2, 3 or 4, not \"5\""},
+        {{"--players", "3"}, "--players and --json go with --simulate"},
+        {{"--json"}, "--players and --json go with --simulate"},
+        {{"--simulate", "10", "--automation"}, "--simulate plays on its own: it does not go with --automation, --duration or --screenshot"},
+    };
+    for (const OptionCase& option : cases) {
+        AppOptionsResult parsed = ParseAppOptions(option.arguments);
+        EXPECT_EQ(parsed.error, option.error) << option.arguments.front();
+    }
+    AppOptionsResult parsed = ParseAppOptions({"--simulate", "10", "--players", "2"});
+    EXPECT_EQ(parsed.options.simulate, 10);
+    EXPECT_EQ(parsed.options.players, 2);
+}
+
+}  // namespace
