@@ -1,0 +1,112 @@
+#pragma once
+
+#include "LoopbackServer.h"
+#include "TemporaryFolder.h"
+#include "core/GameConstant.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/NetworkReachability.h"
+#include "services/WebServices.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The network as the test says it is.
+class FakeReachability final : public platform::NetworkReachability {
+public:
+    explicit FakeReachability(std::shared_ptr<std::atomic<bool>> reachable) : reachable_(std::move(reachable)) {}
+    bool IsReachable() const override { return *reachable_; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> reachable_;
+};
+
+// What the response callbacks received.
+struct Outcomes {
+    struct Outcome {
+        RequestType type;
+        std::string response;
+        bool isShowErrorMessage;
+        std::string error;
+    };
+    std::vector<Outcome> received;
+
+    ResponseCallback Callback() {
+        return [this](RequestType type, const std::string& response, bool show, const std::string& error) {
+            received.push_back({type, response, show, error});
+        };
+    }
+};
+
+// A real-time engine (answers come from real threads) with WebServices pointed at a loopback server, on
+// attempt time-outs of a quarter second so that time-outs and retries take no longer to test than that.
+class ServicesFixture : public ::testing::Test {
+protected:
+    static constexpr double AttemptSeconds = 0.25;
+
+    void SetUp() override {
+        savedBase_ = GameConstant::BASE_URL;
+        savedPayment_ = GameConstant::PAYMENT_BASE_URL;
+        savedPortal_ = GameConstant::GAME_PORTAL_URL;
+    }
+    void TearDown() override {
+        web.reset();
+        GameConstant::BASE_URL = savedBase_;
+        GameConstant::PAYMENT_BASE_URL = savedPayment_;
+        GameConstant::GAME_PORTAL_URL = savedPortal_;
+    }
+
+    static ServiceSettings FastSettings() {
+        ServiceSettings settings;
+        settings.apiTimeOutSeconds = AttemptSeconds;
+        settings.kycApiTimeOutSeconds = AttemptSeconds;
+        settings.networkCheckDelaySeconds = 0.05;
+        settings.pictureTimeLimitSeconds = 5;
+        return settings;
+    }
+
+    void StartWeb(ServiceSettings settings = FastSettings()) {
+        web.reset();
+        web = std::make_unique<WebServices>(engine, std::move(settings), std::make_unique<FakeReachability>(reachable), folder.Path());
+    }
+
+    void PointAt(const std::string& address) {
+        GameConstant::GAME_PORTAL_URL = address;
+        GameConstant::BASE_URL = address + "/api";
+        GameConstant::PAYMENT_BASE_URL = address + "/quilla/PhpApi/index.php";
+    }
+
+    // Runs frames until `done` holds or the real time runs out; true when it held.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            scheduler.Queue()->WaitForJob(std::chrono::milliseconds(2));
+            scheduler.RunFrame();
+        }
+        return true;
+    }
+    void RunFor(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
+
+    platform::RealClock clock;
+    platform::Scheduler scheduler{clock};
+    platform::Random random{1};
+    platform::RecordedAudio audio;
+    platform::Engine engine{scheduler, random, platform::Assets{}, audio};
+    platform::TemporaryFolder folder{"services"};
+    std::shared_ptr<std::atomic<bool>> reachable = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<WebServices> web;
+
+private:
+    std::string savedBase_;
+    std::string savedPayment_;
+    std::string savedPortal_;
+};
