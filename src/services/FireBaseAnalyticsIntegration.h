@@ -8,6 +8,12 @@
 
 class AnalyticsRecorder;
 
+// "Param_1" to "Param_10" of an analytics event, empty unless given.
+struct AnalyticsEventParams {
+    std::string Param_1 = {}, Param_2 = {}, Param_3 = {}, Param_4 = {}, Param_5 = {};
+    std::string Param_6 = {}, Param_7 = {}, Param_8 = {}, Param_9 = {}, Param_10 = {};
+};
+
 // Usage analytics: named events about screens and matches, each with the same fourteen parameters, and the
 // push-message topic the device subscribes to. On this system the events are recorded by the
 // AnalyticsRecorder (a JSON line, and the back end). Events logged before the start-up check has
@@ -39,10 +45,7 @@ public:
     static constexpr const char* PracticeMode = "PracticeMode";
     static constexpr const char* Profile = "PlayerProfile";
 
-    // "Param_1" to "Param_10", empty unless given.
-    struct Params {
-        std::string Param_1, Param_2, Param_3, Param_4, Param_5, Param_6, Param_7, Param_8, Param_9, Param_10;
-    };
+    using Params = AnalyticsEventParams;
 
     // Registers as the instance and starts the check; it completes on a later frame.
     FireBaseAnalyticsIntegration(platform::Scheduler& scheduler, AnalyticsRecorder& recorder);

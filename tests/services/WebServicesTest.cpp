@@ -90,6 +90,7 @@ TEST_F(WebServicesTest, UnansweredRequestIsRetriedWithTheSameKeyThenNotReachable
         PointAt(silent.Address());
         StartWeb();
         Outcomes outcomes;
+        scheduler.RunFrame();  // requests are sent from inside frames, whose time the time-outs count from
         auto started = std::chrono::steady_clock::now();
         web->SendRequest(RequestType::Leaderboard, "{}", true, c.isRetry, outcomes.Callback());
         ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
@@ -125,6 +126,7 @@ TEST_F(WebServicesTest, WithoutNetworkNothingIsSentAndTheErrorComesAfterTheCheck
     StartWeb();
     Outcomes shown;
     Outcomes quiet;
+    scheduler.RunFrame();
     auto started = std::chrono::steady_clock::now();
     web->SendRequest(RequestType::getSupportMobile, "{}", true, true, shown.Callback());
     web->SendRequest(RequestType::getSupportMobile, "{}", false, true, quiet.Callback());
