@@ -120,8 +120,20 @@ void TokenScript::StopJumpEffect() {
     if (activeTokenEffectSprite) activeTokenEffectSprite->Rect().scale = {1, 1};
 }
 
-void TokenScript::SetTappable(bool isTappable) {
-    if (tapArea_) tapArea_->SetEnabled(isTappable);
+void TokenScript::SetMoving(bool isMoving) {
+    isMovingToken = isMoving;
+    RefreshTappable();
+}
+
+void TokenScript::SetReturning(bool isReturning) {
+    isMovingTokenToHome = isReturning;
+    RefreshTappable();
+}
+
+// Only a token standing still takes taps: one passing over a square, or one on its way back to the yard,
+// would take the taps meant for the token standing there.
+void TokenScript::RefreshTappable() {
+    if (tapArea_) tapArea_->SetEnabled(!isMovingToken && !isMovingTokenToHome);
 }
 
 void TokenScript::RestorePicture() {
@@ -155,7 +167,7 @@ const WayPoint* TokenScript::PathPoint(int pathIndex) const {
 
 platform::Routine TokenScript::MoveForward(int steps) {
     if (currentPos == 0) steps = 1;
-    isMovingToken = true;
+    SetMoving(true);
     for (int step = 0; step < steps; ++step) {
         co_await platform::WaitFrame();
         const WayPoint* next = PathPoint(currentPos);
@@ -170,13 +182,13 @@ platform::Routine TokenScript::MoveForward(int steps) {
     }
     if (!isMovingToken) {
         co_await platform::WaitFrame();
-        isMovingToken = false;
+        SetMoving(false);
         co_return;
     }
     if (const WayPoint* standing = PathPoint(currentPos - 1)) SetLayer(standing->layer);
     co_await platform::Wait(StopSettleSeconds);
     OnStopMoving();
-    isMovingToken = false;
+    SetMoving(false);
 }
 
 void TokenScript::OnStopMoving() {
@@ -222,11 +234,10 @@ std::vector<TokenScript*> TokenScript::OpposingTokensHere() const {
 }
 
 platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> capturedTokens) {
-    for (TokenScript* token : capturedTokens) token->isMovingTokenToHome = true;
-    int layer = Getlayer();
+    for (TokenScript* token : capturedTokens) token->SetReturning(true);
+    layerAfterCapture_ = Getlayer();
     SetLayer(CaptureLayer);
-    // Raised over the square above, the celebrating pawn would take the taps meant for the token there.
-    SetTappable(false);
+    isCelebratingCapture_ = true;
     platform::Vec2 position = tokenSprite ? tokenSprite->Rect().position : platform::Vec2{};
     platform::Vec2 scale = tokenSprite ? tokenSprite->Rect().scale : platform::Vec2{1, 1};
     if (tokenSprite) {
@@ -235,21 +246,20 @@ platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> captur
         platform::SpinBy(*tokenSprite, SpinDegrees, CaptureRiseSeconds);
     }
     co_await platform::WaitFrame();
-    SetLayer(CaptureLayer);
     co_await platform::Wait(CaptureHoldSeconds);
     if (tokenSprite) {
         platform::MoveTo(*tokenSprite, position, CaptureReturnSeconds);
         platform::ScaleTo(*tokenSprite, scale, CaptureReturnSeconds);
     }
     co_await platform::Wait(CaptureReturnSeconds);
-    SetTappable(true);
     if (tokenSprite) platform::PunchScale(*tokenSprite, scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
     ShakeBoard(CaptureShake);
     for (TokenScript* token : capturedTokens) {
-        token->isMovingTokenToHome = false;
+        token->SetReturning(false);
         token->OnGotKilled();
     }
-    SetLayer(layer);
+    isCelebratingCapture_ = false;
+    SetLayer(layerAfterCapture_);
     co_await platform::Wait(CaptureSettleSeconds);
     RestorePicture();
     ScaleToken(1, 0, false);
@@ -257,7 +267,7 @@ platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> captur
 
 void TokenScript::OnGotKilled() {
     if (isMovingTokenToHome) return;
-    isMovingTokenToHome = true;
+    SetReturning(true);
     GetNode().StartRoutine(WalkBackToYard());
 }
 
@@ -271,7 +281,7 @@ platform::Routine TokenScript::WalkBackToYard() {
     }
     if (!isMovingTokenToHome) {
         co_await platform::WaitFrame();
-        isMovingTokenToHome = false;
+        SetReturning(false);
         co_return;
     }
     SetLayer(GameConstant::TOKEN_DEFAULT_LAYER_INDEX);
@@ -279,7 +289,7 @@ platform::Routine TokenScript::WalkBackToYard() {
     GoTo(initialPos, GameConstant::TOKEN_BACKWARD_SPEED);
     co_await platform::Wait(GameConstant::TOKEN_BACKWARD_SPEED);
     ResetScale();
-    isMovingTokenToHome = false;
+    SetReturning(false);
     // The tokens left on the square where this one was caught close up again.
     if (InGameManager::instance) InGameManager::instance->ValidateTokensOnSamePos();
 }
@@ -314,6 +324,11 @@ int TokenScript::GetGlobalPos() const {
 bool TokenScript::IsOnStopPoint(int pos) const { return rules::Board::IsSafePosition(pos < 0 ? currentPos : pos); }
 
 void TokenScript::SetLayer(int layerIndex) {
+    // The celebrating pawn stays above every other; a layer given meanwhile (the stack layout) waits.
+    if (isCelebratingCapture_) {
+        layerAfterCapture_ = layerIndex;
+        return;
+    }
     if (tokenSprite) tokenSprite->SetOrder(layerIndex);
     if (activeTokenEffectSprite) activeTokenEffectSprite->SetOrder(layerIndex - 1);
 }
@@ -383,8 +398,8 @@ void TokenScript::ValidatePos(int updatedPos) {
 }
 
 void TokenScript::StopGame() {
-    isMovingToken = false;
-    isMovingTokenToHome = false;
+    SetMoving(false);
+    SetReturning(false);
 }
 
 void TokenScript::OnPlayerLeft() {

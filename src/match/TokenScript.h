@@ -70,7 +70,9 @@ private:
     void StartJumpEffect();
     void StopJumpEffect();
     void RestorePicture();
-    void SetTappable(bool isTappable);
+    void SetMoving(bool isMoving);
+    void SetReturning(bool isReturning);
+    void RefreshTappable();
     void CaptureTokensHere();
     std::vector<TokenScript*> OpposingTokensHere() const;
     // Glides to, or stands at once on, a point of the board's frame.
@@ -95,6 +97,8 @@ private:
     int tokenId = 0;
     bool isMovingToken = false;
     bool isMovingTokenToHome = false;
+    bool isCelebratingCapture_ = false;
+    int layerAfterCapture_ = 0;
     platform::TweenId moveTween_ = 0;
     platform::TweenId scaleTween_ = 0;
 };

@@ -151,3 +151,22 @@ TEST_F(TokenTapTest, TokenOnItsWayBackToTheYardIsNotCaughtAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TokenTapTest, CapturingPawnIsDrawnAboveItsVictimsWhileItCelebrates) {
+    ReachUsersTurn();
+    Place(0, 0, 26);
+    Place(2, 0, 4);
+    dice.Queue(0, {DiceNumber::FOUR});
+    TapDice(0);
+    ASSERT_TRUE(RunUntil([&] { return Token(2, 0).IsReturningToYard(); }, 3));
+    // Past the stack layout that follows every turn, which must not put the victim back on top.
+    Advance(0.3);
+    EXPECT_GT(Token(0, 0).Getlayer(), Token(2, 0).Getlayer());
+    ASSERT_TRUE(RunUntilTokensRest());
+    Advance(2.0);
+    EXPECT_EQ(Token(0, 0).Getlayer(), Seat(0).GetWayPoint()[29].layer) << "back on its square's layer afterwards";
+}
+
+}  // namespace
