@@ -30,6 +30,12 @@ int Serve(const std::vector<std::string>& arguments, server::net::ShutdownSignal
     }
     log.Write("quilla-server listening on http://" + outcome.config->listen + ":" + std::to_string(app->HttpPort()) +
               " with database " + outcome.config->dbPath);
+    if (auto failure = app->StartGame()) {
+        std::fprintf(stderr, "quilla-server: %s\n", failure->c_str());
+        app->Stop();
+        return 2;
+    }
+    log.Write("quilla-server game server on http://" + outcome.config->listen + ":" + std::to_string(app->GamePort()) + "/socket.io/");
     const int signal = shutdown.Wait();
     log.Write("quilla-server stopping on signal " + std::to_string(signal));
     app->Stop();

@@ -8,6 +8,8 @@
 #include "server/auth/PasswordHasher.h"
 #include "server/auth/Secrets.h"
 #include "server/auth/SessionTokens.h"
+#include "server/game/GameSchema.h"
+#include "server/game/GameServer.h"
 #include "server/http/AccountApi.h"
 #include "server/http/DevApi.h"
 #include "server/http/InfoApi.h"
@@ -39,6 +41,23 @@ std::string RedactPhotoNames(std::string line) {
     if (at == std::string::npos) return line;
     const auto end = line.find(' ', at);
     return line.replace(at + folder.size(), end - at - folder.size(), "*");
+}
+
+game::GameServerOptions GameOptions(const ServerConfig& config) {
+    game::GameServerOptions options;
+    options.address = config.listen;
+    options.port = config.gamePort;
+    options.engine.pingInterval = std::chrono::milliseconds(config.game.pingIntervalMs);
+    options.engine.pingTimeout = std::chrono::milliseconds(config.game.pingTimeoutMs);
+    options.engine.maxPayload = static_cast<std::size_t>(config.game.maxPayloadBytes);
+    options.settings.tableWaitSeconds = config.game.tableWaitSeconds;
+    options.settings.privateWaitSeconds = config.game.privateWaitSeconds;
+    options.settings.turnSeconds = config.game.turnSeconds;
+    options.settings.botDelay = std::chrono::milliseconds(config.game.botDelayMs);
+    options.settings.turnPause = std::chrono::milliseconds(config.game.turnPauseMs);
+    options.socketIo.eventsPerSecond = config.game.eventsPerSecond;
+    options.socketIo.eventBurst = 3.0 * config.game.eventsPerSecond;
+    return options;
 }
 
 bool MakePrivateFolder(const std::string& folder, std::string& error) {
@@ -77,6 +96,7 @@ struct ServerApp::Parts {
     pay::PaymentPage payment{services};
     net::Router router;
     std::unique_ptr<net::HttpServer> http;
+    std::unique_ptr<game::GameServer> game;
 
     Parts(const ServerConfig& serverConfig, const Clock& serverClock, net::ServerLog& serverLog,
           std::unique_ptr<store::ConnectionPool> database, std::unique_ptr<store::GroupCommitter> moneyWriter, const std::string& key)
@@ -124,6 +144,7 @@ std::unique_ptr<store::ConnectionPool> OpenDatabase(const ServerConfig& config, 
     if (!pool) return nullptr;
     auto connection = pool->Acquire();
     error = store::Schema::Migrate(*connection);
+    if (error.empty()) error = game::GameSchema::Migrate(*connection);
     if (!error.empty()) return nullptr;
     return pool;
 }
@@ -167,7 +188,21 @@ std::optional<std::string> ServerApp::Start() {
 
 std::uint16_t ServerApp::HttpPort() const { return parts_->http ? parts_->http->Port() : 0; }
 
+std::optional<std::string> ServerApp::StartGame() {
+    if (parts_->game) return std::nullopt;
+    parts_->game = std::make_unique<game::GameServer>(
+        GameOptions(parts_->config), game::GameServerParts{*parts_->pool, *parts_->money, parts_->sessions, parts_->clock, parts_->log});
+    if (auto error = parts_->game->Start()) {
+        parts_->game.reset();
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::uint16_t ServerApp::GamePort() const { return parts_->game ? parts_->game->Port() : 0; }
+
 void ServerApp::Stop() {
+    if (parts_->game) parts_->game->Stop();
     if (parts_->http) parts_->http->Stop();
 }
 

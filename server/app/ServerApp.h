@@ -13,7 +13,8 @@
 namespace server {
 
 // The whole back end in one object: database, identity services, the web API, the payment API, the
-// portal and the development pages on one HTTP listener. main() and the tests create it the same way.
+// portal and the development pages on one HTTP listener, and the real-time game server on another.
+// main() and the tests create it the same way.
 class ServerApp {
 public:
     // Opens (and migrates) the database and prepares everything; nullptr and the error text on failure.
@@ -23,9 +24,13 @@ public:
     ServerApp(const ServerApp&) = delete;
     ServerApp& operator=(const ServerApp&) = delete;
 
-    // Starts listening; the error text when the address cannot be used (a port in use).
+    // Starts the web listener; the error text when the address cannot be used (a port in use).
     std::optional<std::string> Start();
     std::uint16_t HttpPort() const;
+    // Settles the tables the last run left running, then starts the game listener; the error text when it
+    // cannot. Apart from Start, so that tests of the web API alone never bind a game port.
+    std::optional<std::string> StartGame();
+    std::uint16_t GamePort() const;
     void Stop();
 
     store::ConnectionPool& Pool();

@@ -20,6 +20,34 @@ std::optional<std::uint16_t> ParsePort(const std::string& text) {
     return static_cast<std::uint16_t>(port);
 }
 
+struct GameFlag {
+    const char* flag;
+    const char* key;
+    int GameConfig::*member;
+    int minimum;
+    int maximum;
+};
+
+// The game's settings: the flag, its key in the config file, and the range that keeps a server playable.
+constexpr GameFlag kGameFlags[] = {
+    {"--ping-interval", "pingInterval", &GameConfig::pingIntervalMs, 50, 600000},
+    {"--ping-timeout", "pingTimeout", &GameConfig::pingTimeoutMs, 50, 600000},
+    {"--max-payload", "maxPayload", &GameConfig::maxPayloadBytes, 1000, 10000000},
+    {"--table-wait", "tableWait", &GameConfig::tableWaitSeconds, 1, 3600},
+    {"--private-wait", "privateWait", &GameConfig::privateWaitSeconds, 10, 86400},
+    {"--turn-seconds", "turnSeconds", &GameConfig::turnSeconds, 1, 600},
+    {"--bot-delay", "botDelay", &GameConfig::botDelayMs, 0, 60000},
+    {"--turn-pause", "turnPause", &GameConfig::turnPauseMs, 0, 60000},
+    {"--event-rate", "eventRate", &GameConfig::eventsPerSecond, 1, 1000000},
+};
+
+std::optional<int> ParseBounded(const std::string& text, int minimum, int maximum) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < minimum || value > maximum) return std::nullopt;
+    return value;
+}
+
 std::string JsonText(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -42,10 +70,27 @@ std::string ServerConfigReader::DefaultDataFolder() {
 std::string ServerConfigReader::Usage() {
     return "usage: quilla-server [--db PATH] [--http-port N] [--game-port N] [--listen ADDRESS] [--config FILE]\n"
            "                    [--threads N] [--commission PERCENT] [--durability full|normal]\n"
+           "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
+           "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
+           "                    [--event-rate PER_SECOND]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
+std::optional<std::optional<std::string>> ServerConfigReader::ApplyGameFlag(const std::string& flag, const std::string& value,
+                                                                            GameConfig& game) {
+    const auto known = std::find_if(std::begin(kGameFlags), std::end(kGameFlags), [&](const GameFlag& entry) { return flag == entry.flag; });
+    if (known == std::end(kGameFlags)) return std::nullopt;
+    const auto number = ParseBounded(value, known->minimum, known->maximum);
+    if (!number) {
+        return std::optional<std::string>(flag + " needs a whole number from " + std::to_string(known->minimum) + " to " +
+                                          std::to_string(known->maximum));
+    }
+    game.*(known->member) = *number;
+    return std::optional<std::string>();
+}
+
 std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag, const std::string& value, ServerConfig& config) {
+    if (auto game = ApplyGameFlag(flag, value, config.game)) return *game;
     if (flag == "--db") {
         if (value.empty()) return "--db needs a path";
         config.dbPath = value;
@@ -53,6 +98,7 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         const auto port = ParsePort(value);
         if (!port) return flag + " needs a port number from 0 to 65535, not \"" + value + "\"";
         (flag == "--http-port" ? config.httpPort : config.gamePort) = *port;
+        if (flag == "--game-port") config.isGamePortGiven = true;
     } else if (flag == "--listen") {
         if (value.empty()) return "--listen needs an address";
         config.listen = value;
@@ -90,8 +136,10 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
         {"keyFile", "--key-file"}};
     for (const auto& [key, value] : json.items()) {
         const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });
-        if (known == std::end(keys)) return "unknown key \"" + key + "\" in " + path;
-        if (auto error = ApplyFlag(known->second, JsonText(value), config)) return path + ": " + *error;
+        const auto game = std::find_if(std::begin(kGameFlags), std::end(kGameFlags), [&](const GameFlag& entry) { return key == entry.key; });
+        if (known == std::end(keys) && game == std::end(kGameFlags)) return "unknown key \"" + key + "\" in " + path;
+        const std::string flag = known != std::end(keys) ? known->second : game->flag;
+        if (auto error = ApplyFlag(flag, JsonText(value), config)) return path + ": " + *error;
     }
     return std::nullopt;
 }
@@ -119,6 +167,7 @@ ConfigOutcome ServerConfigReader::Read(const std::vector<std::string>& arguments
         if (flag == "--config") continue;
         if (auto error = ApplyFlag(flag, value, config)) return ConfigOutcome{std::nullopt, *error, false};
     }
+    if (config.httpPort == 0 && !config.isGamePortGiven) config.gamePort = 0;
     if (config.dbPath.empty()) config.dbPath = DefaultDataFolder() + "/quilla.db";
     if (config.keyFile.empty()) config.keyFile = (std::filesystem::path(config.DataFolder()) / "server.key").string();
     return ConfigOutcome{config, "", false};

@@ -9,17 +9,35 @@
 
 namespace server {
 
+// The game server's timings and limits, in whole milliseconds, seconds or bytes as named.
+struct GameConfig {
+    int pingIntervalMs = 25000;
+    int pingTimeoutMs = 20000;
+    int maxPayloadBytes = 100000;
+    int tableWaitSeconds = 20;
+    int privateWaitSeconds = 180;
+    int turnSeconds = 20;
+    int botDelayMs = 1000;
+    int turnPauseMs = 600;
+    // Events a connection may send per second (three seconds' worth at once) before it counts as a flood.
+    int eventsPerSecond = 20;
+};
+
 // How the server runs: from the flags, over an optional JSON config file, over the defaults.
 struct ServerConfig {
     std::string dbPath;  // default: the user's data folder
     std::string listen = "127.0.0.1";
     std::uint16_t httpPort = 3010;
+    // Follows a free HTTP port (0) to a free port of its own unless given, so that test servers side by
+    // side never meet on the default.
     std::uint16_t gamePort = 3012;
+    bool isGamePortGiven = false;
     int threads = 8;
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database
     store::Durability durability = store::Durability::Full;
+    GameConfig game;
 
     std::string DataFolder() const;
     std::string KycFolder() const;
@@ -41,6 +59,8 @@ public:
 private:
     static std::optional<std::string> ApplyFile(const std::string& path, ServerConfig& config);
     static std::optional<std::string> ApplyFlag(const std::string& flag, const std::string& value, ServerConfig& config);
+    // The game's numeric settings; nothing when `flag` is not one of them.
+    static std::optional<std::optional<std::string>> ApplyGameFlag(const std::string& flag, const std::string& value, GameConfig& game);
 };
 
 }  // namespace server

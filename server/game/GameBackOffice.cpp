@@ -1,0 +1,93 @@
+#include "server/game/GameBackOffice.h"
+
+#include "server/store/AccountStore.h"
+#include "server/store/Ledger.h"
+#include "server/store/SettingsStore.h"
+
+namespace server::game {
+
+void GameBackOffice::Fault(const char* what, const std::exception& fault) {
+    parts_.log.Write(std::string("game: store fault while ") + what + ": " + fault.what());
+}
+
+void GameBackOffice::Identify(std::string token, Done done) {
+    parts_.runBlocking([this, token = std::move(token), done = std::move(done)]() mutable {
+        std::optional<PlayerIdentity> identity;
+        try {
+            auto connection = parts_.pool.Acquire();
+            if (const auto accountId = parts_.sessions.Resolve(*connection, token)) {
+                const auto account = store::AccountStore(*connection).FindById(*accountId);
+                if (account && !account->blocked) identity = PlayerIdentity{account->id, account->userName};
+            }
+        } catch (const std::exception& fault) {
+            Fault("checking a session token", fault);
+        }
+        Answer(std::move(done), std::move(identity));
+    });
+}
+
+void GameBackOffice::CheckPlayer(std::int64_t accountId, std::function<void(PlayerCheck)> done) {
+    parts_.runBlocking([this, accountId, done = std::move(done)]() mutable {
+        PlayerCheck check;
+        try {
+            auto connection = parts_.pool.Acquire();
+            const std::string commission = store::SettingsStore(*connection).Get("commission_basis_points", "1000");
+            check.rooms = store::CatalogueStore(*connection).Rooms(std::stoll(commission));
+            if (const auto balances = store::Ledger(*connection).Read(accountId)) check.availablePaise = balances->AvailablePaise();
+        } catch (const std::exception& fault) {
+            Fault("reading rooms and balance", fault);
+            check = PlayerCheck{true, {}, std::nullopt};
+        }
+        Answer(std::move(done), std::move(check));
+    });
+}
+
+void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> humans, std::function<void(OpeningResult)> done) {
+    parts_.runBlocking([this, terms = std::move(terms), humans = std::move(humans), done = std::move(done)]() mutable {
+        OpeningResult result;
+        try {
+            const std::int64_t now = parts_.clock.NowSeconds();
+            parts_.money.Run([&](store::Connection& connection) { result.outcome = TableLedger(connection).Open(terms, humans, now); });
+        } catch (const std::exception& fault) {
+            Fault("taking entry fees", fault);
+            result = OpeningResult{true, {}};
+        }
+        Answer(std::move(done), std::move(result));
+    });
+}
+
+void GameBackOffice::SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise, std::function<void(bool)> done) {
+    parts_.runBlocking([this, tableId = std::move(tableId), winnerAccountId, prizePaise, done = std::move(done)]() mutable {
+        bool isRecorded = true;
+        try {
+            const std::int64_t now = parts_.clock.NowSeconds();
+            parts_.money.Run([&](store::Connection& connection) { TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now); });
+        } catch (const std::exception& fault) {
+            Fault("paying a prize", fault);
+            isRecorded = false;
+        }
+        Answer(std::move(done), isRecorded);
+    });
+}
+
+void GameBackOffice::FindTable(std::string tableId, std::function<void(std::optional<TableRecord>)> done) {
+    parts_.runBlocking([this, tableId = std::move(tableId), done = std::move(done)]() mutable {
+        std::optional<TableRecord> record;
+        try {
+            auto connection = parts_.pool.Acquire();
+            record = TableLedger(*connection).Find(tableId);
+        } catch (const std::exception& fault) {
+            Fault("reading a table's record", fault);
+        }
+        Answer(std::move(done), std::move(record));
+    });
+}
+
+std::vector<std::string> GameBackOffice::RefundInterruptedTables() {
+    std::vector<std::string> refunded;
+    const std::int64_t now = parts_.clock.NowSeconds();
+    parts_.money.Run([&](store::Connection& connection) { refunded = TableLedger(connection).RefundInterrupted(now); });
+    return refunded;
+}
+
+}  // namespace server::game

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/auth/SessionTokens.h"
+#include "server/common/Clock.h"
+#include "server/game/GameLoop.h"
+#include "server/game/IdentityResolver.h"
+#include "server/game/TableLedger.h"
+#include "server/game/TableTerms.h"
+#include "server/net/ServerLog.h"
+#include "server/store/CatalogueStore.h"
+#include "server/store/ConnectionPool.h"
+#include "server/store/GroupCommitter.h"
+
+namespace server::game {
+
+// What the lobby needs to know before seating a player: the rooms on offer and what he can stake.
+struct PlayerCheck {
+    bool isFault = false;
+    std::vector<store::Room> rooms;
+    std::optional<std::int64_t> availablePaise;
+};
+
+struct OpeningResult {
+    bool isFault = false;
+    OpeningOutcome outcome;
+};
+
+// The game's border with the store: every question and money change of the game runs on the store
+// workers, and its answer comes back on the game loop as a value (a database fault included), so the loop
+// never blocks and nothing thrown crosses into the game.
+class GameBackOffice final : public IdentityResolver {
+public:
+    using Runner = std::function<void(std::function<void()> job)>;
+
+    struct Parts {
+        store::ConnectionPool& pool;
+        store::GroupCommitter& money;
+        const auth::SessionTokens& sessions;
+        const Clock& clock;
+        GameLoop& loop;
+        Runner runBlocking;
+        net::ServerLog& log;
+    };
+
+    explicit GameBackOffice(Parts parts) : parts_(std::move(parts)) {}
+
+    void Identify(std::string token, Done done) override;
+    void CheckPlayer(std::int64_t accountId, std::function<void(PlayerCheck)> done);
+    void OpenTable(TableTerms terms, std::vector<std::int64_t> humans, std::function<void(OpeningResult)> done);
+    // `done` hears whether the settlement is recorded (now or before); false on a database fault.
+    void SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise, std::function<void(bool)> done);
+    void FindTable(std::string tableId, std::function<void(std::optional<TableRecord>)> done);
+
+    // Blocking, before the game listens: refunds every table the last run left running.
+    std::vector<std::string> RefundInterruptedTables();
+
+private:
+    template <typename Result>
+    void Answer(std::function<void(Result)> done, Result result) {
+        parts_.loop.Post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+    }
+    void Fault(const char* what, const std::exception& fault);
+
+    Parts parts_;
+};
+
+}  // namespace server::game

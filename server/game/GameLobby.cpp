@@ -1,0 +1,436 @@
+#include "server/game/GameLobby.h"
+
+#include <algorithm>
+#include <array>
+
+#include "server/common/Money.h"
+#include "server/game/RequestFields.h"
+#include "server/game/ServerEvents.h"
+
+namespace server::game {
+
+namespace {
+
+constexpr std::size_t kMaxChatBytes = 256;
+
+std::optional<int> PlayerCount(const RequestFields& fields) {
+    const auto text = fields.Text("players", 1);
+    if (!text || (*text != "2" && *text != "3" && *text != "4")) return std::nullopt;
+    return (*text)[0] - '0';
+}
+
+std::optional<std::string> GameMode(const RequestFields& fields) {
+    const auto mode = fields.Text("gameMode");
+    if (!mode || (*mode != "Classic" && *mode != "Quick")) return std::nullopt;
+    return mode;
+}
+
+std::string ExpectedFee(const store::Room& room) { return "The room's entry fee is " + Money::FormatPaise(room.entryFeePaise); }
+
+}  // namespace
+
+GameLobby::GameLobby(Parts parts)
+    : loop_(parts.loop),
+      channel_(parts.channel),
+      backOffice_(parts.backOffice),
+      log_(parts.log),
+      newTableId_(std::move(parts.newTableId)),
+      services_{parts.loop, parts.channel, parts.backOffice, parts.dice, parts.random, parts.opponent, parts.settings, parts.log, *this} {}
+
+GameLobby::~GameLobby() = default;
+
+void GameLobby::OnConnected(ConnectionId connection, const PlayerIdentity& identity) {
+    players_[connection] = identity;
+    ++connectionsOfAccount_[identity.accountId];
+}
+
+void GameLobby::OnDisconnected(ConnectionId connection) {
+    const auto found = players_.find(connection);
+    if (found == players_.end()) return;
+    const PlayerIdentity identity = found->second;
+    players_.erase(found);
+    if (--connectionsOfAccount_[identity.accountId] <= 0) connectionsOfAccount_.erase(identity.accountId);
+    if (Table* table = TableOf(identity.accountId)) table->OnConnectionLost(identity.accountId, connection);
+}
+
+void GameLobby::OnEvent(ConnectionId connection, std::string_view name, const nlohmann::json& argument) {
+    static const std::array<std::pair<std::string_view, Handler>, 10> handlers = {{
+        {"joinRoom", &GameLobby::OnJoinRoom},
+        {"createPrivateRoom", &GameLobby::OnCreatePrivateRoom},
+        {"getPrivateRoomDetails", &GameLobby::OnGetPrivateRoomDetails},
+        {"joinPrivateRoom", &GameLobby::OnJoinPrivateRoom},
+        {"userReconnect", &GameLobby::OnUserReconnect},
+        {"diceRoll", &GameLobby::OnDiceRoll},
+        {"moveToken", &GameLobby::OnMoveToken},
+        {"sendMessage", &GameLobby::OnSendMessage},
+        {"leftFromTable", &GameLobby::OnLeftFromTable},
+        {"onlinePlayerCount", &GameLobby::OnOnlinePlayerCount},
+    }};
+    const auto player = players_.find(connection);
+    if (player == players_.end()) return;
+    const Request request{connection, player->second, name};
+    for (const auto& [event, handler] : handlers) {
+        if (event == name) {
+            (this->*handler)(request, argument);
+            return;
+        }
+    }
+    Refuse(request, "Unknown event");
+}
+
+void GameLobby::Refuse(const Request& request, std::string_view message) {
+    channel_.Send(request.connection, ServerEvents::RequestRefused(request.event.substr(0, RequestFields::kDefaultMaxLength), message));
+}
+
+void GameLobby::RefuseJoin(const Request& request, std::string_view message) {
+    Refuse(request, message);
+    channel_.Send(request.connection, ServerEvents::StartRoundWaiting(0));
+}
+
+bool GameLobby::IsStillConnected(const Request& request) const { return players_.contains(request.connection); }
+
+bool GameLobby::IsOwnUserId(const Request& request, const nlohmann::json& argument) {
+    const auto userId = RequestFields(argument).OptionalText("userId");
+    if (userId && (userId->empty() || *userId == std::to_string(request.player.accountId))) return true;
+    Refuse(request, "The user id is not the one of your session");
+    return false;
+}
+
+bool GameLobby::FreeForNewTable(const Request& request) {
+    if (checking_.contains(request.player.accountId)) {
+        RefuseJoin(request, "Your previous request is still being checked");
+        return false;
+    }
+    Table* table = TableOf(request.player.accountId);
+    if (!table) return true;
+    if (table->Phase() != TablePhase::Waiting) {
+        RefuseJoin(request, "You are playing another match; resume it instead");
+        return false;
+    }
+    table->Leave(request.player.accountId);
+    return true;
+}
+
+void GameLobby::OnJoinRoom(const Request& request, const nlohmann::json& argument) {
+    const RequestFields fields(argument);
+    const auto roomId = fields.Text("roomId");
+    const auto players = PlayerCount(fields);
+    const auto gameMode = GameMode(fields);
+    const auto value = fields.OptionalText("value", 16);
+    if (!roomId || roomId->empty() || !players || !gameMode || !value) {
+        RefuseJoin(request, "joinRoom needs roomId, players (2, 3 or 4), gameMode (Classic or Quick) and value");
+        return;
+    }
+    if (!IsOwnUserId(request, argument)) return;
+    if (Table* table = TableOf(request.player.accountId); table && table->Phase() == TablePhase::Waiting && table->Terms().roomId == *roomId) {
+        // The same search again, from a fresh connection: the seat follows it.
+        table->Rebind(request.player.accountId, request.connection);
+        return;
+    }
+    if (!FreeForNewTable(request)) return;
+    checking_.insert(request.player.accountId);
+    const JoinWish wish{*roomId, *players, *gameMode, *value};
+    backOffice_.CheckPlayer(request.player.accountId, [this, request, wish](PlayerCheck check) {
+        checking_.erase(request.player.accountId);
+        FinishJoinRoom(request, wish, check);
+    });
+}
+
+void GameLobby::FinishJoinRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check) {
+    if (!IsStillConnected(request)) return;
+    if (check.isFault) {
+        RefuseJoin(request, "The server is busy, please try again");
+        return;
+    }
+    const auto room = std::find_if(check.rooms.begin(), check.rooms.end(),
+                                   [&](const store::Room& offered) { return offered.roomId == wish.roomId && !offered.isPrivate; });
+    if (room == check.rooms.end()) {
+        RefuseJoin(request, "There is no such room");
+        return;
+    }
+    if (room->players != wish.players || room->mode != wish.gameMode) {
+        RefuseJoin(request, "The room is for " + std::to_string(room->players) + " players in " + room->mode + " mode");
+        return;
+    }
+    // The fee the player saw must be the fee he pays; an operator change in between stops the join.
+    if (!wish.value.empty() && Money::ParsePaise(wish.value) != room->entryFeePaise) {
+        RefuseJoin(request, ExpectedFee(*room));
+        return;
+    }
+    if (!check.availablePaise || *check.availablePaise < room->entryFeePaise) {
+        RefuseJoin(request, "Your balance does not cover the entry fee");
+        return;
+    }
+    if (TableOf(request.player.accountId)) {
+        RefuseJoin(request, "You joined another table meanwhile");
+        return;
+    }
+    OpenPublicTable(*room).Seat(request.player, request.connection);
+}
+
+Table& GameLobby::OpenPublicTable(const store::Room& room) {
+    if (const auto waiting = waitingTableOfRoom_.find(room.roomId); waiting != waitingTableOfRoom_.end()) {
+        Table* table = FindTable(waiting->second);
+        if (table && table->HasFreeSeat()) return *table;
+    }
+    Table& table = CreateTable(TableTerms{"", room.roomId, TableKind::Public, room.players, room.mode, room.entryFeePaise,
+                                          room.commissionBasisPoints});
+    waitingTableOfRoom_[room.roomId] = table.Terms().tableId;
+    return table;
+}
+
+Table& GameLobby::CreateTable(TableTerms terms) {
+    terms.tableId = newTableId_();
+    while (tables_.contains(terms.tableId)) terms.tableId = newTableId_();
+    const std::string tableId = terms.tableId;
+    auto table = std::make_unique<Table>(std::move(terms), services_);
+    Table& created = *table;
+    tables_.emplace(tableId, std::move(table));
+    return created;
+}
+
+void GameLobby::OnCreatePrivateRoom(const Request& request, const nlohmann::json& argument) {
+    const RequestFields fields(argument);
+    const auto players = PlayerCount(fields);
+    const auto gameMode = GameMode(fields);
+    const auto betValue = fields.Text("betValue", 16);
+    const auto roomId = fields.OptionalText("roomId");
+    if (!players || !gameMode || !betValue || !Money::ParsePaise(*betValue) || !roomId) {
+        channel_.Send(request.connection, ServerEvents::NoPrivateRoom("", "createPrivateRoom needs players, gameMode and betValue"));
+        return;
+    }
+    if (!FreeForNewTable(request)) return;
+    checking_.insert(request.player.accountId);
+    const JoinWish wish{*roomId, *players, *gameMode, *betValue};
+    backOffice_.CheckPlayer(request.player.accountId, [this, request, wish](PlayerCheck check) {
+        checking_.erase(request.player.accountId);
+        FinishCreatePrivateRoom(request, wish, check);
+    });
+}
+
+void GameLobby::FinishCreatePrivateRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check) {
+    if (!IsStillConnected(request)) return;
+    const auto privateRoom = std::find_if(check.rooms.begin(), check.rooms.end(), [&](const store::Room& room) {
+        return room.isPrivate && (wish.roomId.empty() || room.roomId == wish.roomId);
+    });
+    if (check.isFault || privateRoom == check.rooms.end()) {
+        channel_.Send(request.connection, ServerEvents::NoPrivateRoom("", "Private rooms are not offered now"));
+        return;
+    }
+    // Friends play for the stake of one of the public rooms, never for an amount of the client's making.
+    const std::int64_t fee = *Money::ParsePaise(wish.value);
+    const bool isOffered = std::any_of(check.rooms.begin(), check.rooms.end(),
+                                       [fee](const store::Room& room) { return !room.isPrivate && room.entryFeePaise == fee; });
+    if (!isOffered) {
+        channel_.Send(request.connection, ServerEvents::NoPrivateRoom("", "Choose the entry fee of one of the rooms"));
+        return;
+    }
+    // A creator has one room waiting at a time: a new one replaces the last.
+    if (const auto previous = privateRoomOfCreator_.find(request.player.accountId); previous != privateRoomOfCreator_.end()) {
+        if (Table* table = FindTable(previous->second)) table->Abandon();
+    }
+    Table& table = CreateTable(TableTerms{"", privateRoom->roomId, TableKind::Private, wish.players, wish.gameMode, fee,
+                                          privateRoom->commissionBasisPoints});
+    table.StartCountdown();
+    privateRoomOfCreator_[request.player.accountId] = table.Terms().tableId;
+    const TableTerms& terms = table.Terms();
+    channel_.Send(request.connection, ServerEvents::PrivateRoomDetails(terms.roomId, Money::FormatPaise(terms.feePaise), terms.players,
+                                                                       terms.gameMode, terms.tableId));
+}
+
+void GameLobby::OnGetPrivateRoomDetails(const Request& request, const nlohmann::json& argument) {
+    const auto tableId = RequestFields(argument).Text("tableId", 32);
+    Table* table = tableId ? FindTable(*tableId) : nullptr;
+    const bool isOpen = table && table->Terms().kind == TableKind::Private &&
+                        (table->HasFreeSeat() || (table->Phase() == TablePhase::Waiting && table->SeatOf(request.player.accountId)));
+    if (!isOpen) {
+        channel_.Send(request.connection, ServerEvents::NoPrivateRoom(tableId.value_or(""), "Room not found"));
+        return;
+    }
+    const TableTerms& terms = table->Terms();
+    channel_.Send(request.connection, ServerEvents::PrivateRoomDetails(terms.roomId, Money::FormatPaise(terms.feePaise), terms.players,
+                                                                       terms.gameMode, terms.tableId));
+}
+
+void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& argument) {
+    const auto tableId = RequestFields(argument).Text("tableId", 32);
+    if (!tableId) {
+        RefuseJoin(request, "joinPrivateRoom needs the room's tableId");
+        return;
+    }
+    if (!IsOwnUserId(request, argument)) return;
+    Table* table = FindTable(*tableId);
+    if (!table || table->Terms().kind != TableKind::Private) {
+        RefuseJoin(request, "Room not found");
+        return;
+    }
+    if (table == TableOf(request.player.accountId) && table->Phase() == TablePhase::Waiting) {
+        table->Rebind(request.player.accountId, request.connection);
+        return;
+    }
+    if (!table->HasFreeSeat()) {
+        RefuseJoin(request, "The room is full");
+        return;
+    }
+    if (!FreeForNewTable(request)) return;
+    checking_.insert(request.player.accountId);
+    backOffice_.CheckPlayer(request.player.accountId, [this, request, tableId = *tableId](PlayerCheck check) {
+        checking_.erase(request.player.accountId);
+        FinishJoinPrivateRoom(request, tableId, check);
+    });
+}
+
+void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check) {
+    if (!IsStillConnected(request)) return;
+    Table* table = FindTable(tableId);
+    if (!table || !table->HasFreeSeat()) {
+        RefuseJoin(request, "The room is full");
+        return;
+    }
+    if (check.isFault || !check.availablePaise || *check.availablePaise < table->Terms().feePaise) {
+        RefuseJoin(request, check.isFault ? "The server is busy, please try again" : "Your balance does not cover the entry fee");
+        return;
+    }
+    if (TableOf(request.player.accountId)) {
+        RefuseJoin(request, "You joined another table meanwhile");
+        return;
+    }
+    table->Seat(request.player, request.connection);
+}
+
+void GameLobby::OnUserReconnect(const Request& request, const nlohmann::json& argument) {
+    const auto tableId = RequestFields(argument).OptionalText("tableId", 32);
+    if (!tableId) {
+        channel_.Send(request.connection, ServerEvents::UserReconnectMsg("Previous match not found"));
+        return;
+    }
+    if (!IsOwnUserId(request, argument)) return;
+    Table* table = TableOf(request.player.accountId);
+    if (table && (tableId->empty() || *tableId == table->Terms().tableId)) {
+        channel_.Send(request.connection, ServerEvents::UserReconnectMsg("Reconnect Success"));
+        table->Rebind(request.player.accountId, request.connection);
+        return;
+    }
+    AnswerEndedTable(request, *tableId);
+}
+
+void GameLobby::AnswerEndedTable(const Request& request, const std::string& tableId) {
+    if (tableId.empty()) {
+        channel_.Send(request.connection, ServerEvents::UserReconnectMsg("Previous match not found"));
+        return;
+    }
+    if (Table* table = FindTable(tableId); table && table->SeatOf(request.player.accountId)) {
+        channel_.Send(request.connection, ServerEvents::UserReconnectMsg("You are no longer playing this match"));
+        return;
+    }
+    backOffice_.FindTable(tableId, [this, request](std::optional<TableRecord> record) {
+        if (!IsStillConnected(request)) return;
+        std::string_view text = "Previous match not found";
+        if (record && record->status == TableRecordStatus::Refunded) text = "The match ended when the server stopped; the entry fee is refunded";
+        if (record && record->status != TableRecordStatus::Refunded) text = "The match has ended";
+        channel_.Send(request.connection, ServerEvents::UserReconnectMsg(text));
+    });
+}
+
+Table* GameLobby::PlayingTable(const Request& request, const nlohmann::json& argument) {
+    const RequestFields fields(argument);
+    if (!fields.IsObject()) {
+        Refuse(request, "The request must be an object");
+        return nullptr;
+    }
+    if (!IsOwnUserId(request, argument)) return nullptr;
+    Table* table = TableOf(request.player.accountId);
+    const auto tableId = fields.OptionalText("tableId", 32);
+    if (!table || !tableId || (!tableId->empty() && *tableId != table->Terms().tableId)) {
+        Refuse(request, "You are not playing at that table");
+        return nullptr;
+    }
+    return table;
+}
+
+void GameLobby::OnDiceRoll(const Request& request, const nlohmann::json& argument) {
+    Table* table = PlayingTable(request, argument);
+    if (!table) return;
+    // The face a client sends is not read at all: the server's own roll was announced with the turn.
+    const auto refusal = table->Roll(request.player.accountId, request.connection);
+    if (refusal != TableRefusal::None) Refuse(request, DescribeTableRefusal(refusal));
+}
+
+void GameLobby::OnMoveToken(const Request& request, const nlohmann::json& argument) {
+    Table* table = PlayingTable(request, argument);
+    if (!table) return;
+    const auto tokenIndex = RequestFields(argument).Integer("tokenIndex");
+    if (!tokenIndex) {
+        Refuse(request, "moveToken needs an integer tokenIndex");
+        return;
+    }
+    const auto refusal = table->Move(request.player.accountId, request.connection, *tokenIndex);
+    if (refusal != TableRefusal::None) Refuse(request, DescribeTableRefusal(refusal));
+}
+
+void GameLobby::OnSendMessage(const Request& request, const nlohmann::json& argument) {
+    Table* table = PlayingTable(request, argument);
+    if (!table) return;
+    const RequestFields fields(argument);
+    const std::string ownId = std::to_string(request.player.accountId);
+    const auto from = fields.OptionalText("from", 32);
+    const auto to = fields.Text("to", 32);
+    const auto title = fields.Text("title", 1);
+    const auto desc = fields.Text("desc", kMaxChatBytes);
+    if (!from || (!from->empty() && *from != ownId) || !to || !title || (*title != "m" && *title != "c") || !desc) {
+        Refuse(request, "sendMessage needs from (your id), to, title (m or c) and desc of at most 256 bytes");
+        return;
+    }
+    if (!table->HasParticipant(*to)) {
+        Refuse(request, "The receiver does not play at this table");
+        return;
+    }
+    const auto refusal = table->Relay(request.player.accountId, request.connection, ServerEvents::SendMessage(ownId, *to, *title, *desc));
+    if (refusal != TableRefusal::None) Refuse(request, DescribeTableRefusal(refusal));
+}
+
+void GameLobby::OnLeftFromTable(const Request& request, const nlohmann::json&) {
+    // Any connection of the player may ask, as the start-up check asks on its own; leaving is his to decide.
+    if (Table* table = TableOf(request.player.accountId)) table->Leave(request.player.accountId);
+}
+
+void GameLobby::OnOnlinePlayerCount(const Request& request, const nlohmann::json&) {
+    channel_.Send(request.connection, ServerEvents::OnlinePlayerCount(static_cast<int>(connectionsOfAccount_.size()), PlayersInPrivateRooms()));
+}
+
+int GameLobby::PlayersInPrivateRooms() const {
+    int count = 0;
+    for (const auto& [accountId, tableId] : tableOfAccount_) {
+        const auto table = tables_.find(tableId);
+        if (table != tables_.end() && table->second->Terms().kind == TableKind::Private) ++count;
+    }
+    return count;
+}
+
+Table* GameLobby::FindTable(std::string_view tableId) {
+    const auto found = tables_.find(std::string(tableId));
+    return found == tables_.end() ? nullptr : found->second.get();
+}
+
+Table* GameLobby::TableOf(std::int64_t accountId) {
+    const auto found = tableOfAccount_.find(accountId);
+    return found == tableOfAccount_.end() ? nullptr : FindTable(found->second);
+}
+
+void GameLobby::OnSeatTaken(Table& table, std::int64_t accountId) { tableOfAccount_[accountId] = table.Terms().tableId; }
+
+void GameLobby::OnSeatReleased(Table& table, std::int64_t accountId) {
+    const auto found = tableOfAccount_.find(accountId);
+    if (found != tableOfAccount_.end() && found->second == table.Terms().tableId) tableOfAccount_.erase(found);
+}
+
+void GameLobby::OnTableClosed(Table& table) {
+    const std::string tableId = table.Terms().tableId;
+    std::erase_if(tableOfAccount_, [&](const auto& entry) { return entry.second == tableId; });
+    std::erase_if(waitingTableOfRoom_, [&](const auto& entry) { return entry.second == tableId; });
+    std::erase_if(privateRoomOfCreator_, [&](const auto& entry) { return entry.second == tableId; });
+    // The table is still on the call stack; it goes once the loop is back here.
+    loop_.Post([this, tableId] { tables_.erase(tableId); });
+}
+
+}  // namespace server::game

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "server/game/SocketIoListener.h"
+#include "server/game/Table.h"
+#include "server/game/TableHost.h"
+#include "server/game/TableServices.h"
+#include "server/store/CatalogueStore.h"
+
+namespace server::game {
+
+// The game authority: every event of a connected player arrives here, is checked (the sender is the
+// account of the connection's token, whatever user id a payload names) and goes to the table it concerns.
+// Keeps the tables, the public table waiting in each room, the private rooms, and which account sits
+// where, so a player plays at one table at a time. Lives on the game loop.
+class GameLobby final : public SocketIoListener, public TableHost {
+public:
+    using TableIds = std::function<std::string()>;
+
+    struct Parts {
+        GameLoop& loop;
+        PlayerChannel& channel;
+        GameBackOffice& backOffice;
+        DiceSource& dice;
+        rules::RandomSource& random;
+        const rules::ComputerOpponent& opponent;
+        const GameSettings& settings;
+        net::ServerLog& log;
+        TableIds newTableId;
+    };
+
+    explicit GameLobby(Parts parts);
+    ~GameLobby() override;
+    GameLobby(const GameLobby&) = delete;
+    GameLobby& operator=(const GameLobby&) = delete;
+
+    void OnConnected(ConnectionId connection, const PlayerIdentity& identity) override;
+    void OnDisconnected(ConnectionId connection) override;
+    void OnEvent(ConnectionId connection, std::string_view name, const nlohmann::json& argument) override;
+
+    void OnSeatTaken(Table& table, std::int64_t accountId) override;
+    void OnSeatReleased(Table& table, std::int64_t accountId) override;
+    void OnTableClosed(Table& table) override;
+
+    Table* FindTable(std::string_view tableId);
+    // The table the account plays at, or null.
+    Table* TableOf(std::int64_t accountId);
+    std::size_t TableCount() const { return tables_.size(); }
+
+private:
+    struct Request {
+        ConnectionId connection;
+        PlayerIdentity player;
+        std::string_view event;
+    };
+    struct JoinWish {
+        std::string roomId;
+        int players = 0;
+        std::string gameMode;
+        std::string value;
+    };
+    using Handler = void (GameLobby::*)(const Request&, const nlohmann::json&);
+
+    void OnJoinRoom(const Request& request, const nlohmann::json& argument);
+    void FinishJoinRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check);
+    void OnCreatePrivateRoom(const Request& request, const nlohmann::json& argument);
+    void FinishCreatePrivateRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check);
+    void OnGetPrivateRoomDetails(const Request& request, const nlohmann::json& argument);
+    void OnJoinPrivateRoom(const Request& request, const nlohmann::json& argument);
+    void FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check);
+    void OnUserReconnect(const Request& request, const nlohmann::json& argument);
+    void AnswerEndedTable(const Request& request, const std::string& tableId);
+    void OnDiceRoll(const Request& request, const nlohmann::json& argument);
+    void OnMoveToken(const Request& request, const nlohmann::json& argument);
+    void OnSendMessage(const Request& request, const nlohmann::json& argument);
+    void OnLeftFromTable(const Request& request, const nlohmann::json& argument);
+    void OnOnlinePlayerCount(const Request& request, const nlohmann::json& argument);
+
+    // A table's requests name its player and table; both must be the sender's own.
+    Table* PlayingTable(const Request& request, const nlohmann::json& argument);
+    bool IsOwnUserId(const Request& request, const nlohmann::json& argument);
+    // Frees the account for a new table: leaves a waiting one; false (refused) when it plays a match.
+    bool FreeForNewTable(const Request& request);
+    bool IsStillConnected(const Request& request) const;
+    Table& OpenPublicTable(const store::Room& room);
+    Table& CreateTable(TableTerms terms);
+    void Refuse(const Request& request, std::string_view message);
+    // A refused join also ends the client's search: it leaves the searching screen on a countdown of zero.
+    void RefuseJoin(const Request& request, std::string_view message);
+    int PlayersInPrivateRooms() const;
+
+    GameLoop& loop_;
+    PlayerChannel& channel_;
+    GameBackOffice& backOffice_;
+    net::ServerLog& log_;
+    TableIds newTableId_;
+    TableServices services_;
+    std::unordered_map<ConnectionId, PlayerIdentity> players_;
+    std::unordered_map<std::int64_t, int> connectionsOfAccount_;
+    std::unordered_map<std::string, std::unique_ptr<Table>> tables_;
+    std::unordered_map<std::string, std::string> waitingTableOfRoom_;
+    std::unordered_map<std::int64_t, std::string> tableOfAccount_;
+    std::unordered_map<std::int64_t, std::string> privateRoomOfCreator_;
+    std::unordered_set<std::int64_t> checking_;
+};
+
+}  // namespace server::game

@@ -1,0 +1,471 @@
+#include "server/game/Table.h"
+
+#include <algorithm>
+
+#include "rules/ComputerOpponent.h"
+#include "rules/MoveRules.h"
+#include "rules/TurnRules.h"
+#include "server/game/ServerEvents.h"
+
+namespace server::game {
+
+namespace {
+
+constexpr GameLoop::Milliseconds kSecond{1000};
+constexpr int kMaxSettleAttempts = 5;
+
+const char* StatusText(SeatStatus status) {
+    switch (status) {
+        case SeatStatus::Active: return "Active";
+        case SeatStatus::Left: return "Left";
+        case SeatStatus::Eliminated: return "Eliminated";
+    }
+    return "Left";
+}
+
+}  // namespace
+
+Table::Table(TableTerms terms, TableServices& services)
+    : terms_(std::move(terms)),
+      services_(services),
+      board_(rules::TableState::ForPlayers(terms_.players)),
+      countdownTimer_(services.loop),
+      turnTimer_(services.loop),
+      computerTimer_(services.loop),
+      pauseTimer_(services.loop) {}
+
+Table::~Table() = default;
+
+int Table::SeatedHumans() const {
+    return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const TableSeat& seat) { return !seat.isBot; }));
+}
+
+int Table::FindSeat(std::int64_t accountId) const {
+    for (std::size_t i = 0; i < seats_.size(); ++i) {
+        if (!seats_[i].isBot && seats_[i].accountId == accountId) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const TableSeat* Table::SeatOf(std::int64_t accountId) const {
+    const int seat = FindSeat(accountId);
+    return seat < 0 ? nullptr : &seats_[static_cast<std::size_t>(seat)];
+}
+
+bool Table::HasParticipant(std::string_view userId) const {
+    return std::any_of(seats_.begin(), seats_.end(), [userId](const TableSeat& seat) { return seat.userId == userId; });
+}
+
+// Two players sit opposite each other, as every client seats them; three or four in order.
+int Table::BoardSeat(int seat) const { return terms_.players == 2 ? seat * 2 : seat; }
+
+int Table::SeatAtBoard(int boardSeat) const { return terms_.players == 2 ? boardSeat / 2 : boardSeat; }
+
+void Table::StartCountdown() {
+    countdown_ = terms_.kind == TableKind::Private ? services_.settings.privateWaitSeconds : services_.settings.tableWaitSeconds;
+    countdownTimer_.Start(kSecond, [this] { CountdownTick(); });
+}
+
+void Table::CountdownTick() {
+    --countdown_;
+    if (countdown_ > 0) {
+        Broadcast(ServerEvents::StartRoundWaiting(countdown_));
+        countdownTimer_.Start(kSecond, [this] { CountdownTick(); });
+        return;
+    }
+    if (terms_.kind == TableKind::Public) {
+        FillWithComputers();
+        Start();
+        return;
+    }
+    // A private table whose friends never came.
+    Abandon();
+}
+
+void Table::Abandon() {
+    if (phase_ != TablePhase::Waiting) return;
+    // Every client shows the time-out and returns to the menu.
+    Broadcast(ServerEvents::StartRoundWaiting(0));
+    while (!seats_.empty()) {
+        ReleaseSeat(static_cast<int>(seats_.size()) - 1);
+        seats_.pop_back();
+    }
+    Close();
+}
+
+void Table::Seat(const PlayerIdentity& identity, ConnectionId connection) {
+    if (!HasFreeSeat() || FindSeat(identity.accountId) >= 0) return;
+    seats_.push_back(TableSeat{identity.accountId, std::to_string(identity.accountId), identity.userName, false,
+                               services_.settings.lives, SeatStatus::Active, connection});
+    services_.host.OnSeatTaken(*this, identity.accountId);
+    if (!countdownTimer_.IsPending()) StartCountdown();
+    Broadcast(Report());
+    SendTo(static_cast<int>(seats_.size()) - 1, ServerEvents::StartRoundWaiting(countdown_));
+    if (static_cast<int>(seats_.size()) == terms_.players) Start();
+}
+
+void Table::Rebind(std::int64_t accountId, ConnectionId connection) {
+    const int seat = FindSeat(accountId);
+    if (seat < 0 || seats_[static_cast<std::size_t>(seat)].status != SeatStatus::Active) return;
+    seats_[static_cast<std::size_t>(seat)].connection = connection;
+    SendWhereTableStands(connection);
+}
+
+void Table::SendWhereTableStands(ConnectionId connection) const {
+    services_.channel.Send(connection, Report());
+    if (phase_ == TablePhase::Waiting) services_.channel.Send(connection, ServerEvents::StartRoundWaiting(countdown_));
+    if (phase_ == TablePhase::Running) services_.channel.Send(connection, ServerEvents::RollDiceTimer(secondsLeft_));
+}
+
+void Table::Leave(std::int64_t accountId) {
+    const int seat = FindSeat(accountId);
+    if (seat < 0) return;
+    switch (phase_) {
+        case TablePhase::Waiting: RemoveWaitingSeat(seat); return;
+        case TablePhase::Starting: leftWhileStarting_.push_back(accountId); return;
+        case TablePhase::Running: break;
+        case TablePhase::Finished:
+        case TablePhase::Closed: return;
+    }
+    if (seats_[static_cast<std::size_t>(seat)].status != SeatStatus::Active) return;
+    TakeOut(seat, SeatStatus::Left);
+    if (seat != current_) {
+        // The others see the empty seat in the next turn's report; a report now would restart this turn.
+        EndIfDecided();
+        return;
+    }
+    turnTimer_.Cancel();
+    computerTimer_.Cancel();
+    pauseTimer_.Cancel();
+    NextTurn(false);
+}
+
+void Table::OnConnectionLost(std::int64_t accountId, ConnectionId connection) {
+    const int seat = FindSeat(accountId);
+    if (seat < 0 || seats_[static_cast<std::size_t>(seat)].connection != connection) return;
+    if (phase_ == TablePhase::Waiting) {
+        RemoveWaitingSeat(seat);
+        return;
+    }
+    seats_[static_cast<std::size_t>(seat)].connection = kNoConnection;
+}
+
+void Table::RemoveWaitingSeat(int seat) {
+    ReleaseSeat(seat);
+    seats_.erase(seats_.begin() + seat);
+    if (SeatedHumans() == 0 && terms_.kind == TableKind::Public) {
+        Close();
+        return;
+    }
+    Broadcast(Report());
+}
+
+void Table::FillWithComputers() {
+    while (static_cast<int>(seats_.size()) < terms_.players) {
+        ++computersMade_;
+        seats_.push_back(TableSeat{0, std::to_string(-computersMade_), "CPU_" + std::to_string(computersMade_), true,
+                                   services_.settings.lives, SeatStatus::Active, kNoConnection});
+    }
+}
+
+void Table::Start() {
+    phase_ = TablePhase::Starting;
+    countdownTimer_.Cancel();
+    std::vector<std::int64_t> humans;
+    for (const auto& seat : seats_) {
+        if (!seat.isBot) humans.push_back(seat.accountId);
+    }
+    services_.backOffice.OpenTable(terms_, std::move(humans), [this, alive = std::weak_ptr<int>(alive_)](OpeningResult result) {
+        if (!alive.expired()) OnOpened(result);
+    });
+}
+
+void Table::OnOpened(const OpeningResult& result) {
+    if (result.isFault || (!result.outcome.isOpened && result.outcome.shortOfMoney.empty())) {
+        for (const auto& seat : seats_) {
+            if (!seat.isBot) TurnAway(seat.accountId, "The match could not start, please try again");
+        }
+        Close();
+        return;
+    }
+    if (result.outcome.isOpened) {
+        BeginMatch();
+        return;
+    }
+    // Nobody paid: the players who cannot are turned away, and so is everybody who left or went away meanwhile.
+    phase_ = TablePhase::Waiting;
+    for (const std::int64_t accountId : result.outcome.shortOfMoney) TurnAway(accountId, "Your balance does not cover the entry fee");
+    for (const std::int64_t accountId : std::exchange(leftWhileStarting_, {})) TurnAway(accountId, "");
+    for (std::size_t i = 0; i < seats_.size(); ++i) {
+        if (!seats_[i].isBot && seats_[i].connection == kNoConnection) TurnAway(seats_[i].accountId, "");
+    }
+    if (SeatedHumans() == 0) {
+        Close();
+        return;
+    }
+    if (terms_.kind == TableKind::Public) {
+        FillWithComputers();
+        Start();
+        return;
+    }
+    Broadcast(Report());
+    countdownTimer_.Start(kSecond, [this] { CountdownTick(); });
+}
+
+void Table::TurnAway(std::int64_t accountId, std::string_view why) {
+    const int seat = FindSeat(accountId);
+    if (seat < 0) return;
+    if (!why.empty()) SendTo(seat, ServerEvents::RequestRefused("joinRoom", why));
+    // The client leaves the searching screen on a countdown of zero.
+    SendTo(seat, ServerEvents::StartRoundWaiting(0));
+    ReleaseSeat(seat);
+    seats_.erase(seats_.begin() + seat);
+}
+
+void Table::BeginMatch() {
+    phase_ = TablePhase::Running;
+    BeginTurn(services_.random.NextBelow(static_cast<int>(seats_.size())));
+    // Nothing is arranged for a computer player to win: the dice are the same for every seat.
+    Broadcast(ServerEvents::IsBotWinner(false));
+    for (const std::int64_t accountId : std::exchange(leftWhileStarting_, {})) Leave(accountId);
+}
+
+void Table::BeginTurn(int seat) {
+    current_ = seat;
+    dice_ = services_.dice.Roll();
+    stage_ = TurnStage::Roll;
+    secondsLeft_ = services_.settings.turnSeconds;
+    Broadcast(Report());
+    Broadcast(ServerEvents::RollDiceTimer(secondsLeft_));
+    turnTimer_.Start(kSecond, [this] { TurnTick(); });
+    if (!seats_[static_cast<std::size_t>(seat)].isBot) return;
+    const auto delay = services_.settings.botDelay;
+    const auto spread = GameLoop::Milliseconds(services_.random.NextBelow(static_cast<int>(delay.count()) + 1));
+    computerTimer_.Start(delay + spread, [this] { ComputerRoll(); });
+}
+
+void Table::TurnTick() {
+    --secondsLeft_;
+    if (secondsLeft_ > 0) {
+        Broadcast(ServerEvents::RollDiceTimer(secondsLeft_));
+        turnTimer_.Start(kSecond, [this] { TurnTick(); });
+        return;
+    }
+    TimeOut();
+}
+
+void Table::TimeOut() {
+    computerTimer_.Cancel();
+    TableSeat& seat = seats_[static_cast<std::size_t>(current_)];
+    seat.lives = std::max(0, seat.lives - 1);
+    if (seat.lives == 0) TakeOut(current_, SeatStatus::Eliminated);
+    NextTurn(false);
+}
+
+TableRefusal Table::CheckTurn(std::int64_t accountId, ConnectionId connection, int& seat) const {
+    if (phase_ != TablePhase::Running) return TableRefusal::NotRunning;
+    seat = FindSeat(accountId);
+    if (seat < 0) return TableRefusal::NotSeated;
+    const TableSeat& player = seats_[static_cast<std::size_t>(seat)];
+    if (player.connection != connection) return TableRefusal::OtherConnection;
+    if (player.status != SeatStatus::Active) return TableRefusal::SeatOut;
+    if (seat != current_) return TableRefusal::NotYourTurn;
+    return TableRefusal::None;
+}
+
+TableRefusal Table::Roll(std::int64_t accountId, ConnectionId connection) {
+    int seat = -1;
+    if (const auto refusal = CheckTurn(accountId, connection, seat); refusal != TableRefusal::None) return refusal;
+    if (stage_ != TurnStage::Roll) return TableRefusal::AlreadyRolled;
+    DoRoll(seat);
+    return TableRefusal::None;
+}
+
+void Table::DoRoll(int seat) {
+    stage_ = TurnStage::Move;
+    BroadcastExcept(seat, ServerEvents::DiceResult(seats_[static_cast<std::size_t>(seat)].userId, dice_));
+    if (rules::MoveRules::LegalMoves(board_, BoardSeat(seat), dice_).empty()) {
+        turnTimer_.Cancel();
+        PauseThenNextTurn(false);
+        return;
+    }
+    if (seats_[static_cast<std::size_t>(seat)].isBot) computerTimer_.Start(services_.settings.botDelay, [this] { ComputerMove(); });
+}
+
+TableRefusal Table::Move(std::int64_t accountId, ConnectionId connection, int tokenIndex) {
+    int seat = -1;
+    if (const auto refusal = CheckTurn(accountId, connection, seat); refusal != TableRefusal::None) return refusal;
+    if (stage_ == TurnStage::Roll) return TableRefusal::NotRolled;
+    if (stage_ == TurnStage::Pause) return TableRefusal::NotYourTurn;
+    return DoMove(seat, tokenIndex);
+}
+
+TableRefusal Table::DoMove(int seat, int tokenIndex) {
+    const auto result = rules::MoveRules::ApplyMove(board_, rules::TokenRef{BoardSeat(seat), tokenIndex}, dice_);
+    if (!result.IsOk()) return TableRefusal::IllegalMove;
+    turnTimer_.Cancel();
+    computerTimer_.Cancel();
+    BroadcastExcept(seat, ServerEvents::MoveTokenResult(seats_[static_cast<std::size_t>(seat)].userId, tokenIndex, dice_));
+    if (result.outcome.isSeatFinished) {
+        Finish(seat);
+        return TableRefusal::None;
+    }
+    PauseThenNextTurn(result.outcome.isPlayAgain);
+    return TableRefusal::None;
+}
+
+void Table::PauseThenNextTurn(bool isPlayAgain) {
+    stage_ = TurnStage::Pause;
+    pauseTimer_.Start(services_.settings.turnPause, [this, isPlayAgain] { NextTurn(isPlayAgain); });
+}
+
+void Table::NextTurn(bool isPlayAgain) {
+    if (EndIfDecided()) return;
+    const int boardSeat = BoardSeat(current_);
+    const bool isSameSeat = isPlayAgain && board_.IsSeatPlaying(boardSeat);
+    const int next = isSameSeat ? boardSeat : rules::TurnRules::NextTurnSeat(board_, boardSeat);
+    BeginTurn(SeatAtBoard(next));
+}
+
+bool Table::EndIfDecided() {
+    if (phase_ != TablePhase::Running) return true;
+    const bool isHumanPlaying = std::any_of(seats_.begin(), seats_.end(), [](const TableSeat& seat) {
+        return !seat.isBot && seat.status == SeatStatus::Active;
+    });
+    // With one seat still in, or only computers, the match is over: the best placed seat still in wins.
+    if (board_.PlayingSeatCount() > 1 && isHumanPlaying) return false;
+    Finish(BestPlayingSeat());
+    return true;
+}
+
+int Table::BestPlayingSeat() const {
+    for (const int boardSeat : board_.Ranking()) {
+        if (board_.IsSeatPlaying(boardSeat)) return SeatAtBoard(boardSeat);
+    }
+    return -1;
+}
+
+void Table::TakeOut(int seat, SeatStatus status) {
+    seats_[static_cast<std::size_t>(seat)].status = status;
+    board_.MarkSeatLeft(BoardSeat(seat));
+    if (!seats_[static_cast<std::size_t>(seat)].isBot) ReleaseSeat(seat);
+}
+
+void Table::Finish(int winner) {
+    phase_ = TablePhase::Finished;
+    winner_ = winner;
+    turnTimer_.Cancel();
+    computerTimer_.Cancel();
+    pauseTimer_.Cancel();
+    Broadcast(Report());
+    for (std::size_t i = 0; i < seats_.size(); ++i) {
+        if (!seats_[i].isBot && seats_[i].status == SeatStatus::Active) ReleaseSeat(static_cast<int>(i));
+    }
+    Settle(1);
+}
+
+void Table::Settle(int attempt) {
+    const bool isHumanWinner = winner_ >= 0 && !seats_[static_cast<std::size_t>(winner_)].isBot;
+    const std::int64_t winnerAccount = isHumanWinner ? seats_[static_cast<std::size_t>(winner_)].accountId : 0;
+    const std::int64_t prize = isHumanWinner ? terms_.PrizePaise() : 0;
+    services_.backOffice.SettleTable(terms_.tableId, winnerAccount, prize, [this, attempt, alive = std::weak_ptr<int>(alive_)](bool isRecorded) {
+        if (alive.expired()) return;
+        if (isRecorded || attempt >= kMaxSettleAttempts) {
+            // Unrecorded even so, the table stays running in the store and its fees go back at the next start.
+            if (!isRecorded) services_.log.Write("game: table " + terms_.tableId + " could not be settled; refund at next start");
+            Close();
+            return;
+        }
+        pauseTimer_.Start(kSecond * attempt, [this, attempt] { Settle(attempt + 1); });
+    });
+}
+
+void Table::ReleaseSeat(int seat) {
+    TableSeat& player = seats_[static_cast<std::size_t>(seat)];
+    if (player.isBot) return;
+    player.connection = kNoConnection;
+    services_.host.OnSeatReleased(*this, player.accountId);
+}
+
+void Table::Close() {
+    phase_ = TablePhase::Closed;
+    countdownTimer_.Cancel();
+    turnTimer_.Cancel();
+    computerTimer_.Cancel();
+    pauseTimer_.Cancel();
+    services_.host.OnTableClosed(*this);
+}
+
+void Table::ComputerRoll() {
+    if (phase_ != TablePhase::Running || stage_ != TurnStage::Roll) return;
+    DoRoll(current_);
+}
+
+void Table::ComputerMove() {
+    if (phase_ != TablePhase::Running || stage_ != TurnStage::Move) return;
+    const int boardSeat = BoardSeat(current_);
+    const auto situations = rules::ComputerOpponent::GetTokenStats(board_, boardSeat, dice_);
+    int token = services_.opponent.GetBestTokenToMove(situations, board_, boardSeat, services_.random);
+    if (token < 0) token = rules::MoveRules::LegalMoves(board_, boardSeat, dice_)[0].tokenId;
+    DoMove(current_, token);
+}
+
+nlohmann::ordered_json Table::SeatEntry(int seat) const {
+    const TableSeat& player = seats_[static_cast<std::size_t>(seat)];
+    const bool isStarted = phase_ == TablePhase::Running || phase_ == TablePhase::Finished;
+    const bool isTurn = phase_ == TablePhase::Running && seat == current_;
+    auto tokens = nlohmann::ordered_json::array();
+    for (int token = 0; token < rules::Board::TOTAL_TOKENS; ++token) {
+        const int position = isStarted ? std::max(0, board_.TokenPosition(BoardSeat(seat), token)) : 0;
+        tokens.push_back({{"tokenIndex", token}, {"position", position}});
+    }
+    return {{"userId", player.userId},
+            {"userName", player.userName},
+            {"type", player.isBot ? "Bot" : "Real"},
+            {"image", ""},
+            {"status", StatusText(player.status)},
+            {"totalLifes", player.lives},
+            {"fourToken", std::move(tokens)},
+            {"randomBooster", 0},
+            {"choiseBooster", 0},
+            {"isturn", isTurn},
+            {"nextturndice", isTurn ? dice_ : 0},
+            {"isWin", seat == winner_},
+            {"isStart", isStarted},
+            {"tableId", terms_.tableId}};
+}
+
+SharedPacket Table::Report() const {
+    auto entries = nlohmann::ordered_json::array();
+    for (std::size_t seat = 0; seat < seats_.size(); ++seat) entries.push_back(SeatEntry(static_cast<int>(seat)));
+    return ServerEvents::PlayerObject(entries);
+}
+
+void Table::Broadcast(const SharedPacket& packet) const {
+    for (const auto& seat : seats_) {
+        if (seat.connection != kNoConnection) services_.channel.Send(seat.connection, packet);
+    }
+}
+
+void Table::BroadcastExcept(int except, const SharedPacket& packet) const {
+    for (std::size_t seat = 0; seat < seats_.size(); ++seat) {
+        if (static_cast<int>(seat) != except && seats_[seat].connection != kNoConnection) services_.channel.Send(seats_[seat].connection, packet);
+    }
+}
+
+void Table::SendTo(int seat, const SharedPacket& packet) const {
+    const ConnectionId connection = seats_[static_cast<std::size_t>(seat)].connection;
+    if (connection != kNoConnection) services_.channel.Send(connection, packet);
+}
+
+TableRefusal Table::Relay(std::int64_t accountId, ConnectionId connection, const SharedPacket& message) {
+    const int seat = FindSeat(accountId);
+    if (seat < 0) return TableRefusal::NotSeated;
+    const TableSeat& player = seats_[static_cast<std::size_t>(seat)];
+    if (player.connection != connection) return TableRefusal::OtherConnection;
+    if (player.status != SeatStatus::Active) return TableRefusal::SeatOut;
+    BroadcastExcept(seat, message);
+    return TableRefusal::None;
+}
+
+}  // namespace server::game

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rules/TableState.h"
+#include "server/game/LoopTimer.h"
+#include "server/game/PlayerIdentity.h"
+#include "server/game/SharedPacket.h"
+#include "server/game/TableRefusal.h"
+#include "server/game/TableSeat.h"
+#include "server/game/TableServices.h"
+#include "server/game/TableTerms.h"
+
+namespace server::game {
+
+enum class TablePhase { Waiting, Starting, Running, Finished, Closed };
+
+// One table from its first player to its settlement: the waiting countdown, computer players for the seats
+// still empty, the entry fees, then the match itself with the server's dice, the rules' moves, turn timers
+// and lives, and the prize. Every change is reported to every seat ("playerObject" at each turn) and every
+// roll and move relayed to the others. Lives on the game loop.
+class Table {
+public:
+    Table(TableTerms terms, TableServices& services);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const TableTerms& Terms() const { return terms_; }
+    TablePhase Phase() const { return phase_; }
+    bool HasFreeSeat() const { return phase_ == TablePhase::Waiting && static_cast<int>(seats_.size()) < terms_.players; }
+    int SeatedHumans() const;
+    // The seat an account plays, or null; a seat whose player left or is out counts too.
+    const TableSeat* SeatOf(std::int64_t accountId) const;
+    bool HasParticipant(std::string_view userId) const;
+
+    // A private table counts down from its creation; a public one from its first player.
+    void StartCountdown();
+    // Waiting with a free seat, and the account not seated: takes the next seat.
+    void Seat(const PlayerIdentity& identity, ConnectionId connection);
+    // Binds the seat to the connection and sends it where the table stands (report, countdown or timer).
+    void Rebind(std::int64_t accountId, ConnectionId connection);
+    // Before the match: gives the seat up. During it: forfeits, and the others play on.
+    void Leave(std::int64_t accountId);
+    // The seat's connection ended: a waiting seat is given up, a playing one waits for its player.
+    void OnConnectionLost(std::int64_t accountId, ConnectionId connection);
+    // Gives up a table still waiting: its players are sent back to the menu and it closes.
+    void Abandon();
+
+    // The player on turn rolls: the face is the server's, announced in the report, whatever he sent.
+    TableRefusal Roll(std::int64_t accountId, ConnectionId connection);
+    TableRefusal Move(std::int64_t accountId, ConnectionId connection, int tokenIndex);
+    // A chat line or gift, sent on to every other seat.
+    TableRefusal Relay(std::int64_t accountId, ConnectionId connection, const SharedPacket& message);
+
+    // For tests and the log: the positions as the rules keep them.
+    const rules::TableState& Board() const { return board_; }
+    int CurrentSeat() const { return current_; }
+    int AnnouncedDice() const { return dice_; }
+
+private:
+    enum class TurnStage { Roll, Move, Pause };
+
+    int FindSeat(std::int64_t accountId) const;
+    TableRefusal CheckTurn(std::int64_t accountId, ConnectionId connection, int& seat) const;
+    int BoardSeat(int seat) const;
+    int SeatAtBoard(int boardSeat) const;
+
+    void CountdownTick();
+    void RemoveWaitingSeat(int seat);
+    void FillWithComputers();
+    void Start();
+    void OnOpened(const OpeningResult& result);
+    void TurnAway(std::int64_t accountId, std::string_view why);
+    void BeginMatch();
+
+    void BeginTurn(int seat);
+    void TurnTick();
+    void TimeOut();
+    void DoRoll(int seat);
+    TableRefusal DoMove(int seat, int tokenIndex);
+    void PauseThenNextTurn(bool isPlayAgain);
+    void NextTurn(bool isPlayAgain);
+    bool EndIfDecided();
+    int BestPlayingSeat() const;
+    void TakeOut(int seat, SeatStatus status);
+    void Finish(int winner);
+    void Settle(int attempt);
+    void ReleaseSeat(int seat);
+    void Close();
+
+    void ComputerRoll();
+    void ComputerMove();
+
+    nlohmann::ordered_json SeatEntry(int seat) const;
+    SharedPacket Report() const;
+    void Broadcast(const SharedPacket& packet) const;
+    void BroadcastExcept(int seat, const SharedPacket& packet) const;
+    void SendTo(int seat, const SharedPacket& packet) const;
+    void SendWhereTableStands(ConnectionId connection) const;
+
+    TableTerms terms_;
+    TableServices& services_;
+    TablePhase phase_ = TablePhase::Waiting;
+    std::vector<TableSeat> seats_;
+    rules::TableState board_;
+    int computersMade_ = 0;
+    int countdown_ = 0;
+    int current_ = -1;
+    int dice_ = 0;
+    TurnStage stage_ = TurnStage::Roll;
+    int secondsLeft_ = 0;
+    int winner_ = -1;
+    std::vector<std::int64_t> leftWhileStarting_;
+    LoopTimer countdownTimer_;
+    LoopTimer turnTimer_;
+    LoopTimer computerTimer_;
+    LoopTimer pauseTimer_;
+    // Store answers come back later; this tells them whether the table is still there.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace server::game
