@@ -7,6 +7,15 @@
 namespace platform {
 
 bool InterfaceReachability::IsReachable() const {
+    auto now = std::chrono::steady_clock::now();
+    if (asked_ && now - askedAt_ < KeptFor) return lastAnswer_;
+    lastAnswer_ = AskInterfaces();
+    askedAt_ = now;
+    asked_ = true;
+    return lastAnswer_;
+}
+
+bool InterfaceReachability::AskInterfaces() const {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;
     bool reachable = false;

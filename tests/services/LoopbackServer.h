@@ -30,7 +30,9 @@ public:
     // Without keep-alive each answer frees its thread at once, and stopping never waits on an idle client.
     explicit LoopbackServer(Handler handler, bool keepAlive = false, int threads = 32) : handler_(std::move(handler)) {
         server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-        if (!keepAlive) server_.set_keep_alive_max_count(1);
+        server_.set_keep_alive_max_count(keepAlive ? 1000000 : 1);
+        // The head and body of an answer go in separate writes; without this each waits for a delayed ACK.
+        server_.set_tcp_nodelay(true);
         auto answer = [this](const httplib::Request& request, httplib::Response& response) {
             int hit = Record(request);
             handler_(request, response, hit);
