@@ -3,6 +3,7 @@
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
 #include "match/AIManager.h"
+#include "match/ChildFinder.h"
 #include "match/MatchObserver.h"
 #include "match/PlayerScript.h"
 #include "match/TokenScript.h"
@@ -88,31 +89,23 @@ void InGameManager::OnDestroy() {
 }
 
 std::string InGameManager::BindScene() {
-    platform::Node& root = GetNode();
-    std::string missing;
-    auto find = [&](const std::string& path) {
-        platform::Node* found = root.Find(path);
-        if (!found) missing += (missing.empty() ? "" : ", ") + path;
-        return found;
-    };
-    background = find(BackgroundPath);
-    boardRoot_ = find(BoardRootPath);
-    board = find(BoardPicturePath);
-    mainWayPoints = find(MainWayPointsPath);
-    childWayPoint = find(ChildWayPointPath);
-    yards_ = find(YardsPath);
-    UiPosRef = find(UiPosRefPath);
-    tokensHorizontalPosPrefab = find(HorizontalLayoutPath);
-    tokensVerticalPosPrefab = find(VerticalLayoutPath);
-    tokenAnimation = find(TokenAnimationPath);
+    ChildFinder finder(GetNode());
+    background = finder.Find(BackgroundPath);
+    boardRoot_ = finder.Find(BoardRootPath);
+    board = finder.Find(BoardPicturePath);
+    mainWayPoints = finder.Find(MainWayPointsPath);
+    childWayPoint = finder.Find(ChildWayPointPath);
+    yards_ = finder.Find(YardsPath);
+    UiPosRef = finder.Find(UiPosRefPath);
+    tokensHorizontalPosPrefab = finder.Find(HorizontalLayoutPath);
+    tokensVerticalPosPrefab = finder.Find(VerticalLayoutPath);
+    tokenAnimation = finder.Find(TokenAnimationPath);
     for (int seat = 0; seat < SEAT_COUNT; ++seat) {
-        platform::Node* seatNode = find(SeatPathPrefix + std::to_string(seat));
-        playersScript[seat] = seatNode ? seatNode->GetComponent<PlayerScript>() : nullptr;
-        if (seatNode && !playersScript[seat]) missing += (missing.empty() ? "" : ", ") + seatNode->Path() + "'s PlayerScript";
-        playerBoardUI[seat] = find(PanelPathPrefix + std::to_string(seat));
+        playersScript[seat] = finder.FindComponent<PlayerScript>(SeatPathPrefix + std::to_string(seat), "PlayerScript");
+        playerBoardUI[seat] = finder.Find(PanelPathPrefix + std::to_string(seat));
     }
     if (boardRoot_) boardRestPosition_ = boardRoot_->Rect().position;
-    return missing;
+    return finder.Missing();
 }
 
 void InGameManager::Start() {

@@ -1,6 +1,7 @@
 #include "match/WinningScreenManager.h"
 
 #include "core/GlobalGameManager.h"
+#include "match/ChildFinder.h"
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
 #include "platform/Engine.h"
@@ -21,26 +22,14 @@ MatchCounters ResultCounter(bool isQuickMode, bool isWon) {
 }  // namespace
 
 std::string WinningScreenManager::FindElements() {
-    platform::Node& root = GetNode();
-    std::string missing;
-    auto find = [&](const std::string& path) {
-        platform::Node* found = root.Find(path);
-        if (!found) missing += (missing.empty() ? "" : ", ") + path;
-        return found;
-    };
-    auto text = [&](const std::string& path) {
-        platform::Node* found = find(path);
-        platform::Text* label = found ? found->GetComponent<platform::Text>() : nullptr;
-        if (found && !label) missing += (missing.empty() ? "" : ", ") + path + "'s Text";
-        return label;
-    };
-    headingText = text(elements_.headingText);
-    messageText = text(elements_.messageText);
-    onlineModeScreen = find(elements_.onlineModeScreen);
-    offlineModeScreen = find(elements_.offlineModeScreen);
+    ChildFinder finder(GetNode());
+    headingText = finder.FindComponent<platform::Text>(elements_.headingText, "Text");
+    messageText = finder.FindComponent<platform::Text>(elements_.messageText, "Text");
+    onlineModeScreen = finder.Find(elements_.onlineModeScreen);
+    offlineModeScreen = finder.Find(elements_.offlineModeScreen);
     playersRecord.clear();
-    for (const std::string& row : elements_.playersRecord) playersRecord.push_back(find(row));
-    return missing.empty() ? "" : "the result screen lacks " + missing;
+    for (const std::string& row : elements_.playersRecord) playersRecord.push_back(finder.Find(row));
+    return finder.Missing().empty() ? "" : "the result screen lacks " + finder.Missing();
 }
 
 void WinningScreenManager::Start() {
