@@ -2,6 +2,7 @@
 
 #include "core/GameEnums.h"
 #include "match/MatchObserver.h"
+#include "rules/PracticeMatch.h"
 
 #include <array>
 #include <cstdint>
@@ -17,9 +18,8 @@ struct SimulationSettings {
     int matches = 1;
     int numberOfPlayers = 4;
     std::uint64_t seed = 1;
-    // Four-seat matches take about 670 turns and the longest of 100,000 simulated ones about 1,500; a match
-    // still running after this many counts as stalled.
-    int turnCap = 100000;
+    // The rules' cap on a practice match, far beyond the longest match ever measured.
+    int turnCap = rules::PracticeMatchSettings::DEFAULT_TURN_CAP;
     // A match in which no turn starts for this long (virtual seconds) has stalled.
     double stallSeconds = 120.0;
 };

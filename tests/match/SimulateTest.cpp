@@ -1,5 +1,8 @@
 #include "ChildProcess.h"
+#include "MatchEnvironment.h"
+#include "TemporaryFolder.h"
 #include "app/AppOptions.h"
+#include "match/PracticeSimulation.h"
 #include "platform/Json.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,20 @@ TEST(SimulateTest, SameSeedPlaysTheSameMatches) {
     ASSERT_EQ(first.status, 0);
     EXPECT_EQ(first.figures["meanTurnsPerMatch"], second.figures["meanTurnsPerMatch"]);
     EXPECT_EQ(first.figures["winsPerSeat"], second.figures["winsPerSeat"]);
+}
+
+TEST(SimulateTest, MatchBeyondTheTurnCapIsReportedWithItsSeed) {
+    platform::TemporaryFolder folder("simulate");
+    MatchEnvironment environment(folder.Path());
+    ASSERT_EQ(environment.Error(), "");
+    SimulationSettings settings;
+    settings.matches = 3;
+    settings.seed = 9;
+    settings.turnCap = 5;
+    SimulationReport report = PracticeSimulation(environment.Engine(), environment.Game()).Run(settings);
+    EXPECT_EQ(report.matchesPlayed, 0);
+    EXPECT_EQ(report.failedSeed, 9u);
+    EXPECT_EQ(report.failure, "the match did not end within 5 turns");
 }
 
 struct OptionCase {
