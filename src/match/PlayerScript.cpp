@@ -182,10 +182,12 @@ void PlayerScript::ToggleTurnGlowEffect(bool isShow) {
 }
 
 void PlayerScript::OnDiceNumberFound(DiceNumber diceNumber) {
+    InGameManager* manager = InGameManager::instance;
+    // A roll still showing when the match ended comes to nothing.
+    if (!manager || manager->IsGameEnded()) return;
     diceResult = diceNumber;
     if (dice) dice->ToggleDice(true, false);
-    InGameManager* manager = InGameManager::instance;
-    if (manager && manager->Observer()) manager->Observer()->OnDiceRolled(*this, diceNumber);
+    if (manager->Observer()) manager->Observer()->OnDiceRolled(*this, diceNumber);
     GetNode().StartRoutine(OfferWhenTokensStopped(diceNumber));
 }
 

@@ -92,4 +92,19 @@ TEST_F(TurnCycleTest, DiceRollsThroughItsFramesThenShowsTheFace) {
     EXPECT_EQ(shown.back(), "Dices/GREENDice/5");
 }
 
+TEST_F(TurnCycleTest, RollStillShowingWhenTheMatchEndsComesToNothing) {
+    Start(4, BoardColors::BLUE);
+    ASSERT_TRUE(RunUntilTurnOf(0));
+    std::size_t rolls = log.rolls.size();
+    std::size_t turns = log.turns.size();
+    dice.Queue(0, {DiceNumber::SIX});
+    TapDice(0);
+    manager->StopGame();
+    Advance(5);
+    EXPECT_EQ(log.rolls.size(), rolls);
+    EXPECT_EQ(log.turns.size(), turns);
+    EXPECT_FALSE(Dice(0).GetNode().IsActiveSelf()) << "no dice stays on show behind the results";
+    EXPECT_EQ(Pos(0, 0), 0);
+}
+
 }  // namespace
