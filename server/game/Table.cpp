@@ -56,7 +56,6 @@ bool Table::HasParticipant(std::string_view userId) const {
     return std::any_of(seats_.begin(), seats_.end(), [userId](const TableSeat& seat) { return seat.userId == userId; });
 }
 
-// Two players sit opposite each other, as every client seats them; three or four in order.
 int Table::BoardSeat(int seat) const { return terms_.players == 2 ? seat * 2 : seat; }
 
 int Table::SeatAtBoard(int boardSeat) const { return terms_.players == 2 ? boardSeat / 2 : boardSeat; }
@@ -296,7 +295,7 @@ TableRefusal Table::Move(std::int64_t accountId, ConnectionId connection, int to
     int seat = -1;
     if (const auto refusal = CheckTurn(accountId, connection, seat); refusal != TableRefusal::None) return refusal;
     if (stage_ == TurnStage::Roll) return TableRefusal::NotRolled;
-    if (stage_ == TurnStage::Pause) return TableRefusal::NotYourTurn;
+    if (stage_ == TurnStage::Pause) return TableRefusal::TurnOver;
     return DoMove(seat, tokenIndex);
 }
 

@@ -62,13 +62,14 @@ public:
     const rules::TableState& Board() const { return board_; }
     int CurrentSeat() const { return current_; }
     int AnnouncedDice() const { return dice_; }
+    // Where a seat of the report sits on the board: two players sit opposite, as every client seats them.
+    int BoardSeat(int seat) const;
 
 private:
     enum class TurnStage { Roll, Move, Pause };
 
     int FindSeat(std::int64_t accountId) const;
     TableRefusal CheckTurn(std::int64_t accountId, ConnectionId connection, int& seat) const;
-    int BoardSeat(int seat) const;
     int SeatAtBoard(int boardSeat) const;
 
     void CountdownTick();

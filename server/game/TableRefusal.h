@@ -5,7 +5,7 @@
 namespace server::game {
 
 // Why a table refused a player's request; a refused request changes nothing.
-enum class TableRefusal { None, NotRunning, NotSeated, OtherConnection, SeatOut, NotYourTurn, AlreadyRolled, NotRolled, IllegalMove };
+enum class TableRefusal { None, NotRunning, NotSeated, OtherConnection, SeatOut, NotYourTurn, AlreadyRolled, NotRolled, TurnOver, IllegalMove };
 
 constexpr std::string_view DescribeTableRefusal(TableRefusal refusal) {
     switch (refusal) {
@@ -17,6 +17,7 @@ constexpr std::string_view DescribeTableRefusal(TableRefusal refusal) {
         case TableRefusal::NotYourTurn: return "It is not your turn";
         case TableRefusal::AlreadyRolled: return "The dice is already rolled";
         case TableRefusal::NotRolled: return "Roll the dice first";
+        case TableRefusal::TurnOver: return "This turn is over";
         case TableRefusal::IllegalMove: return "That token cannot move with this dice";
     }
     return "refused";

@@ -1,0 +1,128 @@
+#include "tests/gameserver/GameWorld.h"
+
+#include <stdexcept>
+
+#include "server/game/GameSchema.h"
+#include "server/store/AccountStore.h"
+#include "server/store/Schema.h"
+#include "server/store/Transaction.h"
+#include "tests/server/LedgerAudit.h"
+
+namespace server::game::testing {
+
+GameSettings GameWorld::QuickSettings() {
+    GameSettings settings;
+    settings.tableWaitSeconds = 5;
+    settings.privateWaitSeconds = 30;
+    settings.turnSeconds = 10;
+    settings.lives = 3;
+    settings.botDelay = std::chrono::milliseconds(100);
+    settings.turnPause = std::chrono::milliseconds(50);
+    return settings;
+}
+
+GameWorld::GameWorld(GameSettings settings)
+    : dbPath_(folder_.Path() + "/quilla.db"), settings_(settings), log_([this](std::string_view line) { logLines_.emplace_back(line); }) {
+    std::string error;
+    pool_ = store::ConnectionPool::Open(dbPath_, 2, store::Durability::Normal, error);
+    if (!pool_) throw std::runtime_error(error);
+    {
+        auto connection = pool_->Acquire();
+        error = store::Schema::Migrate(*connection);
+        if (error.empty()) error = GameSchema::Migrate(*connection);
+        if (!error.empty()) throw std::runtime_error(error);
+    }
+    money_ = store::GroupCommitter::Open(dbPath_, store::Durability::Normal, error);
+    if (!money_) throw std::runtime_error(error);
+    sessions_ = std::make_unique<auth::SessionTokens>(clock_);
+    backOffice_ = std::make_unique<GameBackOffice>(
+        GameBackOffice::Parts{*pool_, *money_, *sessions_, clock_, loop_, [](std::function<void()> job) { job(); }, log_});
+    lobby_ = std::make_unique<GameLobby>(GameLobby::Parts{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_,
+                                                          [this] { return "T" + std::to_string(nextTable_++); }});
+}
+
+GameWorld::~GameWorld() {
+    lobby_.reset();
+    loop_.RunPosted();
+}
+
+PlayerIdentity GameWorld::Account(const std::string& name, std::int64_t mainPaise) {
+    auto connection = pool_->Acquire();
+    store::NewAccount account;
+    account.userName = name;
+    account.mobile = "90000" + std::to_string(10000 + nextMobile_++);
+    account.loginType = "custom";
+    account.referralCode = "R" + account.mobile;
+    account.country = "India";
+    const std::int64_t id = store::AccountStore(*connection).Create(account);
+    if (mainPaise > 0) {
+        store::Transaction transaction(*connection);
+        store::Ledger(*connection).Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, "test", std::nullopt});
+        transaction.Commit();
+    }
+    return PlayerIdentity{id, name};
+}
+
+void GameWorld::Credit(std::int64_t accountId, store::Wallet wallet, std::int64_t paise) {
+    auto connection = pool_->Acquire();
+    store::Transaction transaction(*connection);
+    store::Ledger(*connection).Post(store::LedgerEntry{accountId, wallet, "admin_credit", paise, "test", std::nullopt});
+    transaction.Commit();
+}
+
+ConnectionId GameWorld::Connect(const PlayerIdentity& player) {
+    const ConnectionId connection = nextConnection_++;
+    lobby_->OnConnected(connection, player);
+    return connection;
+}
+
+void GameWorld::Disconnect(ConnectionId connection) {
+    lobby_->OnDisconnected(connection);
+    loop_.RunPosted();
+}
+
+void GameWorld::Send(ConnectionId connection, std::string_view event, const nlohmann::json& argument) {
+    lobby_->OnEvent(connection, event, argument);
+    loop_.RunPosted();
+}
+
+nlohmann::json GameWorld::JoinRoom(const PlayerIdentity& player, const std::string& roomId, int players, const std::string& value) {
+    return {{"userId", std::to_string(player.accountId)},
+            {"roomId", roomId},
+            {"players", std::to_string(players)},
+            {"color", "Red"},
+            {"type", "Real"},
+            {"gameMode", roomId.rfind("quick", 0) == 0 ? "Quick" : "Classic"},
+            {"value", value},
+            {"isFree", "No"},
+            {"playerType", "Real"}};
+}
+
+nlohmann::json GameWorld::DiceRoll(const PlayerIdentity& player, const std::string& tableId, int diceNumber) {
+    return {{"isTest", "Yes"}, {"diceNumber", diceNumber}, {"tableId", tableId}, {"userId", std::to_string(player.accountId)},
+            {"playerType", "Real"}};
+}
+
+nlohmann::json GameWorld::MoveToken(const PlayerIdentity& player, const std::string& tableId, int tokenIndex) {
+    return {{"status", "active"}, {"tokenIndex", tokenIndex}, {"tableId", tableId}, {"userId", std::to_string(player.accountId)},
+            {"playerType", "Real"}};
+}
+
+store::Balances GameWorld::Balances(std::int64_t accountId) {
+    auto connection = pool_->Acquire();
+    return store::Ledger(*connection).Read(accountId).value_or(store::Balances{});
+}
+
+std::vector<std::string> GameWorld::UnbalancedWallets() {
+    auto connection = pool_->Acquire();
+    return server::testing::UnbalancedWallets(*connection);
+}
+
+std::int64_t GameWorld::LedgerCount(const std::string& kind, const std::string& reference) {
+    auto connection = pool_->Acquire();
+    auto query = connection->Prepare("SELECT COUNT(*) FROM ledger WHERE kind = ? AND reference = ?");
+    query.Bind(1, std::string_view(kind)).Bind(2, std::string_view(reference));
+    return query.Step() ? query.Int(0) : 0;
+}
+
+}  // namespace server::game::testing

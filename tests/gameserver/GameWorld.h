@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rules/ComputerOpponent.h"
+#include "rules/SeededRandomSource.h"
+#include "server/auth/SessionTokens.h"
+#include "server/common/Clock.h"
+#include "server/game/GameBackOffice.h"
+#include "server/game/GameLobby.h"
+#include "server/game/GameSettings.h"
+#include "server/net/ServerLog.h"
+#include "server/store/ConnectionPool.h"
+#include "server/store/GroupCommitter.h"
+#include "server/store/Ledger.h"
+#include "tests/gameserver/ManualGameLoop.h"
+#include "tests/gameserver/RecordingChannel.h"
+#include "tests/gameserver/ScriptedDice.h"
+#include "tests/server/TemporaryFolder.h"
+
+namespace server::game::testing {
+
+// The game authority on virtual time with a real database: accounts with money, the lobby and its
+// tables, the store work run in line so every step happens in order, and every event sent recorded.
+class GameWorld {
+public:
+    explicit GameWorld(GameSettings settings = QuickSettings());
+    ~GameWorld();
+
+    // Short waits, so that tests advance a few seconds rather than minutes.
+    static GameSettings QuickSettings();
+
+    PlayerIdentity Account(const std::string& name, std::int64_t mainPaise);
+    void Credit(std::int64_t accountId, store::Wallet wallet, std::int64_t paise);
+    ConnectionId Connect(const PlayerIdentity& player);
+    void Disconnect(ConnectionId connection);
+    void Send(ConnectionId connection, std::string_view event, const nlohmann::json& argument);
+    void Advance(std::chrono::milliseconds span) { loop_.Advance(span); }
+
+    // The requests as the game client builds them.
+    static nlohmann::json JoinRoom(const PlayerIdentity& player, const std::string& roomId, int players, const std::string& value);
+    static nlohmann::json DiceRoll(const PlayerIdentity& player, const std::string& tableId, int diceNumber);
+    static nlohmann::json MoveToken(const PlayerIdentity& player, const std::string& tableId, int tokenIndex);
+
+    store::Balances Balances(std::int64_t accountId);
+    // Lines naming every wallet whose balance differs from its ledger rows; empty when the books balance.
+    std::vector<std::string> UnbalancedWallets();
+    std::int64_t LedgerCount(const std::string& kind, const std::string& reference);
+
+    GameLobby& Lobby() { return *lobby_; }
+    RecordingChannel& Channel() { return channel_; }
+    ScriptedDice& Dice() { return dice_; }
+    const std::string& DbPath() const { return dbPath_; }
+    store::ConnectionPool& Pool() { return *pool_; }
+    GameBackOffice& BackOffice() { return *backOffice_; }
+    const std::vector<std::string>& LogLines() const { return logLines_; }
+
+private:
+    server::testing::TemporaryFolder folder_;
+    std::string dbPath_;
+    GameSettings settings_;
+    ManualClock clock_{1'800'000'000};
+    std::vector<std::string> logLines_;
+    net::ServerLog log_;
+    std::unique_ptr<store::ConnectionPool> pool_;
+    std::unique_ptr<store::GroupCommitter> money_;
+    std::unique_ptr<auth::SessionTokens> sessions_;
+    ManualGameLoop loop_;
+    RecordingChannel channel_;
+    ScriptedDice dice_;
+    rules::SeededRandomSource random_{7};
+    rules::ComputerOpponent opponent_;
+    std::unique_ptr<GameBackOffice> backOffice_;
+    std::unique_ptr<GameLobby> lobby_;
+    ConnectionId nextConnection_ = 1;
+    int nextTable_ = 1;
+    int nextMobile_ = 0;
+};
+
+}  // namespace server::game::testing
