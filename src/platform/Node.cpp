@@ -128,8 +128,9 @@ Affine Node::LocalMatrix() const {
     } else if (parent_) {
         placement = placement + (Vec2{0.5, 0.5} - parent_->rect_.pivot) * parent_->Size();
     }
-    return Affine::Translation(placement) * Affine::Rotation(rect_.rotation) *
-           Affine::Scale({rect_.scale.x * flipFactor_, rect_.scale.y});
+    Affine placed = Affine::Translation(placement);
+    if (rect_.rotation != 0) placed = placed * Affine::Rotation(rect_.rotation);
+    return placed * Affine::Scale({rect_.scale.x * flipFactor_, rect_.scale.y});
 }
 
 Affine Node::WorldMatrix() const {

@@ -140,6 +140,8 @@ void Scheduler::RunFrame() {
 }
 
 void Scheduler::RunPostedJobs() {
+    // Most frames have nothing posted; skip building an empty batch then.
+    if (queue_->IsEmpty()) return;
     for (MainThreadQueue::Job& job : queue_->TakeAll()) job();
 }
 
