@@ -53,6 +53,8 @@ public:
     std::int64_t LedgerCount(const std::string& kind, const std::string& reference);
 
     GameLobby& Lobby() { return *lobby_; }
+    ManualGameLoop& Loop() { return loop_; }
+    const GameSettings& Settings() const { return settings_; }
     RecordingChannel& Channel() { return channel_; }
     ScriptedDice& Dice() { return dice_; }
     const std::string& DbPath() const { return dbPath_; }

@@ -1,0 +1,76 @@
+#include "tests/gameserver/GameServerProcess.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/server/LedgerAudit.h"
+
+namespace server::game::testing {
+
+namespace {
+
+constexpr std::string_view kGameMarker = "game server on http://127.0.0.1:";
+
+}  // namespace
+
+GameServerProcess::GameServerProcess(std::vector<std::string> gameFlags) : gameFlags_(std::move(gameFlags)) {}
+
+bool GameServerProcess::Start() {
+    process_ = std::make_unique<server::testing::ServerProcess>(folder_.Path() + "/server-" + std::to_string(++runs_) + ".log");
+    std::vector<std::string> arguments = {"--db", folder_.Path() + "/quilla.db", "--http-port", "0", "--durability", "normal"};
+    arguments.insert(arguments.end(), gameFlags_.begin(), gameFlags_.end());
+    if (!process_->Start(arguments)) return false;
+    httpPort_ = process_->Port();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = process_->Log();
+        const auto at = log.find(kGameMarker);
+        if (at != std::string::npos) {
+            gamePort_ = static_cast<std::uint16_t>(std::stoi(log.substr(at + kGameMarker.size())));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void GameServerProcess::Kill() {
+    if (!process_) return;
+    process_->Signal(SIGKILL);
+    process_->Wait();
+}
+
+server::testing::TestAccount GameServerProcess::Account(const std::string& mobile, const std::string& rupees) {
+    auto account = server::testing::ApiClient(httpPort_).CreateAccount(mobile);
+    server::testing::RunAdmin(folder_.Path() + "/quilla.db", {"credit", account.userId, "main", rupees});
+    return account;
+}
+
+std::unique_ptr<store::Connection> GameServerProcess::Open() {
+    std::string error;
+    auto connection = store::Connection::Open(folder_.Path() + "/quilla.db", store::Durability::Normal, error);
+    if (!connection) throw std::runtime_error(error);
+    return connection;
+}
+
+store::Balances GameServerProcess::Balances(const std::string& userId) {
+    auto connection = Open();
+    return store::Ledger(*connection).Read(std::stoll(userId)).value_or(store::Balances{});
+}
+
+std::vector<std::string> GameServerProcess::UnbalancedWallets() {
+    auto connection = Open();
+    return server::testing::UnbalancedWallets(*connection);
+}
+
+std::int64_t GameServerProcess::LedgerCount(const std::string& kind, const std::string& reference) {
+    auto connection = Open();
+    auto query = connection->Prepare("SELECT COUNT(*) FROM ledger WHERE kind = ? AND reference = ?");
+    query.Bind(1, std::string_view(kind)).Bind(2, std::string_view(reference));
+    return query.Step() ? query.Int(0) : 0;
+}
+
+}  // namespace server::game::testing

@@ -1,0 +1,207 @@
+// The real quilla-server process spoken to over WebSocket: a whole match with its money, a server killed
+// in the middle of one and started again, and bad input that must leave it serving.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "rules/Board.h"
+#include "tests/gameserver/GameServerProcess.h"
+#include "tests/gameserver/GameSocketClient.h"
+
+namespace server::game::testing {
+namespace {
+
+using server::testing::TestAccount;
+
+nlohmann::json JoinRoom(const TestAccount& account) {
+    return {{"userId", account.userId}, {"roomId", "classic-2-10"}, {"players", "2"}, {"color", "Blue"}, {"type", "Real"},
+            {"gameMode", "Classic"}, {"value", "10.00"}, {"isFree", "No"}, {"playerType", "Real"}};
+}
+
+const nlohmann::json* Entry(const nlohmann::json& report, const std::string& key, const nlohmann::json& value) {
+    for (const auto& seat : report) {
+        if (seat.at(key) == value) return &seat;
+    }
+    return nullptr;
+}
+
+// Plays one side the way the game does (claiming a one on every roll, which the server ignores) until a
+// report names the winner; the winner's id, or empty.
+std::string PlayToEnd(GameSocketClient& client, const TestAccount& account) {
+    while (const auto report = client.WaitFor("playerObject", std::chrono::seconds(30))) {
+        const auto& seats = report->argument;
+        if (const auto* winner = Entry(seats, "isWin", true)) return winner->at("userId");
+        const auto* me = Entry(seats, "userId", account.userId);
+        if (!me || me->at("isturn") != true) continue;
+        const int dice = me->at("nextturndice");
+        const std::string tableId = seats.at(0).at("tableId");
+        client.Emit("diceRoll", {{"isTest", "Yes"}, {"diceNumber", 1}, {"tableId", tableId}, {"userId", account.userId}, {"playerType", "Real"}});
+        for (const auto& token : me->at("fourToken")) {
+            if (!rules::Board::CanMove(token.at("position"), dice)) continue;
+            client.Emit("moveToken", {{"status", "active"}, {"tokenIndex", token.at("tokenIndex")}, {"tableId", tableId}, {"userId", account.userId},
+                                      {"playerType", "Real"}});
+            break;
+        }
+    }
+    return "";
+}
+
+std::string ReconnectAnswer(std::uint16_t port, const TestAccount& account, const std::string& tableId) {
+    GameSocketClient client(port);
+    if (client.Connect(account.token).rfind("40", 0) != 0) return "no connection";
+    client.Emit("userReconnect", {{"userId", account.userId}, {"tableId", tableId}, {"playerType", "Real"}});
+    const auto answer = client.WaitFor("userReconnectMsg");
+    return answer ? answer->argument.get<std::string>() : "no answer";
+}
+
+class GameServerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start()) << server_.Log();
+        asha_ = server_.Account("9100000001", "100");
+        ravi_ = server_.Account("9100000002", "100");
+    }
+
+    // Both players join the two-player room; the table id once the match has started.
+    std::string StartMatch(GameSocketClient& asha, GameSocketClient& ravi) {
+        EXPECT_EQ(asha.Connect(asha_.token).rfind("40{\"sid\":", 0), 0u);
+        EXPECT_EQ(ravi.Connect(ravi_.token).rfind("40{\"sid\":", 0), 0u);
+        asha.Emit("joinRoom", JoinRoom(asha_));
+        ravi.Emit("joinRoom", JoinRoom(ravi_));
+        while (auto report = ravi.WaitFor("playerObject")) {
+            if (report->argument.at(0).at("isStart") != true) continue;
+            const std::string tableId = report->argument.at(0).at("tableId");
+            // Left for the player: it may name him for the first turn.
+            ravi.Received().push_front(std::move(*report));
+            return tableId;
+        }
+        return "";
+    }
+
+    GameServerProcess server_{{"--table-wait", "2", "--turn-seconds", "5", "--bot-delay", "0", "--turn-pause", "0", "--event-rate", "100000"}};
+    TestAccount asha_;
+    TestAccount ravi_;
+};
+
+TEST_F(GameServerProcessTest, AWholeMatchPaysTheWinnerOnceAndAKillAfterwardsChangesNothing) {
+    GameSocketClient asha(server_.GamePort());
+    GameSocketClient ravi(server_.GamePort());
+    const std::string tableId = StartMatch(asha, ravi);
+    ASSERT_FALSE(tableId.empty());
+    auto ravisWinner = std::async(std::launch::async, [&] { return PlayToEnd(ravi, ravi_); });
+    const std::string winner = PlayToEnd(asha, asha_);
+    ASSERT_FALSE(winner.empty());
+    EXPECT_EQ(ravisWinner.get(), winner) << "both saw the same winner";
+    const std::string loser = winner == asha_.userId ? ravi_.userId : asha_.userId;
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_.LedgerCount("payout", tableId) == 0 && std::chrono::steady_clock::now() < settled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto check = [&] {
+        EXPECT_EQ(server_.Balances(winner).winPaise, 1800);
+        EXPECT_EQ(server_.Balances(winner).mainPaise, 9000);
+        EXPECT_EQ(server_.Balances(loser).AvailablePaise(), 9000);
+        EXPECT_EQ(server_.LedgerCount("stake", tableId), 2);
+        EXPECT_EQ(server_.LedgerCount("payout", tableId), 1);
+        EXPECT_EQ(server_.LedgerCount("stake_refund", tableId), 0);
+        EXPECT_TRUE(server_.UnbalancedWallets().empty());
+    };
+    check();
+    server_.Kill();
+    ASSERT_TRUE(server_.Start()) << server_.Log();
+    check();
+    EXPECT_EQ(ReconnectAnswer(server_.GamePort(), asha_, tableId), "The match has ended");
+}
+
+TEST_F(GameServerProcessTest, AMatchCutByAKilledServerIsRefundedAtTheNextStartAndReportedAsEnded) {
+    std::string tableId;
+    {
+        GameSocketClient asha(server_.GamePort());
+        GameSocketClient ravi(server_.GamePort());
+        tableId = StartMatch(asha, ravi);
+        ASSERT_FALSE(tableId.empty());
+        EXPECT_EQ(server_.Balances(asha_.userId).mainPaise, 9000);
+        server_.Kill();
+    }
+    ASSERT_TRUE(server_.Start()) << server_.Log();
+    EXPECT_NE(server_.Log().find("table " + tableId + " was running at the last stop; entry fees refunded"), std::string::npos);
+    for (const auto& account : {asha_, ravi_}) {
+        EXPECT_EQ(server_.Balances(account.userId).mainPaise, 10000);
+        EXPECT_EQ(server_.Balances(account.userId).winPaise, 0);
+    }
+    EXPECT_EQ(server_.LedgerCount("stake_refund", tableId), 2);
+    EXPECT_TRUE(server_.UnbalancedWallets().empty());
+    const std::string answer = ReconnectAnswer(server_.GamePort(), asha_, tableId);
+    EXPECT_EQ(answer.find("Reconnect Success"), std::string::npos);
+    EXPECT_EQ(answer, "The match ended when the server stopped; the entry fee is refunded");
+    server_.Kill();
+    ASSERT_TRUE(server_.Start()) << server_.Log();
+    EXPECT_EQ(server_.LedgerCount("stake_refund", tableId), 2) << "refunded once, however often the server starts";
+    EXPECT_EQ(server_.Balances(ravi_.userId).mainPaise, 10000);
+}
+
+// Malformed packets, a frame past the payload limit, binary data and a flood each cost the sender its
+// connection; the match it plays stands exactly as it was, and the server goes on serving.
+TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
+    GameServerProcess server({"--table-wait", "2", "--turn-seconds", "120", "--event-rate", "20"});
+    ASSERT_TRUE(server.Start()) << server.Log();
+    const auto asha = server.Account("9100000011", "100");
+    const auto ravi = server.Account("9100000012", "100");
+    GameSocketClient ashaClient(server.GamePort());
+    GameSocketClient raviClient(server.GamePort());
+    ASSERT_EQ(ashaClient.Connect(asha.token).rfind("40", 0), 0u);
+    ASSERT_EQ(raviClient.Connect(ravi.token).rfind("40", 0), 0u);
+    ashaClient.Emit("joinRoom", JoinRoom(asha));
+    raviClient.Emit("joinRoom", JoinRoom(ravi));
+    std::optional<ReceivedEvent> started;
+    while ((started = raviClient.WaitFor("playerObject")) && started->argument.at(0).at("isStart") != true) {
+    }
+    ASSERT_TRUE(started);
+    const std::string tableId = started->argument.at(0).at("tableId");
+    const auto tableNow = [&] {
+        GameSocketClient client(server.GamePort());
+        client.Connect(asha.token);
+        client.Emit("userReconnect", {{"userId", asha.userId}, {"tableId", tableId}});
+        const auto report = client.WaitFor("playerObject");
+        return report ? report->argument : nlohmann::json();
+    };
+    const nlohmann::json before = tableNow();
+    ASSERT_TRUE(before.is_array());
+    const struct {
+        const char* name;
+        std::string frame;
+        bool isBinary;
+        int copies;
+    } attacks[] = {
+        {"malformed event", "42[\"diceRoll\",", false, 1},
+        {"unknown packet type", "9", false, 1},
+        {"frame past the payload limit", "42[\"sendMessage\",\"" + std::string(200000, 'x') + "\"]", false, 1},
+        {"binary data", std::string("\x01\x02\x03", 3), true, 1},
+        {"a flood", "42[\"onlinePlayerCount\",\"\"]", false, 200},
+    };
+    for (const auto& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        GameSocketClient attacker(server.GamePort());
+        ASSERT_EQ(attacker.Connect(asha.token).rfind("40", 0), 0u);
+        attacker.Emit("userReconnect", {{"userId", asha.userId}, {"tableId", tableId}});
+        ASSERT_TRUE(attacker.WaitFor("playerObject"));
+        for (int copy = 0; copy < attack.copies; ++copy) attacker.SendRaw(attack.frame, attack.isBinary);
+        EXPECT_TRUE(attacker.WaitForClose());
+        EXPECT_EQ(tableNow(), before);
+    }
+    GameSocketClient unknown(server.GamePort());
+    ASSERT_EQ(unknown.Connect(asha.token).rfind("40", 0), 0u);
+    unknown.Emit("rollTheDiceForMe", {{"diceNumber", 6}});
+    const auto refusal = unknown.WaitFor("requestRefused");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->argument.at("message"), "Unknown event");
+    EXPECT_EQ(tableNow(), before);
+    GameSocketClient refused(server.GamePort());
+    EXPECT_EQ(refused.Connect("not-a-token"), "44{\"message\":\"Unauthorized\"}");
+    raviClient.Emit("onlinePlayerCount", "");
+    EXPECT_TRUE(raviClient.WaitFor("onlinePlayerCount")) << "the server is still serving";
+}
+
+}  // namespace
+}  // namespace server::game::testing
