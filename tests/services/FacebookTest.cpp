@@ -7,6 +7,8 @@
 #include "platform/TestProfileFacebookSdk.h"
 #include "services/FacebookIntegration.h"
 
+#include <algorithm>
+
 namespace {
 
 class FacebookTest : public ServicesFixture {
@@ -111,6 +113,8 @@ TEST_F(FacebookTest, ProfilePictureAsksTheGraphWithTheTokenInAHeaderNotTheAddres
     facebook.FBLoadPic();
     ASSERT_TRUE(RunUntil([&] { return server->HitCount() == 2; }));
     std::vector<LoopbackServer::Hit> hits = server->Hits();
+    // The two downloads run side by side and may arrive in either order.
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.path > b.path; });
     EXPECT_EQ(hits[0].path, "/graph/fb-7/picture");
     EXPECT_EQ(hits[0].query, "");
     EXPECT_EQ(hits[0].authorization, "Bearer token-7");

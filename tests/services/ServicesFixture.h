@@ -44,8 +44,10 @@ struct Outcomes {
     }
 };
 
-// A real-time engine (answers come from real threads) with WebServices pointed at a loopback server, on
-// attempt time-outs of a quarter second so that time-outs and retries take no longer to test than that.
+// A real-time engine (answers come from real threads) with WebServices pointed at a loopback server. Tests
+// of time-outs and retries use attempts of a quarter second (FastSettings), so they take no longer than
+// that; the others leave five seconds, so that a slow build (ThreadSanitizer) never turns answers into
+// time-outs.
 class ServicesFixture : public ::testing::Test {
 protected:
     static constexpr double AttemptSeconds = 0.25;
@@ -62,16 +64,22 @@ protected:
         GameConstant::GAME_PORTAL_URL = savedPortal_;
     }
 
-    static ServiceSettings FastSettings() {
+    static ServiceSettings PatientSettings() {
         ServiceSettings settings;
-        settings.apiTimeOutSeconds = AttemptSeconds;
-        settings.kycApiTimeOutSeconds = AttemptSeconds;
+        settings.apiTimeOutSeconds = 5;
+        settings.kycApiTimeOutSeconds = 5;
         settings.networkCheckDelaySeconds = 0.05;
         settings.pictureTimeLimitSeconds = 5;
         return settings;
     }
+    static ServiceSettings FastSettings() {
+        ServiceSettings settings = PatientSettings();
+        settings.apiTimeOutSeconds = AttemptSeconds;
+        settings.kycApiTimeOutSeconds = AttemptSeconds;
+        return settings;
+    }
 
-    void StartWeb(ServiceSettings settings = FastSettings()) {
+    void StartWeb(ServiceSettings settings = PatientSettings()) {
         web.reset();
         web = std::make_unique<WebServices>(engine, std::move(settings), std::make_unique<FakeReachability>(reachable), folder.Path());
     }

@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <mutex>
-#include <regex>
 
 namespace {
 
@@ -137,25 +136,38 @@ TEST(UtilityTest, MoneyHasTwoDecimalsRoundedHalfAwayFromZero) {
     for (const Case& c : cases) EXPECT_EQ(Utility::ParseFloatIntoString(c.value), c.text) << c.value;
 }
 
+// The id is the prefix, then `digits` digits, then `letters` lowercase letters, and nothing else.
+bool HasShape(const std::string& id, const std::string& prefix, std::size_t digits, std::size_t letters) {
+    if (!id.starts_with(prefix) || id.size() != prefix.size() + digits + letters) return false;
+    for (std::size_t i = prefix.size(); i < id.size(); ++i) {
+        bool digit = std::isdigit(static_cast<unsigned char>(id[i])) != 0;
+        bool letter = id[i] >= 'a' && id[i] <= 'z';
+        if (i < prefix.size() + digits ? !digit : !letter) return false;
+    }
+    return true;
+}
+
 TEST(UtilityTest, OrderIdsHaveTheAskedLengthAndShape) {
     int draws = 0;
     Utility::RandomInteger counting = [&draws](int low, int high) { return low + (draws++ % (high - low + 1)); };
     struct Case {
         const char* userId;
         int limit;
-        const char* pattern;
+        const char* start;
+        std::size_t digits;
+        std::size_t letters;
     };
     const Case cases[] = {
-        {"u42", 14, "Au42[0-9]{2}[a-z]{8}"},
-        {"abcdefghijklmnopqrstuvwx", 14, "rstuvw[0-9]{2}[a-z]{6}"},  // the six characters before the last
-        {"", 14, "A[0-9]{2}[a-z]{11}"},
-        {"u42", 5, "Au42[a-z]"},    // one place left: a letter, no digits
-        {"u42", 4, "Au42"},         // no place left
-        {"u4242", 5, "Au4242"},     // one over the limit comes back unchanged
+        {"u42", 14, "Au42", 2, 8},
+        {"abcdefghijklmnopqrstuvwx", 14, "rstuvw", 2, 6},  // the six characters before the last
+        {"", 14, "A", 2, 11},
+        {"u42", 5, "Au42", 0, 1},    // one place left: a letter, no digits
+        {"u42", 4, "Au42", 0, 0},    // no place left
+        {"u4242", 5, "Au4242", 0, 0},  // one over the limit comes back unchanged
     };
     for (const Case& c : cases) {
         std::string id = Utility::GetOrderId("A", c.limit, c.userId, counting);
-        EXPECT_TRUE(std::regex_match(id, std::regex(c.pattern))) << c.userId << " " << c.limit << ": " << id;
+        EXPECT_TRUE(HasShape(id, c.start, c.digits, c.letters)) << c.userId << " " << c.limit << ": " << id;
     }
     EXPECT_EQ(Utility::GetOrderId("A", 14, "abcdefghijklmnopqrstuvwx", counting).size(), 14u);
     EXPECT_EQ(Utility::GetOrderId("ORDER", 3, "xy", counting), "ORDERx");

@@ -3,7 +3,8 @@
 #include "platform/ImageCodec.h"
 #include "platform/Json.h"
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <thread>
 
@@ -40,7 +41,9 @@ TEST_F(WebServicesTest, GoodAnswerReachesTheCallbackOnceWithItsBody) {
     EXPECT_EQ(hit.path, "/api/getRoomDetails");
     EXPECT_EQ(hit.body, "{}");
     EXPECT_EQ(hit.contentType, "application/json");
-    EXPECT_TRUE(std::regex_match(hit.idempotencyKey, std::regex("[0-9a-f]{32}"))) << hit.idempotencyKey;
+    EXPECT_EQ(hit.idempotencyKey.size(), 32u);
+    EXPECT_TRUE(std::all_of(hit.idempotencyKey.begin(), hit.idempotencyKey.end(), [](char c) { return std::isxdigit(c) && !std::isupper(c); }))
+        << hit.idempotencyKey;
     EXPECT_EQ(hit.authorization, "") << "no session yet";
 }
 
@@ -88,7 +91,7 @@ TEST_F(WebServicesTest, UnansweredRequestIsRetriedWithTheSameKeyThenNotReachable
         });
         self = &silent;
         PointAt(silent.Address());
-        StartWeb();
+        StartWeb(FastSettings());
         Outcomes outcomes;
         scheduler.RunFrame();  // requests are sent from inside frames, whose time the time-outs count from
         auto started = std::chrono::steady_clock::now();
@@ -99,6 +102,9 @@ TEST_F(WebServicesTest, UnansweredRequestIsRetriedWithTheSameKeyThenNotReachable
         ASSERT_EQ(outcomes.received.size(), 1u);
         EXPECT_EQ(outcomes.received[0].response, "");
         EXPECT_EQ(outcomes.received[0].error, "Server not reachable");
+        // On a loaded machine the last attempt may reach the server only after its time-out has passed.
+        RunUntil([&] { return silent.HitCount() >= c.attempts; });
+        RunFor(0.05);
         std::vector<LoopbackServer::Hit> hits = silent.Hits();
         ASSERT_EQ(hits.size(), c.attempts);
         for (const auto& hit : hits) EXPECT_EQ(hit.idempotencyKey, hits[0].idempotencyKey) << "the retry is the same logical request";
@@ -143,17 +149,23 @@ TEST_F(WebServicesTest, WithoutNetworkNothingIsSentAndTheErrorComesAfterTheCheck
 
 TEST_F(WebServicesTest, LateFirstAnswerIsIgnoredAndTheCallbackRunsOnce) {
     std::atomic<bool> firstAnswered{false};
-    LoopbackServer server([&firstAnswered](const httplib::Request&, httplib::Response& response, int hit) {
+    LoopbackServer* self = nullptr;
+    LoopbackServer server([&](const httplib::Request&, httplib::Response& response, int hit) {
         if (hit == 1) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(AttemptSeconds * 2));
+            // Answers only once the retry has arrived, and a moment later than the retry's own answer.
+            for (int i = 0; i < 500 && self->HitCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             response.set_content(R"({"attempt":1})", "application/json");
             firstAnswered = true;
             return;
         }
         response.set_content(R"({"attempt":2})", "application/json");
     });
+    self = &server;
     PointAt(server.Address());
-    StartWeb();
+    ServiceSettings settings = PatientSettings();
+    settings.apiTimeOutSeconds = 1;
+    StartWeb(settings);
     Outcomes outcomes;
     web->SendRequest(RequestType::WithdrawPaytm, R"({"amount":"50"})", true, true, outcomes.Callback());
     ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
@@ -168,7 +180,7 @@ TEST_F(WebServicesTest, LateFirstAnswerIsIgnoredAndTheCallbackRunsOnce) {
 }
 
 TEST_F(WebServicesTest, OversizedAndMalformedAnswersGiveAClearErrorOrTheTextAsItCame) {
-    ServiceSettings settings = FastSettings();
+    ServiceSettings settings = PatientSettings();
     settings.maxAnswerBytes = 64 * 1024;
     {
         LoopbackServer server(Answer(std::string(1024 * 1024, 'x')));
@@ -201,7 +213,8 @@ TEST_F(WebServicesTest, OversizedAndMalformedAnswersGiveAClearErrorOrTheTextAsIt
         EXPECT_EQ(outcomes.received[0].response, "");
     }
     {
-        const std::string garbage = std::string("<html>\0\xff\xfe not json", 22);
+        static constexpr char Bytes[] = "<html>\0\xff\xfe not json";
+        const std::string garbage(Bytes, sizeof Bytes - 1);
         LoopbackServer server(Answer(garbage));
         PointAt(server.Address());
         StartWeb(settings);
@@ -257,7 +270,7 @@ TEST_F(WebServicesTest, EveryRequestTypeGoesToItsPathWithPostForABodyAndGetWitho
         web->SendRequest(endpoint.type, "{}", true, true, outcomes.Callback());
         web->SendRequest(endpoint.type, "", true, true, outcomes.Callback());
     }
-    ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 2 * std::size(endpoints); }));
+    ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 2 * std::size(endpoints); }, 30));
     std::vector<LoopbackServer::Hit> hits = server.Hits();
     for (const Endpoint& endpoint : endpoints) {
         SCOPED_TRACE(RequestTypeName(endpoint.type));
@@ -294,16 +307,20 @@ TEST_F(WebServicesTest, CharactersOutsideAsciiTravelAsEscapesInJsonAndAsQuestion
 }
 
 TEST_F(WebServicesTest, RequestsOfOneMomentAreAllInFlightAndAnswerInAnyOrder) {
-    LoopbackServer server([](const httplib::Request& request, httplib::Response& response, int) {
-        // The first answers last.
-        if (request.body == R"({"n":0})") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    LoopbackServer* self = nullptr;
+    LoopbackServer server([&self](const httplib::Request& request, httplib::Response& response, int) {
+        // The first is held until the others are answered.
+        if (request.body == R"({"n":0})") self->Hold(10);
         response.set_content(request.body, "application/json");
     });
+    self = &server;
     PointAt(server.Address());
     StartWeb();
     Outcomes outcomes;
     for (int n = 0; n < 10; ++n) web->SendRequest(RequestType::DiceData, "{\"n\":" + std::to_string(n) + "}", true, true, outcomes.Callback());
-    ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 10; }));
+    ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 9; }, 30));
+    server.Release();
+    ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 10; }, 30));
     EXPECT_EQ(outcomes.received.back().response, R"({"n":0})");
     std::set<std::string> keys;
     for (const auto& hit : server.Hits()) keys.insert(hit.idempotencyKey);
