@@ -1,6 +1,4 @@
 #include "ServicesFixture.h"
-#include "core/GlobalGameManager.h"
-#include "core/PlayerPrefsData.h"
 #include "platform/Log.h"
 #include "services/AnalyticsRecorder.h"
 #include "services/AppsFlyerObject.h"
@@ -26,8 +24,7 @@ class AnalyticsTest : public ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
-        manager = std::make_unique<GlobalGameManager>(engine);
+        OpenGame();
         server = std::make_unique<LoopbackServer>([](const httplib::Request&, httplib::Response& response, int) {
             response.set_content(R"({"status":true})", "application/json");
         });
@@ -37,15 +34,11 @@ protected:
     }
     void TearDown() override {
         recorder.reset();
-        web.reset();
-        manager.reset();
-        server.reset();
-        PlayerPrefsData::Close();
         ServicesFixture::TearDown();
+        server.reset();
     }
     std::filesystem::path File() const { return folder.Path() / "analytics.jsonl"; }
 
-    std::unique_ptr<GlobalGameManager> manager;
     std::unique_ptr<LoopbackServer> server;
     std::unique_ptr<AnalyticsRecorder> recorder;
 };

@@ -1,7 +1,5 @@
 #include "CommonTemplateAssets.h"
 #include "ServicesFixture.h"
-#include "core/GlobalGameManager.h"
-#include "core/PlayerPrefsData.h"
 #include "platform/DevIdentityFacebookSdk.h"
 #include "platform/FacebookSignInPanel.h"
 #include "platform/TestProfileFacebookSdk.h"
@@ -16,7 +14,7 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         AddCommonTemplateAssets(engine.GetAssets());
-        ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
+        OpenGame();
         server = std::make_unique<LoopbackServer>([this](const httplib::Request& request, httplib::Response& response, int) {
             if (request.path == "/dev/identity" && refuseIdentity) {
                 response.status = 403;
@@ -33,11 +31,9 @@ protected:
         StartWeb();
     }
     void TearDown() override {
-        web.reset();
-        server.reset();
         engine.GetStage().RemoveOverlay();
-        PlayerPrefsData::Close();
         ServicesFixture::TearDown();
+        server.reset();
     }
 
     std::unique_ptr<platform::TestProfileFacebookSdk> TestSdk() {

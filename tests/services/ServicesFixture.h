@@ -3,6 +3,8 @@
 #include "LoopbackServer.h"
 #include "TemporaryFolder.h"
 #include "core/GameConstant.h"
+#include "core/GlobalGameManager.h"
+#include "core/PlayerPrefsData.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/NetworkReachability.h"
@@ -59,6 +61,8 @@ protected:
     }
     void TearDown() override {
         web.reset();
+        manager.reset();
+        if (PlayerPrefsData::IsOpen()) PlayerPrefsData::Close();
         GameConstant::BASE_URL = savedBase_;
         GameConstant::PAYMENT_BASE_URL = savedPayment_;
         GameConstant::GAME_PORTAL_URL = savedPortal_;
@@ -82,6 +86,21 @@ protected:
     void StartWeb(ServiceSettings settings = PatientSettings()) {
         web.reset();
         web = std::make_unique<WebServices>(engine, std::move(settings), std::make_unique<FakeReachability>(reachable), folder.Path());
+    }
+
+    // The stored records and the game manager beside the web client, as in the running game.
+    void OpenGame() {
+        ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
+        manager = std::make_unique<GlobalGameManager>(engine);
+    }
+
+    // Sends one request and waits for its outcome (an empty one, with the failure noted, if none comes).
+    Outcomes::Outcome SendAndWait(RequestType type, const std::string& body, bool isShowErrorMessage = true) {
+        Outcomes outcomes;
+        web->SendRequest(type, body, isShowErrorMessage, true, outcomes.Callback());
+        bool answered = RunUntil([&] { return !outcomes.received.empty(); }, 30);
+        EXPECT_TRUE(answered) << "no outcome for " << RequestTypeName(type);
+        return answered ? outcomes.received[0] : Outcomes::Outcome{type, "", isShowErrorMessage, "no outcome"};
     }
 
     void PointAt(const std::string& address) {
@@ -111,6 +130,7 @@ protected:
     platform::Engine engine{scheduler, random, platform::Assets{}, audio};
     platform::TemporaryFolder folder{"services"};
     std::shared_ptr<std::atomic<bool>> reachable = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<GlobalGameManager> manager;
     std::unique_ptr<WebServices> web;
 
 private:

@@ -1,6 +1,4 @@
 #include "ServicesFixture.h"
-#include "core/GlobalGameManager.h"
-#include "core/PlayerPrefsData.h"
 #include "platform/Log.h"
 #include "services/LoginExchange.h"
 
@@ -13,8 +11,7 @@ class SessionTest : public ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
-        manager = std::make_unique<GlobalGameManager>(engine);
+        OpenGame();
         server = std::make_unique<LoopbackServer>([](const httplib::Request& request, httplib::Response& response, int) {
             if (request.path == "/api/login") {
                 return response.set_content(R"({"status":true,"success":1,"result":{"userId":"u1","token":"secret-token-123"}})", "application/json");
@@ -24,21 +21,13 @@ protected:
         PointAt(server->Address());
     }
     void TearDown() override {
-        web.reset();
-        manager.reset();
-        server.reset();
-        PlayerPrefsData::Close();
         ServicesFixture::TearDown();
+        server.reset();
     }
 
-    void Send(RequestType type, const std::string& body) {
-        Outcomes outcomes;
-        web->SendRequest(type, body, true, true, outcomes.Callback());
-        ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
-    }
+    void Send(RequestType type, const std::string& body) { SendAndWait(type, body); }
     std::string LastAuthorization() const { return server->Hits().back().authorization; }
 
-    std::unique_ptr<GlobalGameManager> manager;
     std::unique_ptr<LoopbackServer> server;
 };
 

@@ -186,11 +186,9 @@ TEST_F(WebServicesTest, OversizedAndMalformedAnswersGiveAClearErrorOrTheTextAsIt
         LoopbackServer server(Answer(std::string(1024 * 1024, 'x')));
         PointAt(server.Address());
         StartWeb(settings);
-        Outcomes outcomes;
-        web->SendRequest(RequestType::GetRechargeHistoryData, "{}", true, true, outcomes.Callback());
-        ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
-        EXPECT_EQ(outcomes.received[0].error, "Answer too large: more than 65536 bytes");
-        EXPECT_EQ(outcomes.received[0].response, "");
+        Outcomes::Outcome outcome = SendAndWait(RequestType::GetRechargeHistoryData, "{}");
+        EXPECT_EQ(outcome.error, "Answer too large: more than 65536 bytes");
+        EXPECT_EQ(outcome.response, "");
     }
     struct Case {
         const char* name;
@@ -206,11 +204,9 @@ TEST_F(WebServicesTest, OversizedAndMalformedAnswersGiveAClearErrorOrTheTextAsIt
         RawAnswerServer server(c.answer);
         PointAt(server.Address());
         StartWeb(settings);
-        Outcomes outcomes;
-        web->SendRequest(RequestType::GetGameVersion, "", true, true, outcomes.Callback());
-        ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
-        EXPECT_NE(outcomes.received[0].error, "");
-        EXPECT_EQ(outcomes.received[0].response, "");
+        Outcomes::Outcome outcome = SendAndWait(RequestType::GetGameVersion, "");
+        EXPECT_NE(outcome.error, "");
+        EXPECT_EQ(outcome.response, "");
     }
     {
         static constexpr char Bytes[] = "<html>\0\xff\xfe not json";
@@ -218,12 +214,10 @@ TEST_F(WebServicesTest, OversizedAndMalformedAnswersGiveAClearErrorOrTheTextAsIt
         LoopbackServer server(Answer(garbage));
         PointAt(server.Address());
         StartWeb(settings);
-        Outcomes outcomes;
-        web->SendRequest(RequestType::GetMaintenance, "{}", true, true, outcomes.Callback());
-        ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
-        EXPECT_EQ(outcomes.received[0].error, "");
-        EXPECT_EQ(outcomes.received[0].response, garbage) << "the body comes as it was, for the handler's own reading";
-        EXPECT_FALSE(platform::ParseJson(outcomes.received[0].response).ok());
+        Outcomes::Outcome outcome = SendAndWait(RequestType::GetMaintenance, "{}");
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.response, garbage) << "the body comes as it was, for the handler's own reading";
+        EXPECT_FALSE(platform::ParseJson(outcome.response).ok());
     }
 }
 
