@@ -300,6 +300,22 @@ TEST_F(WebServicesTest, CharactersOutsideAsciiTravelAsEscapesInJsonAndAsQuestion
     EXPECT_EQ(WebServices::EncodeBody("a\xff" "b"), "a?b");
 }
 
+TEST_F(WebServicesTest, FormDataIsSentEncodedInsteadOfTheText) {
+    LoopbackServer server(Answer("{}"));
+    PointAt(server.Address());
+    StartWeb();
+    FormData form;
+    form.AddField("name", "Asha Rao");
+    form.AddField("note", "a&b=c ₹");
+    Outcomes outcomes;
+    web->SendRequest(RequestType::Report, "ignored", true, true, outcomes.Callback(), &form);
+    ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
+    LoopbackServer::Hit hit = server.Hits()[0];
+    EXPECT_EQ(hit.method, "POST");
+    EXPECT_EQ(hit.body, "name=Asha+Rao&note=a%26b%3Dc+%E2%82%B9");
+    EXPECT_EQ(hit.contentType, "application/x-www-form-urlencoded");
+}
+
 TEST_F(WebServicesTest, RequestsOfOneMomentAreAllInFlightAndAnswerInAnyOrder) {
     LoopbackServer* self = nullptr;
     LoopbackServer server([&self](const httplib::Request& request, httplib::Response& response, int) {
