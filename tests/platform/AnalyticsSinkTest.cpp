@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 
 namespace platform {
 namespace {
@@ -32,7 +32,16 @@ TEST(AnalyticsSinkTest, EachRecordIsOneLineStartingWithItsTimeAndLinesAccumulate
     later.Append(Json::object({{"kind", "attribution"}}));
     std::vector<std::string> lines = Lines(file);
     ASSERT_EQ(lines.size(), 2u) << "a later run appends";
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z","kind":"attribution"\})"))) << lines[1];
+    // {"time":"YYYY-MM-DDTHH:MM:SS.mmmZ","kind":"attribution"} with digits where the shape says 9.
+    const std::string shape = R"({"time":"9999-99-99T99:99:99.999Z","kind":"attribution"})";
+    ASSERT_EQ(lines[1].size(), shape.size()) << lines[1];
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == '9') {
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(lines[1][i]))) << lines[1];
+        } else {
+            EXPECT_EQ(lines[1][i], shape[i]) << lines[1];
+        }
+    }
 }
 
 TEST(AnalyticsSinkTest, UnwritableFileIsAnErrorAndAppendsNothing) {
