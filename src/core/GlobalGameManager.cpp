@@ -114,6 +114,8 @@ void GlobalGameManager::LogOut() {
     SetPlayerPersonalDetails(details);
     SetPlayerProgressData(nullptr, false);
     PlayerPrefsData::ClearPassword();
+    // The session token is a credential too: it goes with the password.
+    if (hooks.forgetSession) hooks.forgetSession();
     if (hooks.refreshMenuPicture) hooks.refreshMenuPicture();
 }
 

@@ -31,6 +31,7 @@ public:
     struct Hooks {
         std::function<void()> showLoginPrompt;                         // main menu: "Please login to continue."
         std::function<void(const std::string&)> uploadProgress;        // web services: the progress body
+        std::function<void()> forgetSession;                           // web services: the session token
         std::function<void()> facebookLogOut;                          // registration: the Facebook session
         std::function<void()> refreshMenuPicture;                      // main menu header
         std::function<void()> gameResumed;                             // game-server client

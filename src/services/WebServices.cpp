@@ -47,11 +47,17 @@ WebServices::WebServices(platform::Engine& engine, ServiceSettings settings, std
         GlobalGameManager::instance->hooks.uploadProgress = [](const std::string& body) {
             if (instance) instance->SendRequest(RequestType::UpdatePlayerProgressData, body, true, true, nullptr);
         };
+        GlobalGameManager::instance->hooks.forgetSession = [] {
+            if (instance) instance->ForgetSession();
+        };
     }
 }
 
 WebServices::~WebServices() {
-    if (GlobalGameManager::instance) GlobalGameManager::instance->hooks.uploadProgress = nullptr;
+    if (GlobalGameManager::instance) {
+        GlobalGameManager::instance->hooks.uploadProgress = nullptr;
+        GlobalGameManager::instance->hooks.forgetSession = nullptr;
+    }
     if (instance == this) instance = nullptr;
     owner_.reset();
     http_.reset();
@@ -145,10 +151,15 @@ platform::HttpRequest WebServices::BuildHttpRequest(const APIRequests& request) 
     return http;
 }
 
-void WebServices::AddSessionHeader(platform::HttpRequest& request) const {
+std::string WebServices::SessionTokenOfLiveAccount() const {
     // The token speaks only for the account it was issued to: after a log-out or for a guest it stays home.
-    if (!session_.HasToken() || session_.OwnerUserId() != LiveUserId()) return;
-    request.headers.emplace_back("Authorization", "Bearer " + session_.Token());
+    if (!session_.HasToken() || session_.OwnerUserId() != LiveUserId()) return {};
+    return session_.Token();
+}
+
+void WebServices::AddSessionHeader(platform::HttpRequest& request) const {
+    std::string token = SessionTokenOfLiveAccount();
+    if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
 }
 
 std::string WebServices::LiveUserId() {

@@ -70,6 +70,9 @@ public:
     // Ends the web session: the token is revoked at the back end (best effort) and forgotten here.
     void ForgetSession();
     bool HasSession() const { return session_.HasToken(); }
+    // The session token of the logged-in account, for the game server's connect payload; empty for a guest or
+    // when the stored token belongs to another account.
+    std::string SessionTokenOfLiveAccount() const;
 
     const ServiceSettings& Settings() const { return settings_; }
     // This installation's identifier and the machine's details, for the bodies that carry them.

@@ -66,8 +66,9 @@ TEST_F(GlobalGameManagerTest, LogOutForgetsTheAccountButKeepsTheLoginTypeAndVeri
     details.isKycApproved = true;
     manager.SetPlayerPersonalDetails(details);
     manager.GetPlayerProgressData().Counter(GameMode::ONLINE, MatchCounters::ClassicWin) = 3;
-    bool facebookLoggedOut = false;
+    bool facebookLoggedOut = false, sessionForgotten = false;
     manager.hooks.facebookLogOut = [&] { facebookLoggedOut = true; };
+    manager.hooks.forgetSession = [&] { sessionForgotten = true; };
     manager.LogOut();
     EXPECT_EQ(details.userName, "Guest");
     EXPECT_EQ(details.coins, "000");
@@ -77,6 +78,7 @@ TEST_F(GlobalGameManagerTest, LogOutForgetsTheAccountButKeepsTheLoginTypeAndVeri
     EXPECT_FALSE(details.isKycApproved);
     EXPECT_EQ(manager.GetPlayerProgressData().Counter(GameMode::ONLINE, MatchCounters::ClassicWin), 0);
     EXPECT_TRUE(facebookLoggedOut);
+    EXPECT_TRUE(sessionForgotten);
     Restart();
     EXPECT_EQ(PlayerPrefsData::GetPlayerPersonalDetails().record->password, "");
 }
