@@ -13,7 +13,9 @@
 #include "platform/SceneRenderer.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "services/ServicesRuntime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iomanip>
@@ -31,6 +33,7 @@ Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
     if (gameManager_) gameManager_->OnApplicationQuit();
+    services_.reset();
     engine_.reset();
     gameManager_.reset();
     PlayerPrefsData::Close();
@@ -53,8 +56,23 @@ bool Application::OpenBackend() {
     return false;
 }
 
+// Each NAME=VALUE goes to the settings that know the name: the service settings (time-outs, outside
+// accounts) or the address settings, which refuse a name nobody knows.
+std::string Application::ConfigureSettings() {
+    std::vector<std::string> names = ServiceSettings::Names();
+    std::vector<std::string> addressSettings, serviceSettings;
+    for (const std::string& entry : options_.settings) {
+        std::string name = entry.substr(0, entry.find('='));
+        bool isService = std::find(names.begin(), names.end(), name) != names.end();
+        (isService ? serviceSettings : addressSettings).push_back(entry);
+    }
+    std::string error = GameConstant::Configure(addressSettings, platform::DataFolder::ProcessEnvironment);
+    if (!error.empty()) return error;
+    return serviceSettings_.Configure(serviceSettings, platform::DataFolder::ProcessEnvironment);
+}
+
 bool Application::OpenStorage() {
-    std::string error = GameConstant::Configure(options_.settings, platform::DataFolder::ProcessEnvironment);
+    std::string error = ConfigureSettings();
     if (!error.empty()) {
         std::cerr << "quilla-ludo: " << error << "\n";
         return false;
@@ -64,6 +82,7 @@ bool Application::OpenStorage() {
         std::cerr << "quilla-ludo: " << folder.error << "\n";
         return false;
     }
+    dataFolder_ = folder.path;
     error = PlayerPrefsData::Open(folder.path);
     if (!error.empty()) {
         std::cerr << "quilla-ludo: cannot open the stored preferences: " << error << "\n";
@@ -88,6 +107,8 @@ bool Application::BuildEngine() {
     engine_->SetBackend(backend_.get());
     RegisterGameComponents(engine_->Components());
     gameManager_ = std::make_unique<GlobalGameManager>(*engine_);
+    // A simulation plays on the device alone: it needs no web client, analytics or Facebook.
+    if (!options_.simulate) services_ = std::make_unique<ServicesRuntime>(*engine_, serviceSettings_, dataFolder_);
     platform::LogInfo("seed " + std::to_string(seed));
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppOptions.h"
+#include "services/ServiceSettings.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -14,6 +15,7 @@ class Scheduler;
 }  // namespace platform
 class AutomationDriver;
 class GlobalGameManager;
+class ServicesRuntime;
 
 // The game process: picks the back end (window or headless), builds the engine around it, shows the first
 // scene and runs the main loop until the player, the automation driver or --duration ends it.
@@ -27,6 +29,7 @@ public:
 
 private:
     bool OpenBackend();
+    std::string ConfigureSettings();
     bool OpenStorage();
     bool BuildEngine();
     bool ShowFirstScene();
@@ -43,5 +46,8 @@ private:
     std::unique_ptr<platform::Scheduler> scheduler_;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<GlobalGameManager> gameManager_;
+    std::unique_ptr<ServicesRuntime> services_;
+    ServiceSettings serviceSettings_;
+    std::filesystem::path dataFolder_;
     std::filesystem::path simulationFolder_;
 };

@@ -3,6 +3,7 @@
 #include "match/AIManager.h"
 #include "match/DiceScript.h"
 #include "match/InGameManager.h"
+#include "match/InGameSocketScreens.h"
 #include "match/PlayerScript.h"
 #include "match/TokenScript.h"
 #include "match/WinningScreenManager.h"
@@ -36,5 +37,6 @@ void RegisterMatchComponents(platform::ComponentRegistry& registry) {
     registry.RegisterPlain<TokenScript>("TokenScript");
     registry.RegisterPlain<DiceScript>("DiceScript");
     registry.RegisterPlain<AIManager>("AIManager");
+    registry.RegisterPlain<InGameSocketScreens>("InGameSocketScreens");
     registry.Register("WinningScreenManager", MakeWinningScreenManager);
 }
