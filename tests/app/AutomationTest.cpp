@@ -102,3 +102,28 @@ TEST(ProgramTest, AnUnknownFlagExitsWithTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramTest, EachSettingGoesToTheSettingsThatKnowItAndAnUnknownOneStopsTheStart) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla-settings-" + std::to_string(getpid()));
+    struct Case {
+        const char* setting;
+        int status;
+    } cases[] = {
+        {"BASE_URL=http://127.0.0.1:9/api", 0},
+        {"API_TIME_OUT_SECONDS=3", 0},
+        {"API_TIME_OUT_SECONDS=soon", 1},
+        {"NO_SUCH_SETTING=1", 1},
+    };
+    for (const Case& c : cases) {
+        ChildProcess game({{QUILLA_LUDO_PROGRAM, "--headless", "--duration", "0", "--data-dir", folder.string(), "--set", c.setting},
+                           {},
+                           {},
+                           true});
+        EXPECT_EQ(game.Wait(), c.status) << c.setting;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
