@@ -127,6 +127,11 @@ void GlobalGameManager::sendEventsMoney(const std::string& eventName, const std:
     if (hooks.attributionEvent) hooks.attributionEvent(eventName, amount);
 }
 
+void GlobalGameManager::LogAnalyticsEvent(const std::string& eventName, const std::string& parameter, const std::string& sixth,
+                                          const std::string& tenth) {
+    if (hooks.analyticsEvent) hooks.analyticsEvent(eventName, parameter, sixth, tenth);
+}
+
 void GlobalGameManager::OnApplicationResumed() {
     if (hooks.gameResumed) hooks.gameResumed();
 }

@@ -37,6 +37,8 @@ public:
         std::function<void()> gameResumed;                             // game-server client
         std::function<void()> stopMatch;                               // match driver, when the app quits
         std::function<void(const std::string&, const std::string&)> attributionEvent;  // name, amount
+        // analytics: event, parameter, sixth and tenth parameters
+        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> analyticsEvent;
     };
 
     // Registers itself and loads the four records; each unreadable one falls back to its defaults, which
@@ -70,6 +72,10 @@ public:
     void LogOut();
     void sendEvents(const std::string& eventName);
     void sendEventsMoney(const std::string& eventName, const std::string& amount);
+    // An analytics event with its parameter (and the sixth and tenth parameters where the event has them);
+    // nothing happens when no analytics service runs.
+    void LogAnalyticsEvent(const std::string& eventName, const std::string& parameter, const std::string& sixth = {},
+                           const std::string& tenth = {});
 
     // The app came back from the background.
     void OnApplicationResumed();

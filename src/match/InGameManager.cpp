@@ -124,7 +124,19 @@ void InGameManager::Start() {
     game->ToggleFirstTimeLoadBool(false);
     FitBackground();
     PlacePanels();
+    LogMatchStart(matchDetails.gameMode);
     if (matchDetails.gameMode == GameMode::OFFLINE) StartPracticeMatch(matchDetails);
+}
+
+void InGameManager::LogMatchStart(GameMode mode) {
+    GlobalGameManager* game = GlobalGameManager::instance;
+    if (mode == GameMode::OFFLINE) {
+        game->LogAnalyticsEvent("PracticeMode", "PlayPracticeMode");
+    } else if (mode == GameMode::ONLINE) {
+        game->LogAnalyticsEvent("Online_Multiplayer", "OnlineMultiplayer_Start");
+    } else {
+        game->LogAnalyticsEvent("Play_With_Friends", "PlayWithFriends_Start");
+    }
 }
 
 void InGameManager::InstallUiHooks() {

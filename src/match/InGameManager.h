@@ -95,6 +95,7 @@ private:
     void SeatParticipants(MatchDetails& matchDetails);
     void PutTokensInYards();
     void InstallUiHooks();
+    void LogMatchStart(GameMode mode);
     std::vector<PlayersOnSamePos> GroupTokensOnSamePos() const;
     platform::Routine SwitchTurnAfterDelay(bool isPlayAgain, std::string userIdWhosTurn);
     platform::Routine ValidateTokensAfterDelay();

@@ -53,6 +53,7 @@ void WinningScreenManager::ShowDetails() {
     onlineModeScreen->SetActive(!isOffline);
     offlineModeScreen->SetActive(isOffline);
     CountResult(isWon);
+    LogResult(isWon);
     if (isOffline) {
         ShowPracticeDetails();
     } else {
@@ -66,6 +67,18 @@ void WinningScreenManager::CountResult(bool isWon) {
     const MatchDetails& match = *Match();
     PlayerProgressData& progress = GlobalGameManager::instance->GetPlayerProgressData();
     ++progress.Counter(match.gameMode, ResultCounter(match.isQuickMode, isWon));
+}
+
+void WinningScreenManager::LogResult(bool isWon) {
+    GameMode mode = Match()->gameMode;
+    std::string outcome = isWon ? "win" : "lose";
+    if (mode == GameMode::OFFLINE) {
+        GlobalGameManager::instance->LogAnalyticsEvent("PracticeMode", "PracticeModeEnd", outcome);
+    } else if (mode == GameMode::ONLINE) {
+        GlobalGameManager::instance->LogAnalyticsEvent("Online_Multiplayer", "OnlineMultiplayer_End", outcome, "source");
+    } else {
+        GlobalGameManager::instance->LogAnalyticsEvent("Play_With_Friends", "PlayWithFriends_End", outcome, "source");
+    }
 }
 
 void WinningScreenManager::ShowOnlineDetails(bool isWon) {

@@ -40,6 +40,7 @@ private:
     void ShowOnlineDetails(bool isWon);
     void ShowPracticeDetails();
     void CountResult(bool isWon);
+    void LogResult(bool isWon);
     void PlayResultSound(bool isWon);
     void SetText(platform::Node* root, const std::string& path, const std::string& text);
 

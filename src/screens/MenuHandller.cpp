@@ -110,5 +110,6 @@ void MenuHandller::StartPracticeMatch() {
     MatchDetails& match = GlobalGameManager::instance->GetMatchDetails();
     match.isQuickMode = false;
     match.gameMode = GameMode::OFFLINE;
+    GlobalGameManager::instance->LogAnalyticsEvent("Main_Menu", "PracticeMode");
     MainMenuController::instance->LoadInGameScene();
 }

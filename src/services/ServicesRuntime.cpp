@@ -1,5 +1,6 @@
 #include "services/ServicesRuntime.h"
 
+#include "core/GlobalGameManager.h"
 #include "platform/DevIdentityFacebookSdk.h"
 #include "platform/Engine.h"
 #include "platform/TestProfileFacebookSdk.h"
@@ -10,9 +11,19 @@ ServicesRuntime::ServicesRuntime(platform::Engine& engine, ServiceSettings setti
     analytics_ = std::make_unique<FireBaseAnalyticsIntegration>(engine.GetScheduler(), *recorder_);
     attribution_ = std::make_unique<AppsFlyerObject>(settings.appsFlyerDevKey, *recorder_);
     facebook_ = std::make_unique<FacebookIntegration>(engine, MakeFacebookSdk(engine, *web_, settings, dataFolder), settings);
+    if (GlobalGameManager::instance) {
+        GlobalGameManager::instance->hooks.analyticsEvent = [this](const std::string& event, const std::string& parameter,
+                                                                   const std::string& sixth, const std::string& tenth) {
+            FireBaseAnalyticsIntegration::Params params;
+            params.Param_6 = sixth;
+            params.Param_10 = tenth;
+            analytics_->LogEvent(event, parameter, params, 1);
+        };
+    }
 }
 
 ServicesRuntime::~ServicesRuntime() {
+    if (GlobalGameManager::instance) GlobalGameManager::instance->hooks.analyticsEvent = nullptr;
     facebook_.reset();
     attribution_.reset();
     analytics_.reset();

@@ -48,6 +48,11 @@ protected:
 
 TEST_P(FullMatchTest, PlaysToTheEndAndRanksTheFinishers) {
     int players = GetParam();
+    std::vector<std::string> analytics;
+    environment->Game().hooks.analyticsEvent = [&](const std::string& event, const std::string& parameter, const std::string& sixth,
+                                                   const std::string& tenth) {
+        analytics.push_back(event + "/" + parameter + "/" + sixth + "/" + tenth);
+    };
     Start(players, BoardColors::BLUE, false);
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -70,6 +75,8 @@ TEST_P(FullMatchTest, PlaysToTheEndAndRanksTheFinishers) {
     }
     MatchCounters counted = isWon ? MatchCounters::ClassicWin : MatchCounters::ClassicLose;
     EXPECT_EQ(environment->Game().GetPlayerProgressData().Counter(GameMode::OFFLINE, counted), 1);
+    EXPECT_EQ(analytics, (std::vector<std::string>{"PracticeMode/PlayPracticeMode//",
+                                                   std::string("PracticeMode/PracticeModeEnd/") + (isWon ? "win" : "lose") + "/"}));
 
     for (std::size_t i = 1; i < log.rolls.size(); ++i) {
         // Each seat's own rolls: never two sixes in a row.
