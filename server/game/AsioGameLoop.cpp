@@ -31,7 +31,9 @@ void AsioGameLoop::StopThread() {
     if (!thread_.joinable()) return;
     asio::post(impl_->context, [this] {
         // Pending timers would keep the context running; they belong to objects that are going away.
-        for (auto& [id, timer] : impl_->timers) timer->cancel();
+        for (auto& [id, timer] : impl_->timers) {
+            if (timer) timer->cancel();
+        }
         impl_->timers.clear();
         impl_->keepRunning.reset();
         // The owner closed every connection before; reads still unwinding are dropped with the context.
@@ -40,10 +42,17 @@ void AsioGameLoop::StopThread() {
     thread_.join();
 }
 
-asio::io_context& AsioGameLoop::Context() { return impl_->context; }
-
 GameLoop::TimerId AsioGameLoop::Schedule(Milliseconds delay, std::function<void()> work) {
     const TimerId id = impl_->nextTimer++;
+    if (delay <= Milliseconds::zero()) {
+        // Work due at once is posted: arming the system timer for it would cost two system calls a time.
+        impl_->timers.emplace(id, nullptr);
+        asio::post(impl_->context, [this, id, work = std::move(work)] {
+            if (impl_->timers.erase(id) == 0) return;
+            work();
+        });
+        return id;
+    }
     auto timer = std::make_unique<asio::steady_timer>(impl_->context, delay);
     timer->async_wait([this, id, work = std::move(work)](const boost::system::error_code& error) {
         if (error) return;
@@ -58,7 +67,7 @@ GameLoop::TimerId AsioGameLoop::Schedule(Milliseconds delay, std::function<void(
 void AsioGameLoop::Cancel(TimerId timer) {
     const auto found = impl_->timers.find(timer);
     if (found == impl_->timers.end()) return;
-    found->second->cancel();
+    if (found->second) found->second->cancel();
     impl_->timers.erase(found);
 }
 

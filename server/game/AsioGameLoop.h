@@ -5,14 +5,10 @@
 
 #include "server/game/GameLoop.h"
 
-namespace boost::asio {
-class io_context;
-}
-
 namespace server::game {
 
-// The game loop on an Asio io_context run by one thread of its own. The WebSocket connections are moved
-// onto the same context, so their reads, writes and the game logic never need a lock between them.
+// The game loop on an Asio io_context run by one thread of its own, apart from the listener's threads that
+// read and write the connections.
 class AsioGameLoop final : public GameLoop {
 public:
     AsioGameLoop();
@@ -23,7 +19,6 @@ public:
     void StartThread();
     // Lets the thread finish the work in hand and joins it; idempotent.
     void StopThread();
-    boost::asio::io_context& Context();
 
     TimerId Schedule(Milliseconds delay, std::function<void()> work) override;
     void Cancel(TimerId timer) override;

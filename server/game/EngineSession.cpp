@@ -102,6 +102,9 @@ void EngineSession::Poll(net::Responder respond) {
     }
     pendingPoll_ = std::move(respond);
     FlushPoll();
+    // A poll that reaches us after the probe was answered would be held while the client waits for it to
+    // end before it switches; it ends at once.
+    if (pendingPoll_ && isProbed_) AnswerPoll("6");
 }
 
 void EngineSession::Receive(std::string_view body, net::Responder respond) {

@@ -100,7 +100,7 @@ void GameServer::Impl::HandleRequest(net::HttpRequest request, net::Responder re
 
 void GameServer::Impl::HandleUpgrade(std::unique_ptr<net::UpgradedConnection> connection) {
     WebSocketLink::TakeOver(
-        std::move(connection), loop.Context(), options.engine.maxPayload,
+        std::move(connection), loop, options.engine.maxPayload,
         [this](const net::HttpRequest& request) -> std::optional<net::HttpResponse> {
             if (!IsEnginePath(request.path)) return NotFound();
             return engine.CheckWebSocket(request);

@@ -20,7 +20,7 @@ namespace server::game {
 struct GameServerOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 3012;  // 0 picks a free port; Port() tells which
-    // Threads of the HTTP listener (long-polling requests); WebSockets move to the game loop.
+    // Threads of the HTTP listener: long-polling requests, and the reads and writes of every WebSocket.
     int listenerThreads = 2;
     int storeThreads = 4;
     EngineOptions engine;

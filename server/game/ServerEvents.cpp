@@ -7,12 +7,18 @@ SharedPacket ServerEvents::Event(std::string_view name, const Json& argument) {
     return MakePacket("42" + event.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+// The events of every turn are written as text straight away; ids are digits and a sign, needing no escapes.
+SharedPacket ServerEvents::CountDown(std::string_view name, int secondsLeft) {
+    return MakePacket("42[\"" + std::string(name) + "\"," + std::to_string(secondsLeft) + "]");
+}
+
 SharedPacket ServerEvents::DiceResult(const std::string& userId, int diceNumber) {
-    return Event("diceResult", Json{{"userId", userId}, {"diceNumber", diceNumber}});
+    return MakePacket("42[\"diceResult\",{\"userId\":\"" + userId + "\",\"diceNumber\":" + std::to_string(diceNumber) + "}]");
 }
 
 SharedPacket ServerEvents::MoveTokenResult(const std::string& userId, int tokenIndex, int diceNumber) {
-    return Event("moveTokenResult", Json{{"userId", userId}, {"tokenIndex", tokenIndex}, {"diceNum", diceNumber}});
+    return MakePacket("42[\"moveTokenResult\",{\"userId\":\"" + userId + "\",\"tokenIndex\":" + std::to_string(tokenIndex) +
+                      ",\"diceNum\":" + std::to_string(diceNumber) + "}]");
 }
 
 SharedPacket ServerEvents::SendMessage(const std::string& from, const std::string& to, const std::string& title,

@@ -10,7 +10,8 @@
 namespace server::game {
 
 // The events the game server sends, each as the ready Engine.IO text of a one-argument event
-// ("42[name, argument]"), with the payload keys the client reads, in the order the game lists them.
+// ("42[name, argument]"), with the payload keys the client reads, in the order the game lists them. The
+// table's report is PlayerReport's.
 class ServerEvents {
 public:
     using Json = nlohmann::ordered_json;
@@ -19,9 +20,8 @@ public:
 
     static SharedPacket Event(std::string_view name, const Json& argument);
 
-    static SharedPacket PlayerObject(const Json& seatEntries) { return Event("playerObject", seatEntries); }
-    static SharedPacket StartRoundWaiting(int secondsLeft) { return Event("startRoundWaiting", secondsLeft); }
-    static SharedPacket RollDiceTimer(int secondsLeft) { return Event("rollDiceTimer", secondsLeft); }
+    static SharedPacket StartRoundWaiting(int secondsLeft) { return CountDown("startRoundWaiting", secondsLeft); }
+    static SharedPacket RollDiceTimer(int secondsLeft) { return CountDown("rollDiceTimer", secondsLeft); }
     static SharedPacket DiceResult(const std::string& userId, int diceNumber);
     static SharedPacket MoveTokenResult(const std::string& userId, int tokenIndex, int diceNumber);
     static SharedPacket UserReconnectMsg(std::string_view text) { return Event("userReconnectMsg", text); }
@@ -33,6 +33,9 @@ public:
     static SharedPacket OnlinePlayerCount(int online, int inPrivateRooms);
     // Not one of the game's own events: the reason a request changed nothing, for logs and newer clients.
     static SharedPacket RequestRefused(std::string_view event, std::string_view message);
+
+private:
+    static SharedPacket CountDown(std::string_view name, int secondsLeft);
 };
 
 }  // namespace server::game

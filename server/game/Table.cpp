@@ -5,6 +5,9 @@
 #include "rules/ComputerOpponent.h"
 #include "rules/MoveRules.h"
 #include "rules/TurnRules.h"
+#include <nlohmann/json.hpp>
+
+#include "server/game/PlayerReport.h"
 #include "server/game/ServerEvents.h"
 
 namespace server::game {
@@ -13,15 +16,6 @@ namespace {
 
 constexpr GameLoop::Milliseconds kSecond{1000};
 constexpr int kMaxSettleAttempts = 5;
-
-const char* StatusText(SeatStatus status) {
-    switch (status) {
-        case SeatStatus::Active: return "Active";
-        case SeatStatus::Left: return "Left";
-        case SeatStatus::Eliminated: return "Eliminated";
-    }
-    return "Left";
-}
 
 }  // namespace
 
@@ -94,8 +88,8 @@ void Table::Abandon() {
 
 void Table::Seat(const PlayerIdentity& identity, ConnectionId connection) {
     if (!HasFreeSeat() || FindSeat(identity.accountId) >= 0) return;
-    seats_.push_back(TableSeat{identity.accountId, std::to_string(identity.accountId), identity.userName, false,
-                               services_.settings.lives, SeatStatus::Active, connection});
+    seats_.push_back(MakeSeat(identity.accountId, std::to_string(identity.accountId), identity.userName, false));
+    seats_.back().connection = connection;
     services_.host.OnSeatTaken(*this, identity.accountId);
     if (!countdownTimer_.IsPending()) StartCountdown();
     Broadcast(Report());
@@ -162,8 +156,7 @@ void Table::RemoveWaitingSeat(int seat) {
 void Table::FillWithComputers() {
     while (static_cast<int>(seats_.size()) < terms_.players) {
         ++computersMade_;
-        seats_.push_back(TableSeat{0, std::to_string(-computersMade_), "CPU_" + std::to_string(computersMade_), true,
-                                   services_.settings.lives, SeatStatus::Active, kNoConnection});
+        seats_.push_back(MakeSeat(0, std::to_string(-computersMade_), "CPU_" + std::to_string(computersMade_), true));
     }
 }
 
@@ -409,35 +402,12 @@ void Table::ComputerMove() {
     DoMove(current_, token);
 }
 
-nlohmann::ordered_json Table::SeatEntry(int seat) const {
-    const TableSeat& player = seats_[static_cast<std::size_t>(seat)];
-    const bool isStarted = phase_ == TablePhase::Running || phase_ == TablePhase::Finished;
-    const bool isTurn = phase_ == TablePhase::Running && seat == current_;
-    auto tokens = nlohmann::ordered_json::array();
-    for (int token = 0; token < rules::Board::TOTAL_TOKENS; ++token) {
-        const int position = isStarted ? std::max(0, board_.TokenPosition(BoardSeat(seat), token)) : 0;
-        tokens.push_back({{"tokenIndex", token}, {"position", position}});
-    }
-    return {{"userId", player.userId},
-            {"userName", player.userName},
-            {"type", player.isBot ? "Bot" : "Real"},
-            {"image", ""},
-            {"status", StatusText(player.status)},
-            {"totalLifes", player.lives},
-            {"fourToken", std::move(tokens)},
-            {"randomBooster", 0},
-            {"choiseBooster", 0},
-            {"isturn", isTurn},
-            {"nextturndice", isTurn ? dice_ : 0},
-            {"isWin", seat == winner_},
-            {"isStart", isStarted},
-            {"tableId", terms_.tableId}};
-}
+SharedPacket Table::Report() const { return PlayerReport::Write(*this); }
 
-SharedPacket Table::Report() const {
-    auto entries = nlohmann::ordered_json::array();
-    for (std::size_t seat = 0; seat < seats_.size(); ++seat) entries.push_back(SeatEntry(static_cast<int>(seat)));
-    return ServerEvents::PlayerObject(entries);
+TableSeat Table::MakeSeat(std::int64_t accountId, std::string userId, std::string userName, bool isBot) const {
+    std::string nameJson = nlohmann::json(userName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return TableSeat{accountId, std::move(userId), std::move(userName), std::move(nameJson), isBot, services_.settings.lives,
+                     SeatStatus::Active, kNoConnection};
 }
 
 void Table::Broadcast(const SharedPacket& packet) const {

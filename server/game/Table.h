@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "rules/TableState.h"
 #include "server/game/LoopTimer.h"
 #include "server/game/PlayerIdentity.h"
@@ -58,10 +56,12 @@ public:
     // A chat line or gift, sent on to every other seat.
     TableRefusal Relay(std::int64_t accountId, ConnectionId connection, const SharedPacket& message);
 
-    // For tests and the log: the positions as the rules keep them.
+    // Where the table stands, for its report and for tests.
+    const std::vector<TableSeat>& Seats() const { return seats_; }
     const rules::TableState& Board() const { return board_; }
     int CurrentSeat() const { return current_; }
     int AnnouncedDice() const { return dice_; }
+    int Winner() const { return winner_; }
     // Where a seat of the report sits on the board: two players sit opposite, as every client seats them.
     int BoardSeat(int seat) const;
 
@@ -98,8 +98,8 @@ private:
     void ComputerRoll();
     void ComputerMove();
 
-    nlohmann::ordered_json SeatEntry(int seat) const;
     SharedPacket Report() const;
+    TableSeat MakeSeat(std::int64_t accountId, std::string userId, std::string userName, bool isBot) const;
     void Broadcast(const SharedPacket& packet) const;
     void BroadcastExcept(int seat, const SharedPacket& packet) const;
     void SendTo(int seat, const SharedPacket& packet) const;

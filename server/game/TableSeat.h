@@ -14,6 +14,8 @@ struct TableSeat {
     std::int64_t accountId = 0;  // 0 for a computer player
     std::string userId;          // as the reports carry it: the account id, or a negative number for a computer
     std::string userName;
+    // The name as JSON text, escaped once when the seat is taken, for the reports of every turn.
+    std::string userNameJson;
     bool isBot = false;
     int lives = 0;
     SeatStatus status = SeatStatus::Active;

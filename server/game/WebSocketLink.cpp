@@ -1,98 +1,92 @@
 #include "server/game/WebSocketLink.h"
 
-#include <boost/asio/io_context.hpp>
+#include <array>
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <deque>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <mutex>
+#include <vector>
 
+#include "server/game/WebSocketFrameReader.h"
+#include "server/game/WebSocketHandshake.h"
 #include "server/net/UpgradedConnection.h"
 
 namespace server::game {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = boost::beast::http;
-namespace websocket = boost::beast::websocket;
 using tcp = asio::ip::tcp;
-
-struct WebSocketLink::Impl {
-    websocket::stream<beast::tcp_stream> socket;
-    beast::flat_buffer readBuffer;
-    std::deque<SharedPacket> outbox;
-    std::size_t queuedBytes = 0;
-    FrameReceiver* receiver = nullptr;
-    bool isWriting = false;
-    bool isClosing = false;
-    bool isFinished = false;
-
-    explicit Impl(tcp::socket&& raw) : socket(std::move(raw)) {}
-};
 
 namespace {
 
-using UpgradeRequest = http::request<http::string_body>;
+// A client that does not finish closing in this time is cut off.
+constexpr std::chrono::seconds kCloseLinger{3};
+// Answers to a client's pings count against this, so a ping flood cannot grow the queue without end.
+constexpr std::size_t kMaxQueuedControlBytes = 64 * 1024;
 
-// The listener's socket, moved to the game loop's context: one thread then owns the connection and the
-// game, and no frame crosses threads.
-struct Rehomed {
-    tcp::socket socket;
-    UpgradeRequest upgradeRequest;
-    net::HttpRequest request;
+struct OutFrame {
+    std::uint8_t opcode = WebSocketFrameReader::kText;
+    SharedPacket payload;
 };
 
-void WriteRefusal(std::shared_ptr<Rehomed> connection, const net::HttpResponse& refusal) {
-    auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(refusal.status), 11);
-    response->set(http::field::server, "quilla-server");
-    response->set(http::field::content_type, refusal.contentType);
-    response->keep_alive(false);
-    response->body() = refusal.body;
-    response->prepare_payload();
-    http::async_write(connection->socket, *response, [connection, response](beast::error_code, std::size_t) {
-        beast::error_code ignored;
-        connection->socket.shutdown(tcp::socket::shutdown_both, ignored);
-        connection->socket.close(ignored);
-    });
+std::string HttpAnswer(const net::HttpResponse& response) {
+    return "HTTP/1.1 " + std::to_string(response.status) + " Refused\r\nContent-Type: " + response.contentType +
+           "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\nServer: quilla-server\r\n\r\n" +
+           response.body;
 }
 
-void AnswerHandshake(std::shared_ptr<Rehomed> connection, std::size_t maxMessageBytes, const WebSocketLink::Opened& onOpen) {
-    auto impl = std::make_unique<WebSocketLink::Impl>(std::move(connection->socket));
-    auto& socket = impl->socket;
-    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.handshake_timeout = std::chrono::seconds(10);
-    socket.set_option(timeouts);
-    socket.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(http::field::server, "quilla-server"); }));
-    socket.read_message_max(maxMessageBytes);
-    socket.auto_fragment(false);
-    auto link = std::make_shared<WebSocketLink>(std::move(impl));
-    socket.async_accept(connection->upgradeRequest, [link, connection, onOpen](beast::error_code error) {
-        if (error) return;
-        onOpen(link, connection->request);
-    });
+SharedPacket CloseStatus(std::uint16_t code) {
+    return MakePacket(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)});
 }
 
 }  // namespace
 
-void WebSocketLink::TakeOver(std::unique_ptr<net::UpgradedConnection> connection, asio::io_context& context,
-                             std::size_t maxMessageBytes, Check check, Opened onOpen) {
-    beast::error_code error;
-    auto& listened = connection->stream.socket();
-    const auto protocol = listened.local_endpoint(error).protocol();
-    if (error) return;
-    const auto handle = listened.release(error);
-    if (error) return;
-    auto rehomed = std::make_shared<Rehomed>(Rehomed{tcp::socket(context), std::move(connection->upgradeRequest), std::move(connection->request)});
-    rehomed->socket.assign(protocol, handle, error);
-    if (error) return;
-    asio::post(context, [rehomed, maxMessageBytes, check = std::move(check), onOpen = std::move(onOpen)] {
-        if (auto refusal = check(rehomed->request)) {
-            WriteRefusal(rehomed, *refusal);
-            return;
-        }
-        AnswerHandshake(rehomed, maxMessageBytes, onOpen);
+struct WebSocketLink::Impl {
+    Impl(tcp::socket&& connection, GameLoop& gameLoop, std::size_t maxMessageBytes)
+        : socket(std::move(connection)), loop(gameLoop), reader(maxMessageBytes), linger(socket.get_executor()) {}
+
+    tcp::socket socket;
+    GameLoop& loop;
+    // The game loop's own.
+    FrameReceiver* receiver = nullptr;
+    bool isReported = false;
+    // Between the loop, which queues, and the strand, which writes.
+    std::mutex mutex;
+    std::vector<OutFrame> outbox;
+    bool isFlushPosted = false;
+    bool isCloseRequested = false;
+    std::atomic<std::size_t> queuedBytes{0};
+    std::atomic<std::size_t> queuedControlBytes{0};
+    // The strand's own.
+    WebSocketFrameReader reader;
+    std::array<char, 4096> chunk{};
+    asio::steady_timer linger;
+    std::vector<OutFrame> writing;
+    std::string headers;
+    std::vector<asio::const_buffer> buffers;
+    std::uint16_t closeCode = static_cast<std::uint16_t>(WebSocketCloseCode::Normal);
+    bool isWriting = false;
+    bool isCloseSent = false;
+    bool isFinished = false;
+};
+
+void WebSocketLink::TakeOver(std::unique_ptr<net::UpgradedConnection> connection, GameLoop& loop, std::size_t maxMessageBytes, Check check,
+                             Opened onOpen) {
+    const auto& read = connection->buffer.cdata();
+    const std::string early(static_cast<const char*>(read.data()), read.size());
+    auto link = std::make_shared<WebSocketLink>(std::make_unique<Impl>(connection->stream.release_socket(), loop, maxMessageBytes));
+    link->impl_->reader.Feed(early);
+    net::HttpRequest request = std::move(connection->request);
+    if (auto refusal = WebSocketHandshake::Check(request)) {
+        link->Answer(net::HttpResponse::JsonError(400, *refusal), std::move(onOpen), std::move(request));
+        return;
+    }
+    loop.Post([link, check = std::move(check), onOpen = std::move(onOpen), request = std::move(request)]() mutable {
+        auto refusal = check(request);
+        asio::post(link->impl_->socket.get_executor(), [link, refusal = std::move(refusal), onOpen = std::move(onOpen), request = std::move(request)]() mutable {
+            link->Answer(refusal, std::move(onOpen), std::move(request));
+        });
     });
 }
 
@@ -100,79 +94,196 @@ WebSocketLink::WebSocketLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 
 WebSocketLink::~WebSocketLink() = default;
 
-void WebSocketLink::SetReceiver(FrameReceiver* receiver) {
-    const bool isFirst = impl_->receiver == nullptr && receiver != nullptr && !impl_->isFinished;
-    impl_->receiver = receiver;
-    // Reading starts once somebody listens, so no frame arrives before the session is ready for it.
-    if (isFirst && !impl_->isClosing) ReadNext();
+void WebSocketLink::Answer(const std::optional<net::HttpResponse>& refusal, Opened onOpen, net::HttpRequest request) {
+    auto answer = std::make_shared<std::string>(refusal ? HttpAnswer(*refusal) : WebSocketHandshake::SwitchingProtocols(request));
+    asio::async_write(impl_->socket, asio::buffer(*answer),
+                      [self = shared_from_this(), answer, isRefused = refusal.has_value(), onOpen = std::move(onOpen),
+                       request = std::move(request)](boost::system::error_code error, std::size_t) mutable {
+                          if (error || isRefused) {
+                              self->Finish();
+                              return;
+                          }
+                          // Posted before any frame is read, so the loop opens the session first.
+                          self->impl_->loop.Post([self, onOpen = std::move(onOpen), request = std::move(request)] { onOpen(self, request); });
+                          self->OnBytes(0);
+                      });
 }
 
-void WebSocketLink::ReadNext() {
-    impl_->socket.async_read(impl_->readBuffer, [self = shared_from_this()](beast::error_code error, std::size_t) {
-        Impl& impl = *self->impl_;
-        if (error) {
-            self->Finish();
-            return;
-        }
-        const auto data = impl.readBuffer.cdata();
-        const std::string_view text(static_cast<const char*>(data.data()), data.size());
-        if (impl.receiver) impl.receiver->OnFrame(*self, text, !impl.socket.got_text());
-        impl.readBuffer.consume(impl.readBuffer.size());
-        if (!impl.isFinished) self->ReadNext();
-    });
-}
+void WebSocketLink::SetReceiver(FrameReceiver* receiver) { impl_->receiver = receiver; }
 
-void WebSocketLink::SendFrame(SharedPacket frame) {
-    if (impl_->isFinished || impl_->isClosing) return;
-    impl_->queuedBytes += frame->size();
-    impl_->outbox.push_back(std::move(frame));
-    if (!impl_->isWriting) WriteNext();
-}
+void WebSocketLink::SendFrame(SharedPacket frame) { Queue(WebSocketFrameReader::kText, std::move(frame)); }
 
-void WebSocketLink::WriteNext() {
-    Impl& impl = *impl_;
-    if (impl.outbox.empty()) {
-        impl.isWriting = false;
-        if (impl.isClosing && !impl.isFinished) {
-            impl.socket.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Finish(); });
-        }
-        return;
+void WebSocketLink::Queue(std::uint8_t opcode, SharedPacket payload) {
+    const std::size_t size = payload->size();
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->isCloseRequested) return;
+        impl_->outbox.push_back(OutFrame{opcode, std::move(payload)});
+        if (opcode == WebSocketFrameReader::kText) impl_->queuedBytes += size;
+        if (impl_->isFlushPosted) return;
+        impl_->isFlushPosted = true;
     }
-    impl.isWriting = true;
-    impl.socket.text(true);
-    const SharedPacket& front = impl.outbox.front();
-    impl.socket.async_write(asio::buffer(*front), [self = shared_from_this()](beast::error_code error, std::size_t) {
-        Impl& done = *self->impl_;
-        // A link that ended meanwhile has dropped its queue already.
-        if (done.isFinished) return;
-        done.queuedBytes -= done.outbox.front()->size();
-        done.outbox.pop_front();
-        if (error) {
-            done.isWriting = false;
-            self->Finish();
-            return;
-        }
-        self->WriteNext();
-    });
+    asio::post(impl_->socket.get_executor(), [self = shared_from_this()] { self->Flush(); });
 }
 
 void WebSocketLink::CloseLink() {
-    if (impl_->isClosing || impl_->isFinished) return;
-    impl_->isClosing = true;
-    if (!impl_->isWriting) WriteNext();
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->isCloseRequested) return;
+        impl_->isCloseRequested = true;
+        impl_->isFlushPosted = true;
+    }
+    asio::post(impl_->socket.get_executor(), [self = shared_from_this()] {
+        // A client that reads nothing never lets the last write end; it is cut off after the linger.
+        self->impl_->linger.expires_after(kCloseLinger);
+        self->impl_->linger.async_wait([self](boost::system::error_code error) {
+            if (!error) self->Finish();
+        });
+        self->Flush();
+    });
 }
 
-std::size_t WebSocketLink::QueuedBytes() const { return impl_->queuedBytes; }
+std::size_t WebSocketLink::QueuedBytes() const { return impl_->queuedBytes.load(); }
+
+void WebSocketLink::ReadNext() {
+    impl_->socket.async_read_some(asio::buffer(impl_->chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
+        if (error) {
+            self->Finish();
+            return;
+        }
+        // Once the close is sent, whatever still comes is read only to see the client's end.
+        if (!self->impl_->isCloseSent) self->impl_->reader.Feed(std::string_view(self->impl_->chunk.data(), count));
+        self->OnBytes(count);
+    });
+}
+
+void WebSocketLink::OnBytes(std::size_t) {
+    Impl& impl = *impl_;
+    if (impl.isFinished) return;
+    while (!impl.isCloseSent) {
+        WebSocketItem item = impl.reader.Next();
+        switch (item.kind) {
+            case WebSocketItemKind::NeedMore: ReadNext(); return;
+            case WebSocketItemKind::Text:
+            case WebSocketItemKind::Binary:
+                impl.loop.Post([self = shared_from_this(), message = std::move(item.payload), isBinary = item.kind == WebSocketItemKind::Binary] {
+                    self->Deliver(message, isBinary);
+                });
+                break;
+            case WebSocketItemKind::Ping:
+                impl.queuedControlBytes += item.payload.size();
+                if (impl.queuedControlBytes.load() > kMaxQueuedControlBytes) {
+                    Finish();
+                    return;
+                }
+                Queue(WebSocketFrameReader::kPong, MakePacket(std::move(item.payload)));
+                break;
+            case WebSocketItemKind::Pong: break;
+            case WebSocketItemKind::Close:
+            case WebSocketItemKind::Fault:
+                // A client's close is answered with a normal one; a fault names itself.
+                impl.closeCode = item.kind == WebSocketItemKind::Fault ? item.code : static_cast<std::uint16_t>(WebSocketCloseCode::Normal);
+                SendClose();
+                return;
+        }
+    }
+    ReadNext();
+}
+
+void WebSocketLink::Flush() {
+    Impl& impl = *impl_;
+    if (impl.isWriting || impl.isFinished) return;
+    bool isClosing = false;
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.writing.swap(impl.outbox);
+        if (impl.writing.empty()) impl.isFlushPosted = false;
+        isClosing = impl.isCloseRequested;
+    }
+    if (impl.writing.empty()) {
+        if (isClosing) SendClose();
+        return;
+    }
+    impl.headers.clear();
+    std::vector<std::size_t> headerEnds;
+    for (const auto& frame : impl.writing) {
+        impl.headers += WebSocketFrameReader::FrameHeader(frame.opcode, frame.payload->size());
+        headerEnds.push_back(impl.headers.size());
+    }
+    impl.buffers.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < impl.writing.size(); ++i) {
+        impl.buffers.emplace_back(impl.headers.data() + start, headerEnds[i] - start);
+        impl.buffers.emplace_back(impl.writing[i].payload->data(), impl.writing[i].payload->size());
+        start = headerEnds[i];
+    }
+    impl.isWriting = true;
+    asio::async_write(impl.socket, impl.buffers, [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+        Impl& done = *self->impl_;
+        done.isWriting = false;
+        for (const auto& frame : done.writing) {
+            (frame.opcode == WebSocketFrameReader::kText ? done.queuedBytes : done.queuedControlBytes) -= frame.payload->size();
+        }
+        done.writing.clear();
+        if (error) {
+            self->Finish();
+            return;
+        }
+        self->Flush();
+    });
+}
+
+void WebSocketLink::SendClose() {
+    Impl& impl = *impl_;
+    if (impl.isCloseSent || impl.isFinished) return;
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.isCloseRequested = true;
+    }
+    if (impl.isWriting) return;
+    impl.isCloseSent = true;
+    auto frame = std::make_shared<std::string>(WebSocketFrameReader::FrameHeader(WebSocketFrameReader::kClose, 2) + *CloseStatus(impl.closeCode));
+    asio::async_write(impl.socket, asio::buffer(*frame), [self = shared_from_this(), frame](boost::system::error_code error, std::size_t) {
+        Impl& done = *self->impl_;
+        if (error) {
+            self->Finish();
+            return;
+        }
+        boost::system::error_code ignored;
+        done.socket.shutdown(tcp::socket::shutdown_send, ignored);
+        done.linger.expires_after(kCloseLinger);
+        done.linger.async_wait([self](boost::system::error_code timeout) {
+            if (!timeout) self->Finish();
+        });
+        // Whatever the client still sends is read and dropped until it closes its side.
+        self->ReadNext();
+    });
+}
 
 void WebSocketLink::Finish() {
     Impl& impl = *impl_;
     if (impl.isFinished) return;
     impl.isFinished = true;
-    impl.outbox.clear();
-    impl.queuedBytes = 0;
-    beast::error_code ignored;
-    beast::get_lowest_layer(impl.socket).socket().close(ignored);
-    if (FrameReceiver* receiver = std::exchange(impl.receiver, nullptr)) receiver->OnLinkClosed(*this);
+    boost::system::error_code ignored;
+    impl.linger.cancel();
+    impl.socket.shutdown(tcp::socket::shutdown_both, ignored);
+    impl.socket.close(ignored);
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.isCloseRequested = true;
+        impl.outbox.clear();
+    }
+    impl.loop.Post([self = shared_from_this()] { self->ReportClosed(); });
+}
+
+void WebSocketLink::Deliver(const std::string& message, bool isBinary) {
+    if (impl_->receiver) impl_->receiver->OnFrame(*this, message, isBinary);
+}
+
+void WebSocketLink::ReportClosed() {
+    if (impl_->isReported) return;
+    impl_->isReported = true;
+    if (FrameReceiver* receiver = std::exchange(impl_->receiver, nullptr)) receiver->OnLinkClosed(*this);
 }
 
 }  // namespace server::game

@@ -181,6 +181,8 @@ TEST_F(EngineSessionTest, PollingUpgradesToAWebSocketThroughTheProbe) {
     ASSERT_TRUE(link->Deliver("2probe"));
     EXPECT_EQ(link->TakeSent(), std::vector<std::string>{"3probe"});
     EXPECT_EQ(answers_.Last().body, "6") << "the held poll is ended so the client can switch";
+    Poll(sid);
+    EXPECT_EQ(answers_.Last().body, "6") << "a poll that comes after the probe ends at once too";
     session.Send(MakePacket("42[\"during\"]"));
     EXPECT_EQ(session.Transport(), EngineTransport::Polling);
     ASSERT_TRUE(link->Deliver("5"));

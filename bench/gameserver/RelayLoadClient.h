@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace server::bench {
+
+struct RelayLoadOptions {
+    std::uint16_t port = 0;
+    // One per connection: the session token sent in the connect payload and the user id the reports use.
+    std::vector<std::string> tokens;
+    std::vector<std::string> userIds;
+    std::string roomId = "classic-4-10";
+    int threads = 6;
+    std::chrono::seconds deadline{300};
+};
+
+struct RelayLoadResult {
+    bool isComplete = false;
+    std::string failure;
+    std::size_t connections = 0;
+    std::size_t finishedConnections = 0;
+    double playSeconds = 0;
+    std::uint64_t eventsSent = 0;
+    std::uint64_t eventsReceived = 0;
+    // Turns each table played, as its reports counted them.
+    double turnsPerMatch = 0;
+    double p50Microseconds = 0;
+    double p99Microseconds = 0;
+    std::size_t latencySamples = 0;
+
+    double EventsPerSecond() const { return playSeconds > 0 ? static_cast<double>(eventsSent + eventsReceived) / playSeconds : 0; }
+};
+
+// Scripted players for the game server benchmark: every connection joins a four-player room, and on each
+// report that names it rolls and moves the first token that may move, as fast as the server answers, until
+// a report names a winner. The relay latency is the time from a player's roll or move leaving until the
+// other players of its table receive it. Loopback only, bounded in connections and time.
+class RelayLoadClient {
+public:
+    // `whilePlaying` runs on the caller's thread from when every connection is in until the last match
+    // ends, every 50 ms (the benchmark samples the server's memory there).
+    static RelayLoadResult Run(const RelayLoadOptions& options, const std::function<void()>& whilePlaying);
+};
+
+}  // namespace server::bench
