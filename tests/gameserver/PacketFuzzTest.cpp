@@ -12,6 +12,7 @@
 #include "server/game/GameLobby.h"
 #include "server/game/SocketIoServer.h"
 #include "server/game/SocketPacket.h"
+#include "server/game/WebSocketFrameReader.h"
 #include "tests/gameserver/FakeLink.h"
 #include "tests/gameserver/GameWorld.h"
 #include "tests/gameserver/TokenBook.h"
@@ -205,6 +206,42 @@ TEST(PacketFuzzTest, RandomAndMutatedPacketsNeverCrashOrChangeATableTheyShouldNo
     ASSERT_FALSE(fresh->Sent().empty());
     EXPECT_EQ(fresh->Sent().back().rfind("42[\"onlinePlayerCount\"", 0), 0u);
     EXPECT_TRUE(server.world_.UnbalancedWallets().empty());
+}
+
+// The bytes a WebSocket client sends, random and mutated from well-formed frames, fed in random pieces: the
+// reader never crashes, never returns a message past its limit, and once it faults it stays faulted.
+TEST(PacketFuzzTest, TheWebSocketFrameReaderTakesAnyBytes) {
+    constexpr std::size_t kLimit = 4096;
+    std::mt19937 random(77);
+    const auto frame = [&](std::uint8_t first, std::size_t length) {
+        std::string bytes = WebSocketFrameReader::FrameHeader(first & 0x0f, length);
+        bytes[0] = static_cast<char>(first);
+        bytes[1] = static_cast<char>(bytes[1] | 0x80);
+        bytes += std::string(4, '\x5a');
+        return bytes + std::string(length, 'x');
+    };
+    for (int run = 0; run < kRandomFrames; ++run) {
+        WebSocketFrameReader reader(kLimit);
+        std::string stream = run % 3 == 0 ? RandomBytes(random, 200)
+                                          : Mutate(frame(0x81, random() % 300) + frame(0x01, random() % 20) + frame(0x89, random() % 10) +
+                                                       frame(0x80, random() % 5000),
+                                                   random);
+        bool isFaulted = false;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t piece = 1 + random() % 64;
+            reader.Feed(std::string_view(stream).substr(at, piece));
+            at += piece;
+            for (auto item = reader.Next(); item.kind != WebSocketItemKind::NeedMore; item = reader.Next()) {
+                ASSERT_LE(item.payload.size(), kLimit);
+                if (item.kind != WebSocketItemKind::Fault) continue;
+                isFaulted = true;
+                reader.Feed(std::string_view(stream).substr(std::min(at, stream.size())));
+                ASSERT_EQ(reader.Next().kind, WebSocketItemKind::Fault);
+                break;
+            }
+            if (isFaulted) break;
+        }
+    }
 }
 
 }  // namespace
