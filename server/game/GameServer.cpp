@@ -145,8 +145,9 @@ const std::vector<std::string>& GameServer::RefundedTables() const { return impl
 void GameServer::Stop() {
     if (!impl_->isRunning) return;
     impl_->isRunning = false;
-    impl_->http->Stop();
+    // Sessions are closed while the listener still runs, so that every client hears its close.
     impl_->CloseEverything();
+    impl_->http->Stop();
     impl_->workers.Stop();
     impl_->loop.StopThread();
 }
