@@ -36,6 +36,7 @@ net::HttpResponse EngineServer::Refusal(HandshakeError error) {
 
 void EngineServer::HandlePolling(const net::HttpRequest& request, net::Responder respond) {
     const auto error = CheckQuery(request, "polling");
+    if (error == HandshakeError::Full) log_.Write("game: new session refused, " + std::to_string(sessions_.size()) + " open");
     if (error != HandshakeError::None) {
         respond(Refusal(error));
         return;

@@ -33,7 +33,6 @@ GameLobby::GameLobby(Parts parts)
     : loop_(parts.loop),
       channel_(parts.channel),
       backOffice_(parts.backOffice),
-      log_(parts.log),
       newTableId_(std::move(parts.newTableId)),
       services_{parts.loop, parts.channel, parts.backOffice, parts.dice, parts.random, parts.opponent, parts.settings, parts.log, *this} {}
 

@@ -99,7 +99,6 @@ private:
     GameLoop& loop_;
     PlayerChannel& channel_;
     GameBackOffice& backOffice_;
-    net::ServerLog& log_;
     TableIds newTableId_;
     TableServices services_;
     std::unordered_map<ConnectionId, PlayerIdentity> players_;

@@ -38,6 +38,11 @@ void SocketIoServer::OnMessage(EngineSession& session, std::string_view data, bo
     const auto found = peers_.find(session.Sid());
     if (found == peers_.end()) return;
     Peer& peer = *found->second;
+    // Every packet counts against the flood limit, before the namespace is joined too.
+    if (!peer.limiter.Allow(loop_.Now())) {
+        Drop(peer, "packet flood");
+        return;
+    }
     if (isBinary) {
         Drop(peer, "binary data, which the game never sends");
         return;
@@ -108,14 +113,8 @@ void SocketIoServer::OnNamespaceDisconnect(Peer& peer) {
 }
 
 void SocketIoServer::OnEvent(Peer& peer, const SocketPacket& packet) {
-    if (peer.state != PeerState::Connected || packet.nsp != "/") {
-        log_.Write("game: event " + std::string(packet.EventName()).substr(0, 64) + " before joining the namespace dropped");
-        return;
-    }
-    if (!peer.limiter.Allow(loop_.Now())) {
-        Drop(peer, "event flood");
-        return;
-    }
+    // Events before the namespace is joined are dropped, as a refused connect leaves the client free to send.
+    if (peer.state != PeerState::Connected || packet.nsp != "/") return;
     if (listener_) listener_->OnEvent(peer.connection, packet.EventName(), packet.EventArgument());
 }
 

@@ -21,7 +21,8 @@ namespace server::game {
 struct SocketIoOptions {
     // A session that has not joined the main namespace within this is closed.
     std::chrono::milliseconds connectTimeout{45000};
-    // The game client sends at most one event every 0.2 s; a burst far beyond that is a flood.
+    // Packets per connection: the game client sends at most one event every 0.2 s; a burst far beyond
+    // that is a flood.
     double eventsPerSecond = 20;
     double eventBurst = 60;
 };

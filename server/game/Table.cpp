@@ -216,6 +216,8 @@ void Table::TurnAway(std::int64_t accountId, std::string_view why) {
 
 void Table::BeginMatch() {
     phase_ = TablePhase::Running;
+    services_.log.Write("game: table " + terms_.tableId + " started in room " + terms_.roomId + " with " + std::to_string(SeatedHumans()) +
+                        " of " + std::to_string(terms_.players) + " players human");
     BeginTurn(services_.random.NextBelow(static_cast<int>(seats_.size())));
     // Nothing is arranged for a computer player to win: the dice are the same for every seat.
     Broadcast(ServerEvents::IsBotWinner(false));
@@ -360,6 +362,10 @@ void Table::Settle(int attempt) {
     const bool isHumanWinner = winner_ >= 0 && !seats_[static_cast<std::size_t>(winner_)].isBot;
     const std::int64_t winnerAccount = isHumanWinner ? seats_[static_cast<std::size_t>(winner_)].accountId : 0;
     const std::int64_t prize = isHumanWinner ? terms_.PrizePaise() : 0;
+    if (attempt == 1) {
+        const std::string winner = winner_ >= 0 ? seats_[static_cast<std::size_t>(winner_)].userId : "nobody";
+        services_.log.Write("game: table " + terms_.tableId + " won by " + winner + ", prize " + std::to_string(prize) + " paise");
+    }
     services_.backOffice.SettleTable(terms_.tableId, winnerAccount, prize, [this, attempt, alive = std::weak_ptr<int>(alive_)](bool isRecorded) {
         if (alive.expired()) return;
         if (isRecorded || attempt >= kMaxSettleAttempts) {

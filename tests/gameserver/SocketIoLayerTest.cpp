@@ -64,6 +64,13 @@ protected:
     EngineServer engine_;
 };
 
+TEST_F(SocketIoLayerTest, PacketsBeforeJoiningCountAgainstTheFloodLimitToo) {
+    auto link = Open();
+    for (int i = 0; i < 61; ++i) link->Deliver("42[\"joinRoom\",{}]");
+    EXPECT_TRUE(link->IsClosed());
+    EXPECT_TRUE(game_.lines.empty());
+}
+
 TEST_F(SocketIoLayerTest, ALiveTokenJoinsTheMainNamespaceAndEventsReachTheGame) {
     auto link = Open();
     Say(*link, "40{\"token\":\"good\"}");
@@ -120,7 +127,8 @@ TEST_F(SocketIoLayerTest, AFloodOfEventsClosesTheSession) {
     Say(*link, "40{\"token\":\"good\"}");
     for (int i = 0; i < 61; ++i) link->Deliver("42[\"diceRoll\",{}]");
     EXPECT_TRUE(link->IsClosed());
-    EXPECT_EQ(std::count_if(game_.lines.begin(), game_.lines.end(), [](const std::string& line) { return line.rfind("event", 0) == 0; }), 60);
+    // Sixty packets at once pass: the connect and 59 events.
+    EXPECT_EQ(std::count_if(game_.lines.begin(), game_.lines.end(), [](const std::string& line) { return line.rfind("event", 0) == 0; }), 59);
 }
 
 TEST_F(SocketIoLayerTest, LeavingTheNamespaceEndsTheConnectionButNotTheSession) {
