@@ -54,11 +54,14 @@ WebServices::WebServices(platform::Engine& engine, ServiceSettings settings, std
 }
 
 WebServices::~WebServices() {
-    if (GlobalGameManager::instance) {
-        GlobalGameManager::instance->hooks.uploadProgress = nullptr;
-        GlobalGameManager::instance->hooks.forgetSession = nullptr;
+    // Only the live client's hooks are taken away: a client replaced by a newer one leaves the newer one's.
+    if (instance == this) {
+        instance = nullptr;
+        if (GlobalGameManager::instance) {
+            GlobalGameManager::instance->hooks.uploadProgress = nullptr;
+            GlobalGameManager::instance->hooks.forgetSession = nullptr;
+        }
     }
-    if (instance == this) instance = nullptr;
     owner_.reset();
     http_.reset();
 }
