@@ -67,14 +67,13 @@ void GameLobby::OnEvent(ConnectionId connection, std::string_view name, const nl
     }};
     const auto player = players_.find(connection);
     if (player == players_.end()) return;
-    const Request request{connection, player->second, name};
     for (const auto& [event, handler] : handlers) {
-        if (event == name) {
-            (this->*handler)(request, argument);
-            return;
-        }
+        if (event != name) continue;
+        // The table's own name, not the packet's: answers that come later keep the request.
+        (this->*handler)(Request{connection, player->second, event}, argument);
+        return;
     }
-    Refuse(request, "Unknown event");
+    Refuse(Request{connection, player->second, name}, "Unknown event");
 }
 
 void GameLobby::Refuse(const Request& request, std::string_view message) {

@@ -58,6 +58,7 @@ private:
     struct Request {
         ConnectionId connection;
         PlayerIdentity player;
+        // A name of the handler table (static), except for an unknown event, refused at once.
         std::string_view event;
     };
     struct JoinWish {
