@@ -178,9 +178,15 @@ const cases = {
     check(outcomes[0].finalTokens[winner].every((position) => position === 57), "the winner has not brought every token home");
     check(outcomes.every((outcome) => outcome.relayedRolls > 0 && outcome.relayedMoves > 0), "rolls and moves were not relayed");
     check(outcomes.some((outcome) => outcome.refusedOutOfTurn), "a move out of turn was not refused");
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    // The prize is paid once the winner's report is out; a slow (sanitised) server may take a moment.
+    const balanceOf = async (player) =>
+      (await post(ports, "/api/login", { email: player.mobile, password: "secret1", LoginType: "custom", deviceId: player.deviceId }, player.token)).result;
+    const winnerAccount = players.find((player) => player.userId === winner);
+    for (let wait = 0; wait < 50 && (await balanceOf(winnerAccount)).winWallet !== "18"; ++wait) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
     for (const player of players) {
-      const balance = (await post(ports, "/api/login", { email: player.mobile, password: "secret1", LoginType: "custom", deviceId: player.deviceId }, player.token)).result;
+      const balance = await balanceOf(player);
       const expected = player.userId === winner ? { mainWallet: "90", winWallet: "18" } : { mainWallet: "90", winWallet: "0" };
       check(balance.mainWallet === expected.mainWallet && balance.winWallet === expected.winWallet, "balances " + JSON.stringify(balance));
     }
