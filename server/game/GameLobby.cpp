@@ -29,12 +29,12 @@ std::string ExpectedFee(const store::Room& room) { return "The room's entry fee 
 
 }  // namespace
 
-GameLobby::GameLobby(Parts parts)
-    : loop_(parts.loop),
-      channel_(parts.channel),
-      backOffice_(parts.backOffice),
-      newTableId_(std::move(parts.newTableId)),
-      services_{parts.loop, parts.channel, parts.backOffice, parts.dice, parts.random, parts.opponent, parts.settings, parts.log, *this} {}
+GameLobby::GameLobby(const GameServices& services, TableIds newTableId)
+    : services_{services, *this},
+      loop_(services.loop),
+      channel_(services.channel),
+      backOffice_(services.backOffice),
+      newTableId_(std::move(newTableId)) {}
 
 GameLobby::~GameLobby() = default;
 
@@ -126,11 +126,16 @@ void GameLobby::OnJoinRoom(const Request& request, const nlohmann::json& argumen
         return;
     }
     if (!FreeForNewTable(request)) return;
-    checking_.insert(request.player.accountId);
     const JoinWish wish{*roomId, *players, *gameMode, *value};
-    backOffice_.CheckPlayer(request.player.accountId, [this, request, wish](PlayerCheck check) {
-        checking_.erase(request.player.accountId);
-        FinishJoinRoom(request, wish, check);
+    CheckPlayerThen(request, [this, request, wish](const PlayerCheck& check) { FinishJoinRoom(request, wish, check); });
+}
+
+void GameLobby::CheckPlayerThen(const Request& request, std::function<void(const PlayerCheck&)> finish) {
+    const std::int64_t accountId = request.player.accountId;
+    checking_.insert(accountId);
+    backOffice_.CheckPlayer(accountId, [this, accountId, finish = std::move(finish)](PlayerCheck check) {
+        checking_.erase(accountId);
+        finish(check);
     });
 }
 
@@ -198,12 +203,8 @@ void GameLobby::OnCreatePrivateRoom(const Request& request, const nlohmann::json
         return;
     }
     if (!FreeForNewTable(request)) return;
-    checking_.insert(request.player.accountId);
     const JoinWish wish{*roomId, *players, *gameMode, *betValue};
-    backOffice_.CheckPlayer(request.player.accountId, [this, request, wish](PlayerCheck check) {
-        checking_.erase(request.player.accountId);
-        FinishCreatePrivateRoom(request, wish, check);
-    });
+    CheckPlayerThen(request, [this, request, wish](const PlayerCheck& check) { FinishCreatePrivateRoom(request, wish, check); });
 }
 
 void GameLobby::FinishCreatePrivateRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check) {
@@ -271,11 +272,7 @@ void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& 
         return;
     }
     if (!FreeForNewTable(request)) return;
-    checking_.insert(request.player.accountId);
-    backOffice_.CheckPlayer(request.player.accountId, [this, request, tableId = *tableId](PlayerCheck check) {
-        checking_.erase(request.player.accountId);
-        FinishJoinPrivateRoom(request, tableId, check);
-    });
+    CheckPlayerThen(request, [this, request, tableId = *tableId](const PlayerCheck& check) { FinishJoinPrivateRoom(request, tableId, check); });
 }
 
 void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check) {

@@ -24,19 +24,7 @@ class GameLobby final : public SocketIoListener, public TableHost {
 public:
     using TableIds = std::function<std::string()>;
 
-    struct Parts {
-        GameLoop& loop;
-        PlayerChannel& channel;
-        GameBackOffice& backOffice;
-        DiceSource& dice;
-        rules::RandomSource& random;
-        const rules::ComputerOpponent& opponent;
-        const GameSettings& settings;
-        net::ServerLog& log;
-        TableIds newTableId;
-    };
-
-    explicit GameLobby(Parts parts);
+    GameLobby(const GameServices& services, TableIds newTableId);
     ~GameLobby() override;
     GameLobby(const GameLobby&) = delete;
     GameLobby& operator=(const GameLobby&) = delete;
@@ -89,6 +77,8 @@ private:
     bool IsOwnUserId(const Request& request, const nlohmann::json& argument);
     // Frees the account for a new table: leaves a waiting one; false (refused) when it plays a match.
     bool FreeForNewTable(const Request& request);
+    // Reads the rooms and the player's balance, then `finish`; another join of his waits meanwhile.
+    void CheckPlayerThen(const Request& request, std::function<void(const PlayerCheck&)> finish);
     bool IsStillConnected(const Request& request) const;
     Table& OpenPublicTable(const store::Room& room);
     Table& CreateTable(TableTerms terms);
@@ -97,11 +87,11 @@ private:
     void RefuseJoin(const Request& request, std::string_view message);
     int PlayersInPrivateRooms() const;
 
+    TableServices services_;
     GameLoop& loop_;
     PlayerChannel& channel_;
     GameBackOffice& backOffice_;
     TableIds newTableId_;
-    TableServices services_;
     std::unordered_map<ConnectionId, PlayerIdentity> players_;
     std::unordered_map<std::int64_t, int> connectionsOfAccount_;
     std::unordered_map<std::string, std::unique_ptr<Table>> tables_;

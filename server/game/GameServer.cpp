@@ -63,7 +63,7 @@ struct GameServer::Impl {
           backOffice(GameBackOffice::Parts{parts.pool, parts.money, parts.sessions, parts.clock, loop,
                                            [this](std::function<void()> job) { workers.Run(std::move(job)); }, parts.log}),
           socketIo(loop, backOffice, parts.log, options.socketIo, RandomId),
-          lobby(GameLobby::Parts{loop, socketIo, backOffice, dice, random, opponent, options.settings, parts.log, RandomTableId}),
+          lobby(GameServices{loop, socketIo, backOffice, dice, random, opponent, options.settings, parts.log}, RandomTableId),
           engine(loop, options.engine, socketIo, RandomId, parts.log) {
         socketIo.SetListener(lobby);
     }

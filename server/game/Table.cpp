@@ -127,9 +127,7 @@ void Table::Leave(std::int64_t accountId) {
         EndIfDecided();
         return;
     }
-    turnTimer_.Cancel();
-    computerTimer_.Cancel();
-    pauseTimer_.Cancel();
+    StopTimers();
     NextTurn(false);
 }
 
@@ -348,9 +346,7 @@ void Table::TakeOut(int seat, SeatStatus status) {
 void Table::Finish(int winner) {
     phase_ = TablePhase::Finished;
     winner_ = winner;
-    turnTimer_.Cancel();
-    computerTimer_.Cancel();
-    pauseTimer_.Cancel();
+    StopTimers();
     Broadcast(Report());
     for (std::size_t i = 0; i < seats_.size(); ++i) {
         if (!seats_[i].isBot && seats_[i].status == SeatStatus::Active) ReleaseSeat(static_cast<int>(i));
@@ -387,11 +383,15 @@ void Table::ReleaseSeat(int seat) {
 
 void Table::Close() {
     phase_ = TablePhase::Closed;
+    StopTimers();
+    services_.host.OnTableClosed(*this);
+}
+
+void Table::StopTimers() {
     countdownTimer_.Cancel();
     turnTimer_.Cancel();
     computerTimer_.Cancel();
     pauseTimer_.Cancel();
-    services_.host.OnTableClosed(*this);
 }
 
 void Table::ComputerRoll() {

@@ -93,6 +93,7 @@ private:
     void Finish(int winner);
     void Settle(int attempt);
     void ReleaseSeat(int seat);
+    void StopTimers();
     void Close();
 
     void ComputerRoll();

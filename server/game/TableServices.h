@@ -12,8 +12,8 @@
 
 namespace server::game {
 
-// What every table borrows from the game server for its life.
-struct TableServices {
+// What the lobby and its tables borrow from the game server for their life.
+struct GameServices {
     GameLoop& loop;
     PlayerChannel& channel;
     GameBackOffice& backOffice;
@@ -23,6 +23,10 @@ struct TableServices {
     const rules::ComputerOpponent& opponent;
     const GameSettings& settings;
     net::ServerLog& log;
+};
+
+// A table's services: the game's, and the lobby that keeps it.
+struct TableServices : GameServices {
     TableHost& host;
 };
 

@@ -177,7 +177,7 @@ TEST_F(EngineSessionTest, PollingUpgradesToAWebSocketThroughTheProbe) {
     EngineSession& session = *server_.Find(sid);
     Poll(sid);
     auto link = std::make_shared<FakeLink>();
-    server_.HandleWebSocket(link, Request("GET", "EIO=4&transport=websocket&sid=" + sid));
+    server_.HandleWebSocket(link, FakeLink::Opening("&sid=" + sid));
     ASSERT_TRUE(link->Deliver("2probe"));
     EXPECT_EQ(link->TakeSent(), std::vector<std::string>{"3probe"});
     EXPECT_EQ(answers_.Last().body, "6") << "the held poll is ended so the client can switch";
@@ -204,11 +204,11 @@ TEST_F(EngineSessionTest, PollingUpgradesToAWebSocketThroughTheProbe) {
 TEST_F(EngineSessionTest, AProbeThatMisbehavesOrStallsIsDroppedAndPollingGoesOn) {
     const std::string sid = Handshake();
     auto chatty = std::make_shared<FakeLink>();
-    server_.HandleWebSocket(chatty, Request("GET", "EIO=4&transport=websocket&sid=" + sid));
+    server_.HandleWebSocket(chatty, FakeLink::Opening("&sid=" + sid));
     chatty->Deliver("42[\"too soon\"]");
     EXPECT_TRUE(chatty->IsClosed());
     auto slow = std::make_shared<FakeLink>();
-    server_.HandleWebSocket(slow, Request("GET", "EIO=4&transport=websocket&sid=" + sid));
+    server_.HandleWebSocket(slow, FakeLink::Opening("&sid=" + sid));
     slow->Deliver("2probe");
     Advance(milliseconds(800));
     EXPECT_TRUE(slow->IsClosed());
@@ -219,7 +219,7 @@ TEST_F(EngineSessionTest, AProbeThatMisbehavesOrStallsIsDroppedAndPollingGoesOn)
 
 TEST_F(EngineSessionTest, AWebSocketFromTheStartGetsTheOpenPacketFirst) {
     auto link = std::make_shared<FakeLink>();
-    server_.HandleWebSocket(link, Request("GET", "EIO=4&transport=websocket"));
+    server_.HandleWebSocket(link, FakeLink::Opening());
     ASSERT_EQ(link->Sent().size(), 1u);
     const auto open = nlohmann::json::parse(link->Sent().front().substr(1));
     EXPECT_EQ(open.at("upgrades"), nlohmann::json::array());
@@ -233,7 +233,7 @@ TEST_F(EngineSessionTest, AWebSocketFromTheStartGetsTheOpenPacketFirst) {
 
 TEST_F(EngineSessionTest, AClientThatStopsReadingIsClosed) {
     auto link = std::make_shared<FakeLink>();
-    server_.HandleWebSocket(link, Request("GET", "EIO=4&transport=websocket"));
+    server_.HandleWebSocket(link, FakeLink::Opening());
     EngineSession& session = *server_.Find("sid1");
     link->SetQueuedBytes(990);
     session.Send(MakePacket(std::string(20, 'x')));

@@ -4,12 +4,22 @@
 #include <vector>
 
 #include "server/game/FrameLink.h"
+#include "server/net/HttpRequest.h"
 
 namespace server::game::testing {
 
 // A WebSocket as the session sees it: the test delivers the client's frames and reads what was sent.
 class FakeLink final : public FrameLink {
 public:
+    // The request of a WebSocket opened on the Engine.IO path, with more query when given.
+    static net::HttpRequest Opening(const std::string& moreQuery = "") {
+        net::HttpRequest request;
+        request.method = "GET";
+        request.path = "/socket.io/";
+        request.query = "EIO=4&transport=websocket" + moreQuery;
+        return request;
+    }
+
     void SetReceiver(FrameReceiver* receiver) override { receiver_ = receiver; }
     void SendFrame(SharedPacket frame) override {
         if (!closed_) sent_.push_back(*frame);

@@ -37,8 +37,8 @@ GameWorld::GameWorld(GameSettings settings)
     sessions_ = std::make_unique<auth::SessionTokens>(clock_);
     backOffice_ = std::make_unique<GameBackOffice>(
         GameBackOffice::Parts{*pool_, *money_, *sessions_, clock_, loop_, [](std::function<void()> job) { job(); }, log_});
-    lobby_ = std::make_unique<GameLobby>(GameLobby::Parts{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_,
-                                                          [this] { return "T" + std::to_string(nextTable_++); }});
+    lobby_ = std::make_unique<GameLobby>(GameServices{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_},
+                                         [this] { return "T" + std::to_string(nextTable_++); });
 }
 
 GameWorld::~GameWorld() {

@@ -27,8 +27,8 @@ class FuzzedServer {
 public:
     FuzzedServer()
         : socketIo_(world_.Loop(), tokens_, log_, SocketIoOptions{std::chrono::hours(1), 1e9, 1e9}, [this] { return "s" + std::to_string(++ids_); }),
-          lobby_(GameLobby::Parts{world_.Loop(), socketIo_, world_.BackOffice(), dice_, random_, opponent_, world_.Settings(), log_,
-                                  [this] { return "T" + std::to_string(++ids_); }}),
+          lobby_(GameServices{world_.Loop(), socketIo_, world_.BackOffice(), dice_, random_, opponent_, world_.Settings(), log_},
+                 [this] { return "T" + std::to_string(++ids_); }),
           engine_(world_.Loop(), EngineOptions{}, socketIo_, [this] { return "e" + std::to_string(++ids_); }, log_) {
         socketIo_.SetListener(lobby_);
         for (const char* name : {"asha", "ravi", "mallory"}) {
@@ -40,11 +40,7 @@ public:
 
     std::shared_ptr<FakeLink> Connect(const std::string& token) {
         auto link = std::make_shared<FakeLink>();
-        net::HttpRequest request;
-        request.method = "GET";
-        request.path = "/socket.io/";
-        request.query = "EIO=4&transport=websocket";
-        engine_.HandleWebSocket(link, request);
+        engine_.HandleWebSocket(link, FakeLink::Opening());
         Say(*link, "40{\"token\":\"" + token + "\"}");
         return link;
     }

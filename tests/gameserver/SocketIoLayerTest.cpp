@@ -42,11 +42,7 @@ protected:
     // A WebSocket session with its open packet read.
     std::shared_ptr<FakeLink> Open() {
         auto link = std::make_shared<FakeLink>();
-        net::HttpRequest request;
-        request.method = "GET";
-        request.path = "/socket.io/";
-        request.query = "EIO=4&transport=websocket";
-        engine_.HandleWebSocket(link, request);
+        engine_.HandleWebSocket(link, FakeLink::Opening());
         link->TakeSent();
         return link;
     }
