@@ -2,6 +2,8 @@
 // in the middle of one and started again, and bad input that must leave it serving.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <future>
 #include <thread>
 
@@ -199,6 +201,13 @@ TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
     EXPECT_EQ(tableNow(), before);
     GameSocketClient refused(server.GamePort());
     EXPECT_EQ(refused.Connect("not-a-token"), "44{\"message\":\"Unauthorized\"}");
+    httplib::Client polling("127.0.0.1", server.GamePort());
+    const auto opened = polling.Get("/socket.io/?EIO=4&transport=polling");
+    ASSERT_TRUE(opened);
+    const std::string sid = nlohmann::json::parse(opened->body.substr(1)).at("sid");
+    const auto huge = polling.Post("/socket.io/?EIO=4&transport=polling&sid=" + sid, "42[\"x\",\"" + std::string(200000, 'x') + "\"]", "text/plain");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 413) << "a polling body past the payload limit";
     raviClient.Emit("onlinePlayerCount", "");
     EXPECT_TRUE(raviClient.WaitFor("onlinePlayerCount")) << "the server is still serving";
 }
