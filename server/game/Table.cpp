@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "rules/ComputerOpponent.h"
 #include "rules/MoveRules.h"
 #include "rules/TurnRules.h"
-#include <nlohmann/json.hpp>
-
 #include "server/game/PlayerReport.h"
 #include "server/game/ServerEvents.h"
 
@@ -158,23 +158,25 @@ void Table::FillWithComputers() {
     }
 }
 
-void Table::Start() {
-    phase_ = TablePhase::Starting;
-    countdownTimer_.Cancel();
+std::vector<std::int64_t> Table::Humans() const {
     std::vector<std::int64_t> humans;
     for (const auto& seat : seats_) {
         if (!seat.isBot) humans.push_back(seat.accountId);
     }
-    services_.backOffice.OpenTable(terms_, std::move(humans), [this, alive = std::weak_ptr<int>(alive_)](OpeningResult result) {
+    return humans;
+}
+
+void Table::Start() {
+    phase_ = TablePhase::Starting;
+    countdownTimer_.Cancel();
+    services_.backOffice.OpenTable(terms_, Humans(), [this, alive = std::weak_ptr<int>(alive_)](OpeningResult result) {
         if (!alive.expired()) OnOpened(result);
     });
 }
 
 void Table::OnOpened(const OpeningResult& result) {
     if (result.isFault || (!result.outcome.isOpened && result.outcome.shortOfMoney.empty())) {
-        for (const auto& seat : seats_) {
-            if (!seat.isBot) TurnAway(seat.accountId, "The match could not start, please try again");
-        }
+        for (const std::int64_t accountId : Humans()) TurnAway(accountId, "The match could not start, please try again");
         Close();
         return;
     }
@@ -186,8 +188,8 @@ void Table::OnOpened(const OpeningResult& result) {
     phase_ = TablePhase::Waiting;
     for (const std::int64_t accountId : result.outcome.shortOfMoney) TurnAway(accountId, "Your balance does not cover the entry fee");
     for (const std::int64_t accountId : std::exchange(leftWhileStarting_, {})) TurnAway(accountId, "");
-    for (std::size_t i = 0; i < seats_.size(); ++i) {
-        if (!seats_[i].isBot && seats_[i].connection == kNoConnection) TurnAway(seats_[i].accountId, "");
+    for (const std::int64_t accountId : Humans()) {
+        if (SeatOf(accountId)->connection == kNoConnection) TurnAway(accountId, "");
     }
     if (SeatedHumans() == 0) {
         Close();

@@ -69,6 +69,8 @@ private:
     enum class TurnStage { Roll, Move, Pause };
 
     int FindSeat(std::int64_t accountId) const;
+    // The accounts seated, copied: turning players away changes the seats.
+    std::vector<std::int64_t> Humans() const;
     TableRefusal CheckTurn(std::int64_t accountId, ConnectionId connection, int& seat) const;
     int SeatAtBoard(int boardSeat) const;
 

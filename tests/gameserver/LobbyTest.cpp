@@ -78,6 +78,38 @@ TEST_F(LobbyTest, PlayersOfARoomShareItsWaitingTableAndSeeEachOther) {
     EXPECT_EQ(world_.Balances(ravi.identity.accountId).mainPaise, 10000) << "nothing is taken before the match starts";
 }
 
+// Money gone between joining and the start: that player and one who went away meanwhile are turned away,
+// nobody pays for the failed start, and the others play with computers in the free seats.
+TEST_F(LobbyTest, AStartThatCannotBeFundedTurnsAwayWhoCannotPayAndWhoIsGoneAndNobodyPays) {
+    const auto asha = Player("Asha");
+    const auto ravi = Player("Ravi");
+    const auto gone = Player("Gone");
+    const auto last = Player("Last");
+    for (const auto* player : {&asha, &ravi, &gone}) {
+        world_.Send(player->connection, "joinRoom", GameWorld::JoinRoom(player->identity, "classic-4-10", 4, "10.00"));
+    }
+    world_.Credit(asha.identity.accountId, store::Wallet::Main, -9500);
+    // The fourth player sits and the fees are asked for; before the answer comes back, one player goes away.
+    world_.Lobby().OnEvent(last.connection, "joinRoom", GameWorld::JoinRoom(last.identity, "classic-4-10", 4, "10.00"));
+    ASSERT_TRUE(world_.Loop().RunNextPosted());
+    ASSERT_EQ(world_.Lobby().TableOf(asha.identity.accountId)->Phase(), TablePhase::Starting);
+    world_.Disconnect(gone.connection);
+    EXPECT_EQ(world_.Channel().Last(asha.connection, "requestRefused")->argument.at("message"), "Your balance does not cover the entry fee");
+    EXPECT_EQ(world_.Channel().Last(asha.connection, "startRoundWaiting")->argument, 0);
+    EXPECT_EQ(world_.Lobby().TableOf(asha.identity.accountId), nullptr);
+    EXPECT_EQ(world_.Lobby().TableOf(gone.identity.accountId), nullptr);
+    Table* table = world_.Lobby().TableOf(ravi.identity.accountId);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Phase(), TablePhase::Running);
+    EXPECT_EQ(table, world_.Lobby().TableOf(last.identity.accountId));
+    EXPECT_EQ(table->SeatedHumans(), 2);
+    EXPECT_EQ(world_.Balances(asha.identity.accountId).mainPaise, 500);
+    EXPECT_EQ(world_.Balances(gone.identity.accountId).mainPaise, 10000);
+    EXPECT_EQ(world_.Balances(ravi.identity.accountId).mainPaise, 9000);
+    EXPECT_EQ(world_.LedgerCount("stake", table->Terms().tableId), 2);
+    EXPECT_TRUE(world_.UnbalancedWallets().empty());
+}
+
 TEST_F(LobbyTest, PrivateRoomsAreFoundByTheirCodeAndStartWhenFull) {
     const auto host = Player("Host");
     const auto friendOne = Player("Friend");

@@ -23,16 +23,20 @@ void ManualGameLoop::Post(std::function<void()> work) {
 }
 
 void ManualGameLoop::RunPosted() {
-    while (true) {
-        std::function<void()> work;
-        {
-            std::lock_guard lock(postedMutex_);
-            if (posted_.empty()) return;
-            work = std::move(posted_.front());
-            posted_.pop_front();
-        }
-        work();
+    while (RunNextPosted()) {
     }
+}
+
+bool ManualGameLoop::RunNextPosted() {
+    std::function<void()> work;
+    {
+        std::lock_guard lock(postedMutex_);
+        if (posted_.empty()) return false;
+        work = std::move(posted_.front());
+        posted_.pop_front();
+    }
+    work();
+    return true;
 }
 
 void ManualGameLoop::Advance(Milliseconds span) {

@@ -23,6 +23,8 @@ public:
 
     // Runs posted work until none is left.
     void RunPosted();
+    // Runs the oldest posted work only, for a test that steps between two answers; false when none waits.
+    bool RunNextPosted();
     // Moves time forward, running everything that falls due on the way.
     void Advance(Milliseconds span);
     std::size_t PendingTimers() const { return timers_.size(); }
