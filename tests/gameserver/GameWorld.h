@@ -60,6 +60,8 @@ public:
     const std::string& DbPath() const { return dbPath_; }
     store::ConnectionPool& Pool() { return *pool_; }
     GameBackOffice& BackOffice() { return *backOffice_; }
+    const auth::SessionTokens& Sessions() const { return *sessions_; }
+    ManualClock& Clock() { return clock_; }
     const std::vector<std::string>& LogLines() const { return logLines_; }
 
 private:
