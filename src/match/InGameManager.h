@@ -65,7 +65,7 @@ public:
     // walking back after a capture is already in its yard.
     rules::TableState TableSnapshot() const;
     void ShowTokenAnimation();
-    // The board shakes as the spec's camera did.
+    // The board shakes where a camera would: the whole board moves, and comes back to rest.
     void ShakeCamera(double seconds, double strength, int vibrato, double randomness, bool fadeOut);
     bool IsOffline() const;
     // The frame in which paths, yards and stack slots are given (see WorldPlacement.h).
