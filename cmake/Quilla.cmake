@@ -50,11 +50,12 @@ function(quilla_program name)
   quilla_apply_flags(${name})
 endfunction()
 
-# quilla_test(<name> [SOURCES files...] [DEPS targets...] [TIMEOUT seconds])
+# quilla_test(<name> [SOURCES files...] [DEPS targets...] [TIMEOUT seconds] [LABELS labels...])
 # One GoogleTest program per test folder, made of every .cpp there unless sources are given; each test
-# case becomes a CTest test, listed when CTest runs rather than at build time.
+# case becomes a CTest test, listed when CTest runs rather than at build time. Tests that run threads of
+# their own carry the label "threaded", which the ThreadSanitizer run selects.
 function(quilla_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   endif()
@@ -65,10 +66,14 @@ function(quilla_test name)
   target_compile_definitions(${name} PRIVATE
     QUILLA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUILLA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ${properties})
 endfunction()
 
 # quilla_benchmark(<name> SOURCES files... [DEPS targets...])

@@ -26,7 +26,7 @@ using platform::Json;
 class BackEndJourneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(backEnd.Started()) << backEnd.Failure();
+        ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
         saved = {GameConstant::GAME_PORTAL_URL, GameConstant::BASE_URL, GameConstant::PAYMENT_BASE_URL, GameConstant::SOCKET_BASE_URL};
         ASSERT_EQ(GameConstant::Configure({"GAME_PORTAL_URL=" + backEnd.HttpAddress(), "SOCKET_BASE_URL=" + backEnd.GameAddress()},
                                           [](std::string_view) { return std::nullopt; }),
@@ -104,7 +104,7 @@ protected:
     }
 
     platform::TemporaryFolder folder{"e2e"};
-    BackEnd backEnd{folder.Path()};
+    BackEnd backEnd;
     platform::RealClock clock;
     platform::Scheduler scheduler{clock};
     platform::Random random{1};

@@ -2,19 +2,11 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/server/LedgerAudit.h"
 
 namespace server::game::testing {
-
-namespace {
-
-constexpr std::string_view kGameMarker = "game server on http://127.0.0.1:";
-
-}  // namespace
 
 GameServerProcess::GameServerProcess(std::vector<std::string> gameFlags) : gameFlags_(std::move(gameFlags)) {}
 
@@ -24,17 +16,8 @@ bool GameServerProcess::Start() {
     arguments.insert(arguments.end(), gameFlags_.begin(), gameFlags_.end());
     if (!process_->Start(arguments)) return false;
     httpPort_ = process_->Port();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string log = process_->Log();
-        const auto at = log.find(kGameMarker);
-        if (at != std::string::npos) {
-            gamePort_ = static_cast<std::uint16_t>(std::stoi(log.substr(at + kGameMarker.size())));
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    gamePort_ = process_->WaitForGamePort();
+    return gamePort_ != 0;
 }
 
 void GameServerProcess::Kill() {

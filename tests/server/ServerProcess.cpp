@@ -45,18 +45,21 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitFo
     }
     ::close(log);
     if (pid_ < 0 || !waitForPort) return pid_ > 0;
+    port_ = WaitForPortAfter("listening on http://127.0.0.1:");
+    return port_ != 0;
+}
+
+std::uint16_t ServerProcess::WaitForGamePort() const { return WaitForPortAfter("game server on http://127.0.0.1:"); }
+
+std::uint16_t ServerProcess::WaitForPortAfter(std::string_view marker) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    constexpr std::string_view marker = "listening on http://127.0.0.1:";
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = Log();
         const auto at = text.find(marker);
-        if (at != std::string::npos) {
-            port_ = static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
-            return true;
-        }
+        if (at != std::string::npos) return static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return 0;
 }
 
 void ServerProcess::Signal(int signal) const {

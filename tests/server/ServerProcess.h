@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server::testing {
@@ -20,12 +21,17 @@ public:
     // Starts the program with the arguments; with waitForPort, waits (at most 20 s) for its listening line.
     bool Start(const std::vector<std::string>& arguments, bool waitForPort = true);
     std::uint16_t Port() const { return port_; }
+    // Waits (at most 20 s) for the game server's listening line; its port, or 0 when it did not come.
+    std::uint16_t WaitForGamePort() const;
     void Signal(int signal) const;
     // Waits (at most 20 s) for the exit; the exit code, or 128 + signal, or -1 when it did not end.
     int Wait();
     std::string Log() const;
 
 private:
+    // Waits (at most 20 s) for a line with the marker followed by a port number; the port, or 0.
+    std::uint16_t WaitForPortAfter(std::string_view marker) const;
+
     std::string logPath_;
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;

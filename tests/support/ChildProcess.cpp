@@ -23,9 +23,7 @@ ChildProcess::ChildProcess(const Options& options) {
     if (pid_ == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
-        if (options.errorsIntoOutput) {
-            dup2(fromChild[1], STDERR_FILENO);
-        } else if (options.quietErrors) {
+        if (options.quietErrors) {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
         }

@@ -19,8 +19,7 @@ public:
         std::vector<std::string> arguments;  // the program first
         std::map<std::string, std::string> setEnvironment;
         std::vector<std::string> unsetEnvironment;
-        bool quietErrors = false;       // send the child's standard error to /dev/null
-        bool errorsIntoOutput = false;  // read the child's standard error with its output (its log)
+        bool quietErrors = false;  // send the child's standard error to /dev/null
     };
 
     explicit ChildProcess(const Options& options);
