@@ -1,3 +1,4 @@
+#include "AutomatedGame.h"
 #include "ChildProcess.h"
 #include "platform/ImageCodec.h"
 #include "platform/Json.h"
@@ -17,23 +18,14 @@ class AutomationTest : public ::testing::Test {
 protected:
     AutomationTest()
         : dataFolder(std::filesystem::temp_directory_path() / ("quilla-automation-" + std::to_string(getpid()))),
-          game(ChildProcess::Options{{QUILLA_LUDO_PROGRAM, "--headless", "--automation", "--seed", "7", "--data-dir", dataFolder},
-                                     {},
-                                     {},
-                                     true}) {}
+          automated(QUILLA_LUDO_PROGRAM, dataFolder) {}
     ~AutomationTest() override { std::filesystem::remove_all(dataFolder); }
 
-    Json Send(const std::string& line) {
-        EXPECT_TRUE(game.WriteLine(line));
-        auto answer = game.ReadLine();
-        if (!answer) return Json{{"ok", false}, {"error", "no answer"}};
-        platform::JsonResult parsed = platform::ParseJson(*answer);
-        EXPECT_TRUE(parsed.ok()) << *answer;
-        return parsed.value;
-    }
+    Json Send(const std::string& line) { return automated.Send(line); }
 
     std::filesystem::path dataFolder;
-    ChildProcess game;
+    testsupport::AutomatedGame automated;
+    ChildProcess& game = automated.Process();
 };
 
 TEST_F(AutomationTest, ShowsTheSplashAndLetsVirtualTimePass) {

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "AutomatedGame.h"
 #include "TemporaryFolder.h"
 #include "platform/Json.h"
 
@@ -7,19 +7,11 @@
 namespace {
 
 using platform::Json;
-using testsupport::ChildProcess;
 
 // The program itself, headless and driven through its automation interface as a player would use it.
 class AppStartTest : public ::testing::Test {
 protected:
-    Json Send(const std::string& line) {
-        EXPECT_TRUE(game.WriteLine(line));
-        auto answer = game.ReadLine();
-        if (!answer) return Json{{"ok", false}, {"error", "no answer"}};
-        platform::JsonResult parsed = platform::ParseJson(*answer);
-        EXPECT_TRUE(parsed.ok()) << *answer;
-        return parsed.value;
-    }
+    Json Send(const std::string& line) { return automated.Send(line); }
     bool Showing(const std::string& path) { return Send(R"({"dump":")" + path + R"("})")["ok"] == true; }
     std::string TextOf(const std::string& path) {
         Json answer = Send(R"({"dump":")" + path + R"("})");
@@ -27,8 +19,8 @@ protected:
     }
 
     platform::TemporaryFolder folder{"app-start"};
-    ChildProcess game{ChildProcess::Options{
-        {QUILLA_LUDO_PROGRAM, "--headless", "--automation", "--seed", "7", "--data-dir", folder.Path().string()}, {}, {}, true}};
+    testsupport::AutomatedGame automated{QUILLA_LUDO_PROGRAM, folder.Path()};
+    testsupport::ChildProcess& game = automated.Process();
 };
 
 TEST_F(AppStartTest, SplashThenMainMenuWhoseButtonsAndBackKeyWork) {
