@@ -8,6 +8,8 @@ if(QUILLA_SANITIZE)
   set(QUILLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 elseif(QUILLA_TSAN)
   set(QUILLA_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  # GCC warns that ThreadSanitizer does not model Asio's memory fences; the warning is about Boost's code.
+  list(APPEND QUILLA_WARNINGS -Wno-tsan)
 endif()
 
 function(quilla_apply_flags target)
