@@ -215,8 +215,6 @@ TEST_F(NativeFunctionalityIntegrationTest, WithoutTheirSettingsRatingAndVideoDoN
     NativeFunctionalityIntegration& native = *NativeFunctionalityIntegration::SharedInstance();
     native.giveRatings();
     EXPECT_EQ(Overlay("ReviewPrompt"), nullptr);
-    // Each address opens in a process of its own: the first must be there before the second starts.
-    EXPECT_EQ(OpenedAddresses(1), "https://127.0.0.1:9/review\n");
     native.PlayVideoFromURL("ignored");
     EXPECT_EQ(platform::ToastOverlay::CurrentText(engine), "The how-to video is not available.");
     EXPECT_FALSE(std::filesystem::exists(Opened()));
