@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameLoop.h"
 #include "platform/Scheduler.h"
 
 #include <chrono>
@@ -13,13 +14,7 @@ struct MainLoop {
 
     // Runs frames until the condition holds; false when the time-out passed first.
     bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            scheduler.Queue()->WaitForJob(std::chrono::milliseconds(5));
-            scheduler.RunFrame();
-        }
-        return true;
+        return testsupport::RunFramesUntil(scheduler, condition, timeout);
     }
     // Runs frames for the given time.
     void RunFor(std::chrono::milliseconds duration) {

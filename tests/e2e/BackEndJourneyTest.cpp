@@ -1,4 +1,5 @@
 #include "BackEnd.h"
+#include "FrameLoop.h"
 #include "TemporaryFolder.h"
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
@@ -47,14 +48,8 @@ protected:
         GameConstant::SOCKET_BASE_URL = saved[3];
     }
 
-    bool RunUntil(const std::function<bool()>& done, double seconds = 20) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            scheduler.Queue()->WaitForJob(std::chrono::milliseconds(2));
-            scheduler.RunFrame();
-        }
-        return true;
+    bool RunUntil(const std::function<bool()>& done) {
+        return testsupport::RunFramesUntil(scheduler, done, std::chrono::seconds(20));
     }
 
     // Sends one request the way every screen does and returns the parsed answer (null on a failure).

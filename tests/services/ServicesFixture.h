@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameLoop.h"
 #include "LoopbackServer.h"
 #include "TemporaryFolder.h"
 #include "core/GameConstant.h"
@@ -111,13 +112,7 @@ protected:
 
     // Runs frames until `done` holds or the real time runs out; true when it held.
     bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            scheduler.Queue()->WaitForJob(std::chrono::milliseconds(2));
-            scheduler.RunFrame();
-        }
-        return true;
+        return testsupport::RunFramesUntil(scheduler, done, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     }
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);
