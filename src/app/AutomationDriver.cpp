@@ -178,10 +178,12 @@ void AutomationDriver::SettleFrame() {
 
 Json AutomationDriver::Tap(const Json& target) {
     platform::InputSystem& input = engine_.Input();
-    if (target.is_array() && target.size() == 2 && target[0].is_number() && target[1].is_number()) {
-        platform::Vec2 point{target[0].get<double>(), target[1].get<double>()};
+    auto tapAt = [&](platform::Vec2 point) {
         input.PointerDown(point);
         input.PointerUp(point);
+    };
+    if (target.is_array() && target.size() == 2 && target[0].is_number() && target[1].is_number()) {
+        tapAt({target[0].get<double>(), target[1].get<double>()});
         SettleFrame();
         return Ok();
     }
@@ -197,9 +199,7 @@ Json AutomationDriver::Tap(const Json& target) {
     } else if (auto* field = node->GetComponent<platform::InputField>()) {
         input.Focus(field);
     } else {
-        platform::Vec2 point = node->WorldPosition();
-        input.PointerDown(point);
-        input.PointerUp(point);
+        tapAt(node->WorldPosition());
     }
     SettleFrame();
     return Ok();

@@ -56,9 +56,8 @@ std::string EncodeUtf8(std::u32string_view text) {
     return encoded;
 }
 
-bool InputField::Accepts(char32_t c) const {
+bool InputField::Accepts(char32_t c, const std::u32string& current) const {
     if (c < 0x20 || c == 0x7F) return false;
-    std::u32string current = DecodeUtf8(text_);
     switch (contentType_) {
         case ContentType::Integer:
             return IsDigit(c) || (c == U'-' && current.empty());
@@ -80,12 +79,13 @@ std::size_t InputField::Type(std::string_view typed) {
     std::u32string current = DecodeUtf8(text_);
     for (char32_t c : DecodeUtf8(typed)) {
         if (characterLimit_ != 0 && current.size() >= characterLimit_) break;
-        if (!Accepts(c)) continue;
+        if (!Accepts(c, current)) continue;
         current.push_back(c);
-        text_ = EncodeUtf8(current);
         ++kept;
     }
-    if (kept > 0 && onValueChanged_) onValueChanged_(text_);
+    if (kept == 0) return 0;
+    text_ = EncodeUtf8(current);
+    if (onValueChanged_) onValueChanged_(text_);
     return kept;
 }
 

@@ -52,7 +52,8 @@ public:
     bool IsTapTarget() const override { return interactable_; }
 
 private:
-    bool Accepts(char32_t character) const;
+    // Whether a typed character may follow the text typed so far.
+    bool Accepts(char32_t character, const std::u32string& current) const;
 
     std::string text_;
     std::string placeholder_;

@@ -27,15 +27,13 @@ void DrawImage(const Node& node, const Image& image, Renderer& renderer) {
     draw.fillAmount = image.FillAmount();
     draw.fillOrigin = image.FillOrigin();
     draw.preserveAspect = image.PreservesAspect();
-    if (const auto* button = node.GetComponent<Button>(); button && button->IsPressed()) {
-        if (button->PressedPicture()) {
+    if (const auto* button = node.GetComponent<Button>()) {
+        if (button->IsPressed() && button->PressedPicture()) {
             draw.picture = button->PressedPicture().get();
-        } else {
+        } else if (button->IsPressed()) {
             draw.color = Darker(draw.color);
         }
-    }
-    if (const auto* button = node.GetComponent<Button>(); button && !button->IsInteractable()) {
-        draw.color.a *= 0.55;
+        if (!button->IsInteractable()) draw.color.a *= 0.55;
     }
     renderer.DrawPicture(draw);
 }
