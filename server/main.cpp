@@ -35,7 +35,8 @@ int Serve(const std::vector<std::string>& arguments, server::net::ShutdownSignal
         app->Stop();
         return 2;
     }
-    log.Write("quilla-server game server on http://" + outcome.config->listen + ":" + std::to_string(app->GamePort()) + "/socket.io/");
+    log.Write("quilla-server game server on http://" + outcome.config->listen + ":" + std::to_string(app->GamePort()) +
+              "/socket.io/");
     const int signal = shutdown.Wait();
     log.Write("quilla-server stopping on signal " + std::to_string(signal));
     app->Stop();

@@ -67,7 +67,8 @@ struct Players {
 Players MakeAccounts(const std::string& dbPath, int count) {
     std::string error;
     auto connection = store::Connection::Open(dbPath, store::Durability::Normal, error);
-    if (!connection || !store::Schema::Migrate(*connection).empty() || !game::GameSchema::Migrate(*connection).empty()) {
+    if (!connection || !store::Schema::Migrate(*connection).empty() ||
+        !game::GameSchema::Migrate(*connection).empty()) {
         throw std::runtime_error("cannot prepare the database: " + error);
     }
     auth::Secrets::Initialise();
@@ -83,7 +84,8 @@ Players MakeAccounts(const std::string& dbPath, int count) {
         account.referralCode = "B" + std::to_string(100000 + i);
         account.country = "India";
         const std::int64_t id = store::AccountStore(*connection).Create(account);
-        store::Ledger(*connection).Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", 100000, "bench", std::nullopt});
+        store::Ledger(*connection)
+            .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", 100000, "bench", std::nullopt});
         players.tokens.push_back(sessions.Issue(*connection, id));
         players.userIds.push_back(std::to_string(id));
     }
@@ -99,7 +101,8 @@ public:
         std::string line = "exec taskset -c 0," + std::to_string(kServerCpus - 1);
         for (const auto& part : command) line += " '" + part + "'";
         line += " >'" + logPath + "' 2>&1";
-        process_ = std::make_unique<testsupport::ChildProcess>(testsupport::ChildProcess::Options{{"/bin/sh", "-c", line}, {}, {}, false});
+        process_ = std::make_unique<testsupport::ChildProcess>(
+            testsupport::ChildProcess::Options{{"/bin/sh", "-c", line}, {}, {}, false});
     }
     ~PinnedProgram() {
         process_->Kill(SIGTERM);
@@ -145,18 +148,19 @@ Measured Measure(const PinnedProgram& program, std::uint16_t port, const Players
 }
 
 Measured RunOurs(const std::string& folder, const Players& players) {
-    PinnedProgram server(folder + "/server.log", {QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port", "0", "--threads", "2",
-                                                  "--table-wait", "60", "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0",
-                                                  "--event-rate", "1000000"});
+    PinnedProgram server(folder + "/server.log", {QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port",
+                                                  "0", "--threads", "2", "--table-wait", "60", "--turn-seconds", "60",
+                                                  "--bot-delay", "0", "--turn-pause", "0", "--event-rate", "1000000"});
     const int port = server.WaitForNumberAfter("game server on http://127.0.0.1:");
     if (port == 0) throw std::runtime_error("quilla-server did not start");
     return Measure(server, static_cast<std::uint16_t>(port), players);
 }
 
 Measured RunReference(const std::string& folder, const Players& players, double turnsPerMatch) {
-    PinnedProgram relay(folder + "/reference.log", {"env", "QUILLA_CONFORMANCE_MODULES=" + std::string(QUILLA_SOURCE_DIR) + "/tests/conformance",
-                                                   QUILLA_NODE_PROGRAM, std::string(QUILLA_SOURCE_DIR) + "/bench/gameserver/reference-relay.js",
-                                                   "--turns", std::to_string(static_cast<int>(turnsPerMatch + 0.5))});
+    PinnedProgram relay(folder + "/reference.log",
+                        {"env", "QUILLA_CONFORMANCE_MODULES=" + std::string(QUILLA_SOURCE_DIR) + "/tests/conformance",
+                         QUILLA_NODE_PROGRAM, std::string(QUILLA_SOURCE_DIR) + "/bench/gameserver/reference-relay.js",
+                         "--turns", std::to_string(static_cast<int>(turnsPerMatch + 0.5))});
     const int port = relay.WaitForNumberAfter("{\"port\":");
     if (port == 0) throw std::runtime_error("the reference relay did not start");
     return Measure(relay, static_cast<std::uint16_t>(port), players);
@@ -170,7 +174,8 @@ void BM_RelayAgainstReference(benchmark::State& state) {
         const Measured ours = RunOurs(folder.Path(), players);
         const Measured reference = RunReference(folder.Path(), players, ours.load.turnsPerMatch);
         if (!ours.load.isComplete || !reference.load.isComplete) {
-            state.SkipWithError(("incomplete run: ours: " + ours.load.failure + "; reference: " + reference.load.failure).c_str());
+            state.SkipWithError(
+                ("incomplete run: ours: " + ours.load.failure + "; reference: " + reference.load.failure).c_str());
             return;
         }
         state.counters["connections"] = static_cast<double>(ours.load.connections);

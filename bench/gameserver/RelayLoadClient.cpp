@@ -26,7 +26,8 @@ namespace websocket = boost::beast::websocket;
 using tcp = asio::ip::tcp;
 
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // When the roll and the move of a table's current turn left their player, read by the other three.
@@ -81,16 +82,20 @@ public:
             if (error) return self->Fail("connect: " + error.message());
             beast::get_lowest_layer(self->socket_).socket().set_option(tcp::no_delay(true));
             beast::get_lowest_layer(self->socket_).expires_never();
-            self->socket_.async_handshake("127.0.0.1", "/socket.io/?EIO=4&transport=websocket", [self](beast::error_code failed) {
-                if (failed) return self->Fail("handshake: " + failed.message());
-                self->Read();
-            });
+            self->socket_.async_handshake("127.0.0.1", "/socket.io/?EIO=4&transport=websocket",
+                                          [self](beast::error_code failed) {
+                                              if (failed) return self->Fail("handshake: " + failed.message());
+                                              self->Read();
+                                          });
         });
     }
 
     void Join() {
-        const nlohmann::json join = {{"userId", UserId()}, {"roomId", shared_.options.roomId}, {"players", "4"}, {"color", "Blue"},
-                                     {"type", "Real"}, {"gameMode", "Classic"}, {"value", ""}, {"isFree", "No"}, {"playerType", "Real"}};
+        const nlohmann::json join = {{"userId", UserId()},  {"roomId", shared_.options.roomId},
+                                     {"players", "4"},      {"color", "Blue"},
+                                     {"type", "Real"},      {"gameMode", "Classic"},
+                                     {"value", ""},         {"isFree", "No"},
+                                     {"playerType", "Real"}};
         Emit("joinRoom", join);
     }
 
@@ -112,7 +117,8 @@ private:
 
     void OnFrame(std::string_view frame) {
         if (frame == "2") return Send("3");
-        if (frame.starts_with("0")) return Send("40" + nlohmann::json{{"token", shared_.options.tokens[index_]}}.dump());
+        if (frame.starts_with("0"))
+            return Send("40" + nlohmann::json{{"token", shared_.options.tokens[index_]}}.dump());
         if (frame.starts_with("40")) {
             shared_.connected.fetch_add(1);
             return;
@@ -139,7 +145,8 @@ private:
             if (seat.value("isWin", false)) return Finish();
         }
         for (const auto& seat : seats) {
-            if (seat.value("isturn", false) && seat.value("userId", "") == UserId()) return PlayTurn(seat, seats[0].value("tableId", ""));
+            if (seat.value("isturn", false) && seat.value("userId", "") == UserId())
+                return PlayTurn(seat, seats[0].value("tableId", ""));
         }
     }
 
@@ -148,12 +155,19 @@ private:
         table_->turns.fetch_add(1);
         const int dice = seat.value("nextturndice", 0);
         table_->rollSentNs.store(NowNs());
-        Emit("diceRoll", {{"isTest", "Yes"}, {"diceNumber", dice}, {"tableId", tableId}, {"userId", UserId()}, {"playerType", "Real"}});
+        Emit("diceRoll", {{"isTest", "Yes"},
+                          {"diceNumber", dice},
+                          {"tableId", tableId},
+                          {"userId", UserId()},
+                          {"playerType", "Real"}});
         for (const auto& token : seat.at("fourToken")) {
             const int position = token.value("position", 0);
             if (position == 0 ? dice != 6 : position + dice > 57) continue;
             table_->moveSentNs.store(NowNs());
-            Emit("moveToken", {{"status", "active"}, {"tokenIndex", token.value("tokenIndex", 0)}, {"tableId", tableId}, {"userId", UserId()},
+            Emit("moveToken", {{"status", "active"},
+                               {"tokenIndex", token.value("tokenIndex", 0)},
+                               {"tableId", tableId},
+                               {"userId", UserId()},
                                {"playerType", "Real"}});
             return;
         }
@@ -191,15 +205,16 @@ private:
         }
         isWriting_ = true;
         socket_.text(true);
-        socket_.async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            self->outbox_.pop_front();
-            if (error) {
-                self->isWriting_ = false;
-                if (!self->isFinished_) self->Fail("write: " + error.message());
-                return;
-            }
-            self->WriteNext();
-        });
+        socket_.async_write(asio::buffer(outbox_.front()),
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->outbox_.pop_front();
+                                if (error) {
+                                    self->isWriting_ = false;
+                                    if (!self->isFinished_) self->Fail("write: " + error.message());
+                                    return;
+                                }
+                                self->WriteNext();
+                            });
     }
 
     Worker& worker_;
@@ -220,7 +235,8 @@ double Percentile(std::vector<std::int64_t>& samples, double fraction) {
     return static_cast<double>(samples[at]) / 1000.0;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::time_point deadline, const std::function<void()>& meanwhile) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::time_point deadline,
+               const std::function<void()>& meanwhile) {
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         if (meanwhile) meanwhile();
@@ -253,7 +269,8 @@ RelayLoadResult RelayLoadClient::Run(const RelayLoadOptions& options, const std:
     const auto isSettled = [&] { return shared.connected.load() + shared.failed.load() >= count; };
     if (WaitUntil(isSettled, deadline, nullptr) && shared.failed.load() == 0) {
         const std::int64_t startNs = NowNs();
-        for (std::size_t i = 0; i < count; ++i) asio::post(workers[i % workers.size()]->context, [player = players[i]] { player->Join(); });
+        for (std::size_t i = 0; i < count; ++i)
+            asio::post(workers[i % workers.size()]->context, [player = players[i]] { player->Join(); });
         WaitUntil([&] { return shared.finished.load() + shared.failed.load() >= count; }, deadline, whilePlaying);
         result.playSeconds = static_cast<double>(shared.lastFinishNs.load() - startNs) / 1e9;
     }

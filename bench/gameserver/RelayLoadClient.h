@@ -32,7 +32,9 @@ struct RelayLoadResult {
     double p99Microseconds = 0;
     std::size_t latencySamples = 0;
 
-    double EventsPerSecond() const { return playSeconds > 0 ? static_cast<double>(eventsSent + eventsReceived) / playSeconds : 0; }
+    double EventsPerSecond() const {
+        return playSeconds > 0 ? static_cast<double>(eventsSent + eventsReceived) / playSeconds : 0;
+    }
 };
 
 // Scripted players for the game server benchmark: every connection joins a four-player room, and on each

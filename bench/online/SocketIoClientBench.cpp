@@ -17,8 +17,8 @@ struct ConnectedClient {
             state.SkipWithError(server.StartError().c_str());
             return;
         }
-        client = std::make_unique<platform::SocketIoClient>(loop.scheduler,
-                                                            platform::SocketIoOptions{server.Address(), Json{{"token", "b"}}, 4.0});
+        client = std::make_unique<platform::SocketIoClient>(
+            loop.scheduler, platform::SocketIoOptions{server.Address(), Json{{"token", "b"}}, 4.0});
         client->On("flood", [this](const std::string&) { ++received; });
         client->On("echo", [this](const std::string&) { ++received; });
         client->Open();

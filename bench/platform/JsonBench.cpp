@@ -16,7 +16,9 @@ Json MakeRecord() {
     record["password"] = "";
     record["referralCode"] = "QL7X2K";
     record["socialId"] = nullptr;
-    record["coins"] = "\xe2\x82\xb9" "1250.50";
+    record["coins"] =
+        "\xe2\x82\xb9"
+        "1250.50";
     record["bonus"] = "000";
     record["winWallet"] = "310.00";
     record["mainWallet"] = "940.50";

@@ -23,7 +23,8 @@ void BM_PracticeMatch(benchmark::State& state) {
         benchmark::DoNotOptimize(result);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["turns_per_match"] = benchmark::Counter(static_cast<double>(turns) / static_cast<double>(state.iterations()));
+    state.counters["turns_per_match"] =
+        benchmark::Counter(static_cast<double>(turns) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PracticeMatch)->Arg(2)->Arg(3)->Arg(4);
 

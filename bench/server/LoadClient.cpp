@@ -54,7 +54,8 @@ int ReadAnswer(int socket, std::string& buffer) {
     const int status = std::atoi(buffer.c_str() + 9);
     std::size_t length = 0;
     const auto field = buffer.find("Content-Length: ");
-    if (field != std::string::npos && field < headerEnd) length = std::strtoul(buffer.c_str() + field + 16, nullptr, 10);
+    if (field != std::string::npos && field < headerEnd)
+        length = std::strtoul(buffer.c_str() + field + 16, nullptr, 10);
     const std::size_t total = headerEnd + 4 + length;
     while (buffer.size() < total) {
         const auto n = ::recv(socket, chunk, sizeof chunk, 0);
@@ -74,7 +75,8 @@ double Percentile(std::vector<double>& values, double fraction) {
 
 }  // namespace
 
-std::string LoadClient::Post(const std::string& path, const std::string& body, const std::vector<std::string>& headers) {
+std::string LoadClient::Post(const std::string& path, const std::string& body,
+                             const std::vector<std::string>& headers) {
     std::string text = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
     for (const auto& header : headers) text += header + "\r\n";
     return text + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -89,11 +91,13 @@ LoadResult LoadClient::Run(std::size_t totalRequests, const RequestMaker& makeRe
         threads.emplace_back([&, c] {
             const int socket = Connect(port_);
             std::string buffer;
-            for (std::size_t i = static_cast<std::size_t>(c); i < totalRequests; i += static_cast<std::size_t>(connections_)) {
+            for (std::size_t i = static_cast<std::size_t>(c); i < totalRequests;
+                 i += static_cast<std::size_t>(connections_)) {
                 const auto sentAt = std::chrono::steady_clock::now();
                 const bool ok = socket >= 0 && SendAll(socket, makeRequest(i)) && ReadAnswer(socket, buffer) == 200;
                 const auto elapsed = std::chrono::steady_clock::now() - sentAt;
-                latencies[static_cast<std::size_t>(c)].push_back(std::chrono::duration<double, std::micro>(elapsed).count());
+                latencies[static_cast<std::size_t>(c)].push_back(
+                    std::chrono::duration<double, std::micro>(elapsed).count());
                 if (!ok) ++failures[static_cast<std::size_t>(c)];
             }
             if (socket >= 0) ::close(socket);

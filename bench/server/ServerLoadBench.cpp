@@ -63,7 +63,9 @@ void BM_GetRoomDetails(benchmark::State& state) {
 void BM_LoginRefresh(benchmark::State& state) {
     BenchServer server("full");
     const auto& account = server.Account();
-    const nlohmann::json body = {{"email", account.mobile}, {"password", account.password}, {"LoginType", "custom"},
+    const nlohmann::json body = {{"email", account.mobile},
+                                 {"password", account.password},
+                                 {"LoginType", "custom"},
                                  {"deviceId", "device-" + account.mobile}};
     const std::string request = LoadClient::Post("/api/login", body.dump(), {"Authorization: Bearer " + account.token});
     for (auto _ : state) Report(state, LoadClient(server.Port(), 16).Run(40000, [&](std::size_t) { return request; }));
@@ -77,10 +79,10 @@ void Withdrawals(benchmark::State& state, const std::string& durability) {
     const std::vector<std::string> auth = {"Authorization: Bearer " + account.token};
     for (auto _ : state) {
         Report(state, LoadClient(server.Port(), 16).Run(10000, [&](std::size_t i) {
-                   auto headers = auth;
-                   headers.push_back("Idempotency-Key: bench-" + std::to_string(i));
-                   return LoadClient::Post("/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount", body, headers);
-               }));
+            auto headers = auth;
+            headers.push_back("Idempotency-Key: bench-" + std::to_string(i));
+            return LoadClient::Post("/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount", body, headers);
+        }));
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -19,20 +19,22 @@ using Clock = std::chrono::steady_clock;
 constexpr int RequestsPerRound = 2000;
 
 // A loopback back end that answers at once on kept-alive connections, and the game's web client on a real
-// clock. Each round keeps the argument's number of requests (50 is the goal's case) in flight until 2000 have been answered, timing everything the main
-// thread does for them: sending, the frames that run the answers through their callbacks, and those
-// callbacks sending the next requests.
+// clock. Each round keeps the argument's number of requests (50 is the goal's case) in flight until 2000 have been
+// answered, timing everything the main thread does for them: sending, the frames that run the answers through their
+// callbacks, and those callbacks sending the next requests.
 void BM_WebServicesRequestsInFlight(benchmark::State& state) {
     const int inFlight = static_cast<int>(state.range(0));
     LoopbackServer server(
         [](const httplib::Request&, httplib::Response& response, int) {
-            response.set_content(R"({"status":true,"message":"Success","result":[{"userId":"u1","userName":"Asha","availableBalance":"150"}]})",
-                                 "application/json");
+            response.set_content(
+                R"({"status":true,"message":"Success","result":[{"userId":"u1","userName":"Asha","availableBalance":"150"}]})",
+                "application/json");
         },
         true, 64);
     std::string savedBase = GameConstant::BASE_URL;
     GameConstant::BASE_URL = server.Address() + "/api";
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla-services-bench-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quilla-services-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     {
         platform::RealClock clock;
@@ -71,9 +73,10 @@ void BM_WebServicesRequestsInFlight(benchmark::State& state) {
             }
             answered += done;
         }
-        state.counters["requests_per_second"] = benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kIsRate);
-        state.counters["main_thread_us_per_request"] =
-            std::chrono::duration<double, std::micro>(mainThread).count() / static_cast<double>(std::max<std::int64_t>(answered, 1));
+        state.counters["requests_per_second"] =
+            benchmark::Counter(static_cast<double>(answered), benchmark::Counter::kIsRate);
+        state.counters["main_thread_us_per_request"] = std::chrono::duration<double, std::micro>(mainThread).count() /
+                                                       static_cast<double>(std::max<std::int64_t>(answered, 1));
         state.counters["longest_frame_ms"] = std::chrono::duration<double, std::milli>(longestFrame).count();
         state.counters["failed"] = static_cast<double>(failed);
     }

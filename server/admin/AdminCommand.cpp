@@ -17,11 +17,13 @@ namespace server::admin {
 namespace {
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::optional<std::int64_t> ParseId(const std::string& text) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoll(text);
 }
 
@@ -31,7 +33,8 @@ std::string JoinFrom(const std::vector<std::string>& args, std::size_t first) {
     return joined;
 }
 
-void Audit(store::Connection& connection, const std::string& action, const std::string& target, const std::string& detail) {
+void Audit(store::Connection& connection, const std::string& action, const std::string& target,
+           const std::string& detail) {
     store::SettingsStore(connection).Audit(Now(), "admin", action, target, detail);
 }
 
@@ -60,10 +63,13 @@ const std::map<std::string, AdminCommand::Command>& AdminCommand::Commands() {
         {"unblock", {"unblock USER_ID", 1, std::bind(&Block, _1, _2, _3, _4, false)}},
         {"kyc", {"kyc USER_ID", 1, &ShowKyc}},
         {"kyc-verify", {"kyc-verify USER_ID mobile|aadhaar|pan|bank", 2, std::bind(&DecideKyc, _1, _2, _3, _4, true)}},
-        {"kyc-reject", {"kyc-reject USER_ID aadhaar|pan|bank REASON...", 3, std::bind(&DecideKyc, _1, _2, _3, _4, false)}},
+        {"kyc-reject",
+         {"kyc-reject USER_ID aadhaar|pan|bank REASON...", 3, std::bind(&DecideKyc, _1, _2, _3, _4, false)}},
         {"withdrawals", {"withdrawals [--pending]", 0, &Withdrawals}},
-        {"withdrawal-approve", {"withdrawal-approve WITHDRAWAL_ID", 1, std::bind(&DecideWithdrawal, _1, _2, _3, _4, true)}},
-        {"withdrawal-reject", {"withdrawal-reject WITHDRAWAL_ID REASON...", 2, std::bind(&DecideWithdrawal, _1, _2, _3, _4, false)}},
+        {"withdrawal-approve",
+         {"withdrawal-approve WITHDRAWAL_ID", 1, std::bind(&DecideWithdrawal, _1, _2, _3, _4, true)}},
+        {"withdrawal-reject",
+         {"withdrawal-reject WITHDRAWAL_ID REASON...", 2, std::bind(&DecideWithdrawal, _1, _2, _3, _4, false)}},
         {"maintenance", {"maintenance on|off [MESSAGE...]", 1, &Maintenance}},
         {"version", {"version TEXT", 1, &Version}},
         {"credit", {"credit USER_ID main|win|bonus AMOUNT [NOTE...]", 3, &Credit}},
@@ -113,15 +119,16 @@ int AdminCommand::Run(const std::vector<std::string>& arguments, std::ostream& o
 int AdminCommand::Users(store::Connection& connection, const Arguments&, std::ostream& out, std::ostream&) {
     out << "id\tname\tmobile\temail\tlogin\tverified\tblocked\tmain\twin\tbonus\n";
     for (const auto& account : store::AccountStore(connection).List(10000)) {
-        out << account.id << '\t' << account.userName << '\t' << account.mobile << '\t' << account.email.value_or("") << '\t'
-            << account.loginType << '\t' << (account.mobileVerified ? "yes" : "no") << '\t' << (account.blocked ? "yes" : "no")
-            << '\t' << Money::FormatPaise(account.mainPaise) << '\t' << Money::FormatPaise(account.winPaise) << '\t'
-            << Money::FormatPaise(account.bonusPaise) << '\n';
+        out << account.id << '\t' << account.userName << '\t' << account.mobile << '\t' << account.email.value_or("")
+            << '\t' << account.loginType << '\t' << (account.mobileVerified ? "yes" : "no") << '\t'
+            << (account.blocked ? "yes" : "no") << '\t' << Money::FormatPaise(account.mainPaise) << '\t'
+            << Money::FormatPaise(account.winPaise) << '\t' << Money::FormatPaise(account.bonusPaise) << '\n';
     }
     return 0;
 }
 
-int AdminCommand::Block(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err, bool blocked) {
+int AdminCommand::Block(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err,
+                        bool blocked) {
     store::Transaction transaction(connection);
     store::AccountStore accounts(connection);
     const auto id = FindUser(connection, args[0], err);
@@ -140,15 +147,17 @@ int AdminCommand::ShowKyc(store::Connection& connection, const Arguments& args, 
     const auto account = store::AccountStore(connection).FindById(*id);
     const auto kyc = store::KycStore(connection).Find(*id);
     out << "mobile\t" << account->mobile << "\t" << (account->mobileVerified ? "Verified" : "Pending") << "\n"
-        << "aadhaar\t" << kyc.aadhaarNo << "\t" << store::KycStatusName(kyc.aadhaarStatus) << "\t" << kyc.aadhaarReason << "\t"
-        << kyc.aadhaarFront << " " << kyc.aadhaarBack << "\n"
-        << "pan\t" << kyc.panNo << "\t" << store::KycStatusName(kyc.panStatus) << "\t" << kyc.panReason << "\t" << kyc.panImage << "\n"
-        << "bank\t" << kyc.bankAccountNo << " " << kyc.bankIfsc << " " << kyc.bankName << " " << kyc.bankCity << " (" << kyc.bankHolder
-        << ")\t" << store::KycStatusName(kyc.bankStatus) << "\t" << kyc.bankReason << "\n";
+        << "aadhaar\t" << kyc.aadhaarNo << "\t" << store::KycStatusName(kyc.aadhaarStatus) << "\t" << kyc.aadhaarReason
+        << "\t" << kyc.aadhaarFront << " " << kyc.aadhaarBack << "\n"
+        << "pan\t" << kyc.panNo << "\t" << store::KycStatusName(kyc.panStatus) << "\t" << kyc.panReason << "\t"
+        << kyc.panImage << "\n"
+        << "bank\t" << kyc.bankAccountNo << " " << kyc.bankIfsc << " " << kyc.bankName << " " << kyc.bankCity << " ("
+        << kyc.bankHolder << ")\t" << store::KycStatusName(kyc.bankStatus) << "\t" << kyc.bankReason << "\n";
     return 0;
 }
 
-int AdminCommand::DecideKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err, bool verify) {
+int AdminCommand::DecideKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err,
+                            bool verify) {
     store::Transaction transaction(connection);
     store::AccountStore accounts(connection);
     const auto id = FindUser(connection, args[0], err);
@@ -162,12 +171,14 @@ int AdminCommand::DecideKyc(store::Connection& connection, const Arguments& args
             return 2;
         }
         const std::string reason = verify ? "" : JoinFrom(args, 2);
-        if (!store::KycStore(connection).Decide(*id, *item, verify ? store::KycStatus::Verified : store::KycStatus::Rejected, reason, Now())) {
+        if (!store::KycStore(connection)
+                 .Decide(*id, *item, verify ? store::KycStatus::Verified : store::KycStatus::Rejected, reason, Now())) {
             err << "user " << *id << " has submitted no " << args[1] << " details\n";
             return 1;
         }
     }
-    Audit(connection, verify ? "kyc-verify" : "kyc-reject", "user " + args[0], args[1] + (verify ? "" : ": " + JoinFrom(args, 2)));
+    Audit(connection, verify ? "kyc-verify" : "kyc-reject", "user " + args[0],
+          args[1] + (verify ? "" : ": " + JoinFrom(args, 2)));
     transaction.Commit();
     out << (verify ? "verified " : "rejected ") << args[1] << " of user " << *id << "\n";
     return 0;
@@ -178,13 +189,14 @@ int AdminCommand::Withdrawals(store::Connection& connection, const Arguments& ar
     out << "id\tuser\tamount\tmethod\tpayout mobile\torder\tstatus\treason\n";
     for (const auto& w : store::WithdrawalStore(connection).List(pendingOnly, 10000)) {
         out << w.id << '\t' << w.accountId << '\t' << Money::FormatPaise(w.amountPaise) << '\t' << w.method << '\t'
-            << w.payoutMobile.value_or("") << '\t' << w.orderId.value_or("") << '\t' << w.status << '\t' << w.reason << '\n';
+            << w.payoutMobile.value_or("") << '\t' << w.orderId.value_or("") << '\t' << w.status << '\t' << w.reason
+            << '\n';
     }
     return 0;
 }
 
-int AdminCommand::DecideWithdrawal(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err,
-                                   bool approve) {
+int AdminCommand::DecideWithdrawal(store::Connection& connection, const Arguments& args, std::ostream& out,
+                                   std::ostream& err, bool approve) {
     const auto id = ParseId(args[0]);
     store::Transaction transaction(connection);
     store::WithdrawalStore withdrawals(connection);
@@ -196,8 +208,9 @@ int AdminCommand::DecideWithdrawal(store::Connection& connection, const Argument
     }
     if (!approve) {
         // The held amount goes back to the win wallet it came from.
-        store::Ledger(connection).Post(store::LedgerEntry{withdrawal->accountId, store::Wallet::Win, "withdrawal_refund",
-                                                          withdrawal->amountPaise, std::to_string(*id), std::nullopt});
+        store::Ledger(connection)
+            .Post(store::LedgerEntry{withdrawal->accountId, store::Wallet::Win, "withdrawal_refund",
+                                     withdrawal->amountPaise, std::to_string(*id), std::nullopt});
     }
     Audit(connection, approve ? "withdrawal-approve" : "withdrawal-reject", "withdrawal " + args[0], reason);
     transaction.Commit();
@@ -205,7 +218,8 @@ int AdminCommand::DecideWithdrawal(store::Connection& connection, const Argument
     return 0;
 }
 
-int AdminCommand::Maintenance(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err) {
+int AdminCommand::Maintenance(store::Connection& connection, const Arguments& args, std::ostream& out,
+                              std::ostream& err) {
     if (args[0] != "on" && args[0] != "off") {
         err << "usage: quilla-server admin maintenance on|off [MESSAGE...]\n";
         return 2;
@@ -242,7 +256,8 @@ int AdminCommand::Credit(store::Connection& connection, const Arguments& args, s
     const auto id = FindUser(connection, args[0], err);
     if (!id) return 1;
     const std::string note = JoinFrom(args, 3);
-    store::Ledger(connection).Post(store::LedgerEntry{*id, *wallet, "admin_credit", *amount, note.empty() ? "admin" : note, std::nullopt});
+    store::Ledger(connection)
+        .Post(store::LedgerEntry{*id, *wallet, "admin_credit", *amount, note.empty() ? "admin" : note, std::nullopt});
     Audit(connection, "credit", "user " + args[0], args[1] + " " + Money::FormatPaise(*amount) + " " + note);
     transaction.Commit();
     out << "credited " << Money::FormatPaise(*amount) << " to the " << args[1] << " wallet of user " << *id << "\n";

@@ -31,12 +31,14 @@ private:
     static std::string Help();
 
     static int Users(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
-    static int Block(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err, bool blocked);
+    static int Block(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err,
+                     bool blocked);
     static int ShowKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
-    static int DecideKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err, bool verify);
+    static int DecideKyc(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err,
+                         bool verify);
     static int Withdrawals(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
-    static int DecideWithdrawal(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err,
-                                bool approve);
+    static int DecideWithdrawal(store::Connection& connection, const Arguments& args, std::ostream& out,
+                                std::ostream& err, bool approve);
     static int Maintenance(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
     static int Version(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
     static int Credit(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);

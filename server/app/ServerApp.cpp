@@ -32,7 +32,9 @@ namespace {
 constexpr const char* kApiBase = "/api";
 constexpr const char* kPayBase = "/quilla/PhpApi/index.php";
 
-std::string SubKey(const std::string& key, const std::string& purpose) { return auth::Secrets::HmacSha256(key, purpose); }
+std::string SubKey(const std::string& key, const std::string& purpose) {
+    return auth::Secrets::HmacSha256(key, purpose);
+}
 
 // Photo addresses are capabilities: whoever knows one can fetch the document, so the log keeps the folder only.
 std::string RedactPhotoNames(std::string line) {
@@ -67,7 +69,8 @@ bool MakePrivateFolder(const std::string& folder, std::string& error) {
         error = "cannot create the folder " + folder + ": " + code.message();
         return false;
     }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, code);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                 code);
     return true;
 }
 
@@ -99,7 +102,8 @@ struct ServerApp::Parts {
     std::unique_ptr<game::GameServer> game;
 
     Parts(const ServerConfig& serverConfig, const Clock& serverClock, net::ServerLog& serverLog,
-          std::unique_ptr<store::ConnectionPool> database, std::unique_ptr<store::GroupCommitter> moneyWriter, const std::string& key)
+          std::unique_ptr<store::ConnectionPool> database, std::unique_ptr<store::GroupCommitter> moneyWriter,
+          const std::string& key)
         : config(serverConfig),
           clock(serverClock),
           log(serverLog),
@@ -109,7 +113,17 @@ struct ServerApp::Parts {
           otps(SubKey(key, "otp"), clock),
           outbox(log),
           identities(SubKey(key, "identity"), clock),
-          services{*pool, *money, clock, passwords, sessions, otps, outbox, identities, log, SubKey(key, "payment"), config.KycFolder()} {}
+          services{*pool,
+                   *money,
+                   clock,
+                   passwords,
+                   sessions,
+                   otps,
+                   outbox,
+                   identities,
+                   log,
+                   SubKey(key, "payment"),
+                   config.KycFolder()} {}
 
     void Route();
     void Handle(net::HttpRequest request, const net::Responder& respond);
@@ -149,7 +163,8 @@ std::unique_ptr<store::ConnectionPool> OpenDatabase(const ServerConfig& config, 
     return pool;
 }
 
-std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const Clock& clock, net::ServerLog& log, std::string& error) {
+std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const Clock& clock, net::ServerLog& log,
+                                             std::string& error) {
     if (!auth::Secrets::Initialise()) {
         error = "libsodium could not start";
         return nullptr;
@@ -181,7 +196,8 @@ std::optional<std::string> ServerApp::Start() {
     options.threads = parts_->config.threads;
     Parts* parts = parts_.get();
     parts_->http = std::make_unique<net::HttpServer>(
-        options, [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
+        options,
+        [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
         [parts](const std::string& line) { parts->log.Write(RedactPhotoNames(line)); });
     return parts_->http->Start();
 }
@@ -191,7 +207,8 @@ std::uint16_t ServerApp::HttpPort() const { return parts_->http ? parts_->http->
 std::optional<std::string> ServerApp::StartGame() {
     if (parts_->game) return std::nullopt;
     parts_->game = std::make_unique<game::GameServer>(
-        GameOptions(parts_->config), game::GameServerParts{*parts_->pool, *parts_->money, parts_->sessions, parts_->clock, parts_->log});
+        GameOptions(parts_->config),
+        game::GameServerParts{*parts_->pool, *parts_->money, parts_->sessions, parts_->clock, parts_->log});
     if (auto error = parts_->game->Start()) {
         parts_->game.reset();
         return error;

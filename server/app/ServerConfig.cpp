@@ -14,7 +14,8 @@ namespace server {
 namespace {
 
 std::optional<std::uint16_t> ParsePort(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     const int port = std::stoi(text);
     if (port > 65535) return std::nullopt;
     return static_cast<std::uint16_t>(port);
@@ -42,7 +43,8 @@ constexpr GameFlag kGameFlags[] = {
 };
 
 std::optional<int> ParseBounded(const std::string& text, int minimum, int maximum) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     const int value = std::stoi(text);
     if (value < minimum || value > maximum) return std::nullopt;
     return value;
@@ -62,7 +64,8 @@ std::string ServerConfig::DataFolder() const {
 std::string ServerConfig::KycFolder() const { return (std::filesystem::path(DataFolder()) / "kyc").string(); }
 
 std::string ServerConfigReader::DefaultDataFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/quilla-ludo/server";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::string(data) + "/quilla-ludo/server";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.local/share/quilla-ludo/server";
 }
@@ -76,20 +79,23 @@ std::string ServerConfigReader::Usage() {
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
-std::optional<std::optional<std::string>> ServerConfigReader::ApplyGameFlag(const std::string& flag, const std::string& value,
+std::optional<std::optional<std::string>> ServerConfigReader::ApplyGameFlag(const std::string& flag,
+                                                                            const std::string& value,
                                                                             GameConfig& game) {
-    const auto known = std::find_if(std::begin(kGameFlags), std::end(kGameFlags), [&](const GameFlag& entry) { return flag == entry.flag; });
+    const auto known = std::find_if(std::begin(kGameFlags), std::end(kGameFlags),
+                                    [&](const GameFlag& entry) { return flag == entry.flag; });
     if (known == std::end(kGameFlags)) return std::nullopt;
     const auto number = ParseBounded(value, known->minimum, known->maximum);
     if (!number) {
-        return std::optional<std::string>(flag + " needs a whole number from " + std::to_string(known->minimum) + " to " +
-                                          std::to_string(known->maximum));
+        return std::optional<std::string>(flag + " needs a whole number from " + std::to_string(known->minimum) +
+                                          " to " + std::to_string(known->maximum));
     }
     game.*(known->member) = *number;
     return std::optional<std::string>();
 }
 
-std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag, const std::string& value, ServerConfig& config) {
+std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag, const std::string& value,
+                                                         ServerConfig& config) {
     if (auto game = ApplyGameFlag(flag, value, config.game)) return *game;
     if (flag == "--db") {
         if (value.empty()) return "--db needs a path";
@@ -103,7 +109,8 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         if (value.empty()) return "--listen needs an address";
         config.listen = value;
     } else if (flag == "--threads") {
-        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos || std::stoi(value) < 1) {
+        if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(value) < 1) {
             return "--threads needs a number from 1 to 99";
         }
         config.threads = std::stoi(value);
@@ -130,13 +137,20 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
     if (!file) return "cannot read the config file " + path;
     const auto json = nlohmann::json::parse(file, nullptr, false);
     if (!json.is_object()) return "the config file " + path + " is not a JSON object";
-    const std::pair<const char*, const char*> keys[] = {
-        {"db", "--db"},           {"httpPort", "--http-port"},   {"gamePort", "--game-port"},    {"listen", "--listen"},
-        {"threads", "--threads"}, {"commission", "--commission"}, {"durability", "--durability"}, {"otpSender", "--otp-sender"},
-        {"keyFile", "--key-file"}};
+    const std::pair<const char*, const char*> keys[] = {{"db", "--db"},
+                                                        {"httpPort", "--http-port"},
+                                                        {"gamePort", "--game-port"},
+                                                        {"listen", "--listen"},
+                                                        {"threads", "--threads"},
+                                                        {"commission", "--commission"},
+                                                        {"durability", "--durability"},
+                                                        {"otpSender", "--otp-sender"},
+                                                        {"keyFile", "--key-file"}};
     for (const auto& [key, value] : json.items()) {
-        const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });
-        const auto game = std::find_if(std::begin(kGameFlags), std::end(kGameFlags), [&](const GameFlag& entry) { return key == entry.key; });
+        const auto known =
+            std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });
+        const auto game = std::find_if(std::begin(kGameFlags), std::end(kGameFlags),
+                                       [&](const GameFlag& entry) { return key == entry.key; });
         if (known == std::end(keys) && game == std::end(kGameFlags)) return "unknown key \"" + key + "\" in " + path;
         const std::string flag = known != std::end(keys) ? known->second : game->flag;
         if (auto error = ApplyFlag(flag, JsonText(value), config)) return path + ": " + *error;
@@ -155,7 +169,8 @@ ConfigOutcome ServerConfigReader::Read(const std::vector<std::string>& arguments
             flags.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
             continue;
         }
-        if (argument.rfind("--", 0) != 0) return ConfigOutcome{std::nullopt, "unexpected argument \"" + argument + "\"", false};
+        if (argument.rfind("--", 0) != 0)
+            return ConfigOutcome{std::nullopt, "unexpected argument \"" + argument + "\"", false};
         if (i + 1 >= arguments.size()) return ConfigOutcome{std::nullopt, argument + " needs a value", false};
         flags.emplace_back(argument, arguments[++i]);
     }

@@ -58,9 +58,11 @@ public:
 
 private:
     static std::optional<std::string> ApplyFile(const std::string& path, ServerConfig& config);
-    static std::optional<std::string> ApplyFlag(const std::string& flag, const std::string& value, ServerConfig& config);
+    static std::optional<std::string> ApplyFlag(const std::string& flag, const std::string& value,
+                                                ServerConfig& config);
     // The game's numeric settings; nothing when `flag` is not one of them.
-    static std::optional<std::optional<std::string>> ApplyGameFlag(const std::string& flag, const std::string& value, GameConfig& game);
+    static std::optional<std::optional<std::string>> ApplyGameFlag(const std::string& flag, const std::string& value,
+                                                                   GameConfig& game);
 };
 
 }  // namespace server

@@ -8,13 +8,15 @@ namespace server::auth {
 
 std::string IdentityAssertions::Issue(IdentityProfile profile) const {
     profile.expiresAt = clock_.NowSeconds() + kLifetimeSeconds;
-    const nlohmann::json payload = {{"provider", profile.provider}, {"id", profile.id},           {"name", profile.name},
-                                    {"email", profile.email},       {"picture", profile.picture}, {"exp", profile.expiresAt}};
+    const nlohmann::json payload = {{"provider", profile.provider}, {"id", profile.id},
+                                    {"name", profile.name},         {"email", profile.email},
+                                    {"picture", profile.picture},   {"exp", profile.expiresAt}};
     const std::string body = Secrets::Base64Url(payload.dump());
     return body + "." + Secrets::Base64Url(Secrets::HmacSha256(key_, "identity:" + body));
 }
 
-std::optional<IdentityProfile> IdentityAssertions::Verify(const std::string& assertion, const std::string& provider) const {
+std::optional<IdentityProfile> IdentityAssertions::Verify(const std::string& assertion,
+                                                          const std::string& provider) const {
     if (assertion.size() > 4096) return std::nullopt;
     const auto dot = assertion.find('.');
     if (dot == std::string::npos) return std::nullopt;
@@ -34,7 +36,8 @@ std::optional<IdentityProfile> IdentityAssertions::Verify(const std::string& ass
     profile.email = payload.value("email", "");
     profile.picture = payload.value("picture", "");
     profile.expiresAt = payload.value("exp", std::int64_t{0});
-    if (profile.provider != provider || profile.id.empty() || clock_.NowSeconds() >= profile.expiresAt) return std::nullopt;
+    if (profile.provider != provider || profile.id.empty() || clock_.NowSeconds() >= profile.expiresAt)
+        return std::nullopt;
     return profile;
 }
 

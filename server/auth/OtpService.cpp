@@ -18,7 +18,8 @@ std::optional<std::string> OtpService::Issue(store::Connection& connection, cons
     if (!MaySend(connection, mobile)) return std::nullopt;
     const std::string code = Secrets::RandomDigits(6);
     const std::int64_t now = clock_.NowSeconds();
-    store::OtpStore(connection).Replace(mobile, store::OtpRecord{CodeHash(mobile, code), now, now + kLifetimeSeconds, 0});
+    store::OtpStore(connection)
+        .Replace(mobile, store::OtpRecord{CodeHash(mobile, code), now, now + kLifetimeSeconds, 0});
     return code;
 }
 

@@ -27,7 +27,8 @@ std::string Secrets::RandomDigits(int count) {
 std::string Secrets::RandomCode(int count) {
     static constexpr std::string_view alphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
     std::string code;
-    for (int i = 0; i < count; ++i) code.push_back(alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))]);
+    for (int i = 0; i < count; ++i)
+        code.push_back(alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))]);
     return code;
 }
 
@@ -41,7 +42,8 @@ std::string Secrets::Hex(std::string_view bytes) {
 std::string Secrets::Base64Url(std::string_view bytes) {
     const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
     std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), variant);
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      variant);
     text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
 }
@@ -52,8 +54,8 @@ std::optional<std::string> DecodeBase64(std::string_view text, int variant) {
     std::string bytes(text.size() / 4 * 3 + 3, '\0');
     std::size_t length = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(), nullptr,
-                          &length, &end, variant) != 0 ||
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
+                          nullptr, &length, &end, variant) != 0 ||
         end != text.data() + text.size()) {
         return std::nullopt;
     }
@@ -99,8 +101,8 @@ std::optional<std::string> Secrets::LoadOrCreateKey(const std::string& path, std
         while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
         std::string key(32, '\0');
         std::size_t length = 0;
-        if (hex.size() != 64 || sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.data(), hex.size(),
-                                               nullptr, &length, nullptr) != 0) {
+        if (hex.size() != 64 || sodium_hex2bin(reinterpret_cast<unsigned char*>(key.data()), key.size(), hex.data(),
+                                               hex.size(), nullptr, &length, nullptr) != 0) {
             error = "the key file " + path + " is damaged (expected 64 hex digits)";
             return std::nullopt;
         }
@@ -113,7 +115,8 @@ std::optional<std::string> Secrets::LoadOrCreateKey(const std::string& path, std
         return std::nullopt;
     }
     const std::string hex = Hex(key) + "\n";
-    const bool written = ::write(file, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(file) == 0;
+    const bool written =
+        ::write(file, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size()) && ::fsync(file) == 0;
     ::close(file);
     if (!written) {
         error = "cannot write the key file " + path;

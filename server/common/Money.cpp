@@ -27,7 +27,8 @@ std::optional<std::int64_t> Money::ParsePaise(std::string_view text) {
 
 std::string Money::FormatPaise(std::int64_t paise) {
     const bool negative = paise < 0;
-    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-(paise + 1)) + 1 : static_cast<std::uint64_t>(paise);
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-(paise + 1)) + 1 : static_cast<std::uint64_t>(paise);
     std::string text = (negative ? "-" : "") + std::to_string(magnitude / 100);
     const unsigned fraction = static_cast<unsigned>(magnitude % 100);
     if (fraction == 0) return text;

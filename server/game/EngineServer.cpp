@@ -10,7 +10,8 @@ EngineServer::EngineServer(GameLoop& loop, EngineOptions options, EngineListener
 
 EngineServer::~EngineServer() = default;
 
-EngineServer::HandshakeError EngineServer::CheckQuery(const net::HttpRequest& request, std::string_view transport) const {
+EngineServer::HandshakeError EngineServer::CheckQuery(const net::HttpRequest& request,
+                                                      std::string_view transport) const {
     if (request.QueryParameter("EIO") != "4") return HandshakeError::UnsupportedVersion;
     if (request.QueryParameter("transport") != transport) return HandshakeError::UnknownTransport;
     const auto sid = request.QueryParameter("sid");
@@ -22,9 +23,12 @@ EngineServer::HandshakeError EngineServer::CheckQuery(const net::HttpRequest& re
 
 net::HttpResponse EngineServer::Refusal(HandshakeError error) {
     switch (error) {
-        case HandshakeError::UnknownTransport: return net::HttpResponse::Json(400, R"({"code":0,"message":"Transport unknown"})");
-        case HandshakeError::UnknownSession: return net::HttpResponse::Json(400, R"({"code":1,"message":"Session ID unknown"})");
-        case HandshakeError::BadMethod: return net::HttpResponse::Json(400, R"({"code":2,"message":"Bad handshake method"})");
+        case HandshakeError::UnknownTransport:
+            return net::HttpResponse::Json(400, R"({"code":0,"message":"Transport unknown"})");
+        case HandshakeError::UnknownSession:
+            return net::HttpResponse::Json(400, R"({"code":1,"message":"Session ID unknown"})");
+        case HandshakeError::BadMethod:
+            return net::HttpResponse::Json(400, R"({"code":2,"message":"Bad handshake method"})");
         case HandshakeError::UnsupportedVersion:
             return net::HttpResponse::Json(400, R"({"code":5,"message":"Unsupported protocol version"})");
         case HandshakeError::Full: return net::HttpResponse::Json(503, R"({"code":3,"message":"Server is full"})");
@@ -36,7 +40,8 @@ net::HttpResponse EngineServer::Refusal(HandshakeError error) {
 
 void EngineServer::HandlePolling(const net::HttpRequest& request, net::Responder respond) {
     const auto error = CheckQuery(request, "polling");
-    if (error == HandshakeError::Full) log_.Write("game: new session refused, " + std::to_string(sessions_.size()) + " open");
+    if (error == HandshakeError::Full)
+        log_.Write("game: new session refused, " + std::to_string(sessions_.size()) + " open");
     if (error != HandshakeError::None) {
         respond(Refusal(error));
         return;

@@ -24,7 +24,8 @@ class EngineServer final : public EngineSessionHost {
 public:
     using SessionIds = std::function<std::string()>;
 
-    EngineServer(GameLoop& loop, EngineOptions options, EngineListener& listener, SessionIds newSessionId, net::ServerLog& log);
+    EngineServer(GameLoop& loop, EngineOptions options, EngineListener& listener, SessionIds newSessionId,
+                 net::ServerLog& log);
     ~EngineServer() override;
     EngineServer(const EngineServer&) = delete;
     EngineServer& operator=(const EngineServer&) = delete;
@@ -46,7 +47,15 @@ public:
     void OnSessionClosed(EngineSession& session, std::string_view reason) override;
 
 private:
-    enum class HandshakeError { None, UnknownTransport, UnknownSession, BadMethod, BadRequest, UnsupportedVersion, Full };
+    enum class HandshakeError {
+        None,
+        UnknownTransport,
+        UnknownSession,
+        BadMethod,
+        BadRequest,
+        UnsupportedVersion,
+        Full
+    };
 
     HandshakeError CheckQuery(const net::HttpRequest& request, std::string_view transport) const;
     static net::HttpResponse Refusal(HandshakeError error);

@@ -45,7 +45,8 @@ EngineSession::~EngineSession() {
 std::string EngineSession::OpenPacket() const {
     nlohmann::ordered_json open = {
         {"sid", sid_},
-        {"upgrades", transport_ == EngineTransport::Polling ? nlohmann::json::array({"websocket"}) : nlohmann::json::array()},
+        {"upgrades",
+         transport_ == EngineTransport::Polling ? nlohmann::json::array({"websocket"}) : nlohmann::json::array()},
         {"pingInterval", options_.pingInterval.count()},
         {"pingTimeout", options_.pingTimeout.count()},
         {"maxPayload", options_.maxPayload}};
@@ -175,7 +176,9 @@ void EngineSession::OnLinkClosed(FrameLink& link) {
 void EngineSession::HandlePacket(const EnginePacket& packet) {
     switch (packet.type) {
         case EnginePacketType::Pong: OnPong(); return;
-        case EnginePacketType::Ping: Send(MakePacket(EnginePacket::Encode(EnginePacketType::Pong, packet.data))); return;
+        case EnginePacketType::Ping:
+            Send(MakePacket(EnginePacket::Encode(EnginePacketType::Pong, packet.data)));
+            return;
         case EnginePacketType::Message: host_.OnSessionMessage(*this, packet.data, packet.isBinary); return;
         case EnginePacketType::Close: Close("client closed"); return;
         case EnginePacketType::Noop: return;

@@ -24,7 +24,8 @@ enum class EngineTransport { Polling, WebSocket };
 // loop; the server that owns it removes it after OnSessionClosed.
 class EngineSession final : public FrameReceiver {
 public:
-    EngineSession(std::string sid, EngineTransport transport, const EngineOptions& options, GameLoop& loop, EngineSessionHost& host);
+    EngineSession(std::string sid, EngineTransport transport, const EngineOptions& options, GameLoop& loop,
+                  EngineSessionHost& host);
     ~EngineSession() override;
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;

@@ -33,7 +33,8 @@ void GameBackOffice::CheckPlayer(std::int64_t accountId, std::function<void(Play
             auto connection = parts_.pool.Acquire();
             const std::string commission = store::SettingsStore(*connection).Get("commission_basis_points", "1000");
             check.rooms = store::CatalogueStore(*connection).Rooms(std::stoll(commission));
-            if (const auto balances = store::Ledger(*connection).Read(accountId)) check.availablePaise = balances->AvailablePaise();
+            if (const auto balances = store::Ledger(*connection).Read(accountId))
+                check.availablePaise = balances->AvailablePaise();
         } catch (const std::exception& fault) {
             Fault("reading rooms and balance", fault);
             check = PlayerCheck{true, {}, std::nullopt};
@@ -42,12 +43,15 @@ void GameBackOffice::CheckPlayer(std::int64_t accountId, std::function<void(Play
     });
 }
 
-void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> humans, std::function<void(OpeningResult)> done) {
+void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> humans,
+                               std::function<void(OpeningResult)> done) {
     parts_.runBlocking([this, terms = std::move(terms), humans = std::move(humans), done = std::move(done)]() mutable {
         OpeningResult result;
         try {
             const std::int64_t now = parts_.clock.NowSeconds();
-            parts_.money.Run([&](store::Connection& connection) { result.outcome = TableLedger(connection).Open(terms, humans, now); });
+            parts_.money.Run([&](store::Connection& connection) {
+                result.outcome = TableLedger(connection).Open(terms, humans, now);
+            });
         } catch (const std::exception& fault) {
             Fault("taking entry fees", fault);
             result = OpeningResult{true, {}};
@@ -56,18 +60,22 @@ void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> human
     });
 }
 
-void GameBackOffice::SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise, std::function<void(bool)> done) {
-    parts_.runBlocking([this, tableId = std::move(tableId), winnerAccountId, prizePaise, done = std::move(done)]() mutable {
-        bool isRecorded = true;
-        try {
-            const std::int64_t now = parts_.clock.NowSeconds();
-            parts_.money.Run([&](store::Connection& connection) { TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now); });
-        } catch (const std::exception& fault) {
-            Fault("paying a prize", fault);
-            isRecorded = false;
-        }
-        Answer(std::move(done), isRecorded);
-    });
+void GameBackOffice::SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,
+                                 std::function<void(bool)> done) {
+    parts_.runBlocking(
+        [this, tableId = std::move(tableId), winnerAccountId, prizePaise, done = std::move(done)]() mutable {
+            bool isRecorded = true;
+            try {
+                const std::int64_t now = parts_.clock.NowSeconds();
+                parts_.money.Run([&](store::Connection& connection) {
+                    TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now);
+                });
+            } catch (const std::exception& fault) {
+                Fault("paying a prize", fault);
+                isRecorded = false;
+            }
+            Answer(std::move(done), isRecorded);
+        });
 }
 
 void GameBackOffice::FindTable(std::string tableId, std::function<void(std::optional<TableRecord>)> done) {

@@ -54,7 +54,8 @@ public:
     void CheckPlayer(std::int64_t accountId, std::function<void(PlayerCheck)> done);
     void OpenTable(TableTerms terms, std::vector<std::int64_t> humans, std::function<void(OpeningResult)> done);
     // `done` hears whether the settlement is recorded (now or before); false on a database fault.
-    void SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise, std::function<void(bool)> done);
+    void SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,
+                     std::function<void(bool)> done);
     void FindTable(std::string tableId, std::function<void(std::optional<TableRecord>)> done);
 
     // Blocking, before the game listens: refunds every table the last run left running.

@@ -25,7 +25,9 @@ std::optional<std::string> GameMode(const RequestFields& fields) {
     return mode;
 }
 
-std::string ExpectedFee(const store::Room& room) { return "The room's entry fee is " + Money::FormatPaise(room.entryFeePaise); }
+std::string ExpectedFee(const store::Room& room) {
+    return "The room's entry fee is " + Money::FormatPaise(room.entryFeePaise);
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ void GameLobby::OnEvent(ConnectionId connection, std::string_view name, const nl
 }
 
 void GameLobby::Refuse(const Request& request, std::string_view message) {
-    channel_.Send(request.connection, ServerEvents::RequestRefused(request.event.substr(0, RequestFields::kDefaultMaxLength), message));
+    channel_.Send(request.connection,
+                  ServerEvents::RequestRefused(request.event.substr(0, RequestFields::kDefaultMaxLength), message));
 }
 
 void GameLobby::RefuseJoin(const Request& request, std::string_view message) {
@@ -120,7 +123,8 @@ void GameLobby::OnJoinRoom(const Request& request, const nlohmann::json& argumen
         return;
     }
     if (!IsOwnUserId(request, argument)) return;
-    if (Table* table = TableOf(request.player.accountId); table && table->Phase() == TablePhase::Waiting && table->Terms().roomId == *roomId) {
+    if (Table* table = TableOf(request.player.accountId);
+        table && table->Phase() == TablePhase::Waiting && table->Terms().roomId == *roomId) {
         // The same search again, from a fresh connection: the seat follows it.
         table->Rebind(request.player.accountId, request.connection);
         return;
@@ -145,8 +149,9 @@ void GameLobby::FinishJoinRoom(const Request& request, const JoinWish& wish, con
         RefuseJoin(request, "The server is busy, please try again");
         return;
     }
-    const auto room = std::find_if(check.rooms.begin(), check.rooms.end(),
-                                   [&](const store::Room& offered) { return offered.roomId == wish.roomId && !offered.isPrivate; });
+    const auto room = std::find_if(check.rooms.begin(), check.rooms.end(), [&](const store::Room& offered) {
+        return offered.roomId == wish.roomId && !offered.isPrivate;
+    });
     if (room == check.rooms.end()) {
         RefuseJoin(request, "There is no such room");
         return;
@@ -176,8 +181,8 @@ Table& GameLobby::OpenPublicTable(const store::Room& room) {
         Table* table = FindTable(waiting->second);
         if (table && table->HasFreeSeat()) return *table;
     }
-    Table& table = CreateTable(TableTerms{"", room.roomId, TableKind::Public, room.players, room.mode, room.entryFeePaise,
-                                          room.commissionBasisPoints});
+    Table& table = CreateTable(TableTerms{"", room.roomId, TableKind::Public, room.players, room.mode,
+                                          room.entryFeePaise, room.commissionBasisPoints});
     waitingTableOfRoom_[room.roomId] = table.Terms().tableId;
     return table;
 }
@@ -199,12 +204,14 @@ void GameLobby::OnCreatePrivateRoom(const Request& request, const nlohmann::json
     const auto betValue = fields.Text("betValue", 16);
     const auto roomId = fields.OptionalText("roomId");
     if (!players || !gameMode || !betValue || !Money::ParsePaise(*betValue) || !roomId) {
-        channel_.Send(request.connection, ServerEvents::NoPrivateRoom("", "createPrivateRoom needs players, gameMode and betValue"));
+        channel_.Send(request.connection,
+                      ServerEvents::NoPrivateRoom("", "createPrivateRoom needs players, gameMode and betValue"));
         return;
     }
     if (!FreeForNewTable(request)) return;
     const JoinWish wish{*roomId, *players, *gameMode, *betValue};
-    CheckPlayerThen(request, [this, request, wish](const PlayerCheck& check) { FinishCreatePrivateRoom(request, wish, check); });
+    CheckPlayerThen(request,
+                    [this, request, wish](const PlayerCheck& check) { FinishCreatePrivateRoom(request, wish, check); });
 }
 
 void GameLobby::FinishCreatePrivateRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check) {
@@ -218,14 +225,16 @@ void GameLobby::FinishCreatePrivateRoom(const Request& request, const JoinWish& 
     }
     // Friends play for the stake of one of the public rooms, never for an amount of the client's making.
     const std::int64_t fee = *Money::ParsePaise(wish.value);
-    const bool isOffered = std::any_of(check.rooms.begin(), check.rooms.end(),
-                                       [fee](const store::Room& room) { return !room.isPrivate && room.entryFeePaise == fee; });
+    const bool isOffered = std::any_of(check.rooms.begin(), check.rooms.end(), [fee](const store::Room& room) {
+        return !room.isPrivate && room.entryFeePaise == fee;
+    });
     if (!isOffered) {
         channel_.Send(request.connection, ServerEvents::NoPrivateRoom("", "Choose the entry fee of one of the rooms"));
         return;
     }
     // A creator has one room waiting at a time: a new one replaces the last.
-    if (const auto previous = privateRoomOfCreator_.find(request.player.accountId); previous != privateRoomOfCreator_.end()) {
+    if (const auto previous = privateRoomOfCreator_.find(request.player.accountId);
+        previous != privateRoomOfCreator_.end()) {
         if (Table* table = FindTable(previous->second)) table->Abandon();
     }
     Table& table = CreateTable(TableTerms{"", privateRoom->roomId, TableKind::Private, wish.players, wish.gameMode, fee,
@@ -233,22 +242,23 @@ void GameLobby::FinishCreatePrivateRoom(const Request& request, const JoinWish& 
     table.StartCountdown();
     privateRoomOfCreator_[request.player.accountId] = table.Terms().tableId;
     const TableTerms& terms = table.Terms();
-    channel_.Send(request.connection, ServerEvents::PrivateRoomDetails(terms.roomId, Money::FormatPaise(terms.feePaise), terms.players,
-                                                                       terms.gameMode, terms.tableId));
+    channel_.Send(request.connection, ServerEvents::PrivateRoomDetails(terms.roomId, Money::FormatPaise(terms.feePaise),
+                                                                       terms.players, terms.gameMode, terms.tableId));
 }
 
 void GameLobby::OnGetPrivateRoomDetails(const Request& request, const nlohmann::json& argument) {
     const auto tableId = RequestFields(argument).Text("tableId", 32);
     Table* table = tableId ? FindTable(*tableId) : nullptr;
-    const bool isOpen = table && table->Terms().kind == TableKind::Private &&
-                        (table->HasFreeSeat() || (table->Phase() == TablePhase::Waiting && table->SeatOf(request.player.accountId)));
+    const bool isOpen =
+        table && table->Terms().kind == TableKind::Private &&
+        (table->HasFreeSeat() || (table->Phase() == TablePhase::Waiting && table->SeatOf(request.player.accountId)));
     if (!isOpen) {
         channel_.Send(request.connection, ServerEvents::NoPrivateRoom(tableId.value_or(""), "Room not found"));
         return;
     }
     const TableTerms& terms = table->Terms();
-    channel_.Send(request.connection, ServerEvents::PrivateRoomDetails(terms.roomId, Money::FormatPaise(terms.feePaise), terms.players,
-                                                                       terms.gameMode, terms.tableId));
+    channel_.Send(request.connection, ServerEvents::PrivateRoomDetails(terms.roomId, Money::FormatPaise(terms.feePaise),
+                                                                       terms.players, terms.gameMode, terms.tableId));
 }
 
 void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& argument) {
@@ -272,7 +282,9 @@ void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& 
         return;
     }
     if (!FreeForNewTable(request)) return;
-    CheckPlayerThen(request, [this, request, tableId = *tableId](const PlayerCheck& check) { FinishJoinPrivateRoom(request, tableId, check); });
+    CheckPlayerThen(request, [this, request, tableId = *tableId](const PlayerCheck& check) {
+        FinishJoinPrivateRoom(request, tableId, check);
+    });
 }
 
 void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check) {
@@ -283,7 +295,8 @@ void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string&
         return;
     }
     if (check.isFault || !check.availablePaise || *check.availablePaise < table->Terms().feePaise) {
-        RefuseJoin(request, check.isFault ? "The server is busy, please try again" : "Your balance does not cover the entry fee");
+        RefuseJoin(request, check.isFault ? "The server is busy, please try again"
+                                          : "Your balance does not cover the entry fee");
         return;
     }
     if (TableOf(request.player.accountId)) {
@@ -321,7 +334,8 @@ void GameLobby::AnswerEndedTable(const Request& request, const std::string& tabl
     backOffice_.FindTable(tableId, [this, request](std::optional<TableRecord> record) {
         if (!IsStillConnected(request)) return;
         std::string_view text = "Previous match not found";
-        if (record && record->status == TableRecordStatus::Refunded) text = "The match ended when the server stopped; the entry fee is refunded";
+        if (record && record->status == TableRecordStatus::Refunded)
+            text = "The match ended when the server stopped; the entry fee is refunded";
         if (record && record->status != TableRecordStatus::Refunded) text = "The match has ended";
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg(text));
     });
@@ -380,7 +394,8 @@ void GameLobby::OnSendMessage(const Request& request, const nlohmann::json& argu
         Refuse(request, "The receiver does not play at this table");
         return;
     }
-    const auto refusal = table->Relay(request.player.accountId, request.connection, ServerEvents::SendMessage(ownId, *to, *title, *desc));
+    const auto refusal = table->Relay(request.player.accountId, request.connection,
+                                      ServerEvents::SendMessage(ownId, *to, *title, *desc));
     if (refusal != TableRefusal::None) Refuse(request, DescribeTableRefusal(refusal));
 }
 
@@ -390,7 +405,8 @@ void GameLobby::OnLeftFromTable(const Request& request, const nlohmann::json&) {
 }
 
 void GameLobby::OnOnlinePlayerCount(const Request& request, const nlohmann::json&) {
-    channel_.Send(request.connection, ServerEvents::OnlinePlayerCount(static_cast<int>(connectionsOfAccount_.size()), PlayersInPrivateRooms()));
+    channel_.Send(request.connection, ServerEvents::OnlinePlayerCount(static_cast<int>(connectionsOfAccount_.size()),
+                                                                      PlayersInPrivateRooms()));
 }
 
 int GameLobby::PlayersInPrivateRooms() const {
@@ -412,7 +428,9 @@ Table* GameLobby::TableOf(std::int64_t accountId) {
     return found == tableOfAccount_.end() ? nullptr : FindTable(found->second);
 }
 
-void GameLobby::OnSeatTaken(Table& table, std::int64_t accountId) { tableOfAccount_[accountId] = table.Terms().tableId; }
+void GameLobby::OnSeatTaken(Table& table, std::int64_t accountId) {
+    tableOfAccount_[accountId] = table.Terms().tableId;
+}
 
 void GameLobby::OnSeatReleased(Table& table, std::int64_t accountId) {
     const auto found = tableOfAccount_.find(accountId);

@@ -61,9 +61,11 @@ struct GameServer::Impl {
           parts(serverParts),
           workers(options.storeThreads),
           backOffice(GameBackOffice::Parts{parts.pool, parts.money, parts.sessions, parts.clock, loop,
-                                           [this](std::function<void()> job) { workers.Run(std::move(job)); }, parts.log}),
+                                           [this](std::function<void()> job) { workers.Run(std::move(job)); },
+                                           parts.log}),
           socketIo(loop, backOffice, parts.log, options.socketIo, RandomId),
-          lobby(GameServices{loop, socketIo, backOffice, dice, random, opponent, options.settings, parts.log}, RandomTableId),
+          lobby(GameServices{loop, socketIo, backOffice, dice, random, opponent, options.settings, parts.log},
+                RandomTableId),
           engine(loop, options.engine, socketIo, RandomId, parts.log) {
         socketIo.SetListener(lobby);
     }
@@ -81,11 +83,17 @@ void GameServer::Impl::MakeListener() {
     listen.threads = options.listenerThreads;
     listen.maxBodyBytes = options.engine.maxPayload;
     // A held poll lasts at most one ping interval; the listener must not cut it first.
-    listen.idleTimeout = std::chrono::duration_cast<std::chrono::seconds>(options.engine.pingInterval + options.engine.pingTimeout) +
-                         std::chrono::seconds(5);
+    listen.idleTimeout =
+        std::chrono::duration_cast<std::chrono::seconds>(options.engine.pingInterval + options.engine.pingTimeout) +
+        std::chrono::seconds(5);
     http = std::make_unique<net::HttpServer>(
-        listen, [this](net::HttpRequest request, net::Responder respond) { HandleRequest(std::move(request), std::move(respond)); }, nullptr);
-    http->OnUpgrade([this](std::unique_ptr<net::UpgradedConnection> connection) { HandleUpgrade(std::move(connection)); });
+        listen,
+        [this](net::HttpRequest request, net::Responder respond) {
+            HandleRequest(std::move(request), std::move(respond));
+        },
+        nullptr);
+    http->OnUpgrade(
+        [this](std::unique_ptr<net::UpgradedConnection> connection) { HandleUpgrade(std::move(connection)); });
 }
 
 void GameServer::Impl::HandleRequest(net::HttpRequest request, net::Responder respond) {
@@ -105,7 +113,9 @@ void GameServer::Impl::HandleUpgrade(std::unique_ptr<net::UpgradedConnection> co
             if (!IsEnginePath(request.path)) return NotFound();
             return engine.CheckWebSocket(request);
         },
-        [this](std::shared_ptr<WebSocketLink> link, const net::HttpRequest& request) { engine.HandleWebSocket(std::move(link), request); });
+        [this](std::shared_ptr<WebSocketLink> link, const net::HttpRequest& request) {
+            engine.HandleWebSocket(std::move(link), request);
+        });
 }
 
 void GameServer::Impl::CloseEverything() {
@@ -117,7 +127,8 @@ void GameServer::Impl::CloseEverything() {
     closed.get_future().wait();
 }
 
-GameServer::GameServer(GameServerOptions options, GameServerParts parts) : impl_(std::make_unique<Impl>(std::move(options), parts)) {}
+GameServer::GameServer(GameServerOptions options, GameServerParts parts)
+    : impl_(std::make_unique<Impl>(std::move(options), parts)) {}
 
 GameServer::~GameServer() { Stop(); }
 
@@ -127,7 +138,8 @@ std::optional<std::string> GameServer::Start() {
     } catch (const std::exception& fault) {
         return std::string("cannot settle the tables of the last run: ") + fault.what();
     }
-    for (const auto& tableId : impl_->refunded) impl_->parts.log.Write("game: table " + tableId + " was running at the last stop; entry fees refunded");
+    for (const auto& tableId : impl_->refunded)
+        impl_->parts.log.Write("game: table " + tableId + " was running at the last stop; entry fees refunded");
     impl_->MakeListener();
     impl_->loop.StartThread();
     if (auto error = impl_->http->Start()) {

@@ -13,12 +13,13 @@ SharedPacket ServerEvents::CountDown(std::string_view name, int secondsLeft) {
 }
 
 SharedPacket ServerEvents::DiceResult(const std::string& userId, int diceNumber) {
-    return MakePacket("42[\"diceResult\",{\"userId\":\"" + userId + "\",\"diceNumber\":" + std::to_string(diceNumber) + "}]");
+    return MakePacket("42[\"diceResult\",{\"userId\":\"" + userId + "\",\"diceNumber\":" + std::to_string(diceNumber) +
+                      "}]");
 }
 
 SharedPacket ServerEvents::MoveTokenResult(const std::string& userId, int tokenIndex, int diceNumber) {
-    return MakePacket("42[\"moveTokenResult\",{\"userId\":\"" + userId + "\",\"tokenIndex\":" + std::to_string(tokenIndex) +
-                      ",\"diceNum\":" + std::to_string(diceNumber) + "}]");
+    return MakePacket("42[\"moveTokenResult\",{\"userId\":\"" + userId + "\",\"tokenIndex\":" +
+                      std::to_string(tokenIndex) + ",\"diceNum\":" + std::to_string(diceNumber) + "}]");
 }
 
 SharedPacket ServerEvents::SendMessage(const std::string& from, const std::string& to, const std::string& title,

@@ -25,7 +25,8 @@ public:
     static SharedPacket DiceResult(const std::string& userId, int diceNumber);
     static SharedPacket MoveTokenResult(const std::string& userId, int tokenIndex, int diceNumber);
     static SharedPacket UserReconnectMsg(std::string_view text) { return Event("userReconnectMsg", text); }
-    static SharedPacket SendMessage(const std::string& from, const std::string& to, const std::string& title, const std::string& desc);
+    static SharedPacket SendMessage(const std::string& from, const std::string& to, const std::string& title,
+                                    const std::string& desc);
     static SharedPacket PrivateRoomDetails(const std::string& roomId, const std::string& betValue, int players,
                                            const std::string& gameMode, const std::string& tableId);
     static SharedPacket NoPrivateRoom(std::string_view tableId, std::string_view message);

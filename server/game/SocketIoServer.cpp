@@ -22,8 +22,8 @@ SharedPacket SocketIoText(const SocketPacket& packet) { return MakePacket("4" + 
 
 }  // namespace
 
-SocketIoServer::SocketIoServer(GameLoop& loop, IdentityResolver& identities, net::ServerLog& log, SocketIoOptions options,
-                               SocketIds newSocketId)
+SocketIoServer::SocketIoServer(GameLoop& loop, IdentityResolver& identities, net::ServerLog& log,
+                               SocketIoOptions options, SocketIds newSocketId)
     : loop_(loop), identities_(identities), log_(log), options_(options), newSocketId_(std::move(newSocketId)) {}
 
 SocketIoServer::~SocketIoServer() = default;
@@ -69,19 +69,22 @@ void SocketIoServer::OnConnect(Peer& peer, const SocketPacket& packet) {
         return;
     }
     if (peer.state != PeerState::Idle) return;
-    const nlohmann::json* token = packet.data.is_object() && packet.data.contains("token") ? &packet.data["token"] : nullptr;
+    const nlohmann::json* token =
+        packet.data.is_object() && packet.data.contains("token") ? &packet.data["token"] : nullptr;
     if (!token || !token->is_string() || token->get_ref<const std::string&>().empty()) {
         Refuse(peer, "/", "Unauthorized");
         return;
     }
     peer.state = PeerState::Authenticating;
     const std::uint64_t attempt = ++peer.attempt;
-    identities_.Identify(token->get<std::string>(), [this, sid = peer.session.Sid(), attempt](std::optional<PlayerIdentity> identity) {
-        OnIdentified(sid, attempt, identity);
-    });
+    identities_.Identify(token->get<std::string>(),
+                         [this, sid = peer.session.Sid(), attempt](std::optional<PlayerIdentity> identity) {
+                             OnIdentified(sid, attempt, identity);
+                         });
 }
 
-void SocketIoServer::OnIdentified(const std::string& sid, std::uint64_t attempt, const std::optional<PlayerIdentity>& identity) {
+void SocketIoServer::OnIdentified(const std::string& sid, std::uint64_t attempt,
+                                  const std::optional<PlayerIdentity>& identity) {
     const auto found = peers_.find(sid);
     if (found == peers_.end()) return;
     Peer& peer = *found->second;
@@ -119,7 +122,8 @@ void SocketIoServer::OnEvent(Peer& peer, const SocketPacket& packet) {
 }
 
 void SocketIoServer::Refuse(Peer& peer, std::string_view nsp, std::string_view message) {
-    SocketPacket refusal{SocketPacketType::ConnectError, std::string(nsp), std::nullopt, 0, true, nlohmann::json{{"message", message}}};
+    SocketPacket refusal{SocketPacketType::ConnectError,      std::string(nsp), std::nullopt, 0, true,
+                         nlohmann::json{{"message", message}}};
     peer.session.Send(SocketIoText(refusal));
 }
 

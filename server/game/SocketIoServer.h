@@ -34,7 +34,8 @@ class SocketIoServer final : public EngineListener, public PlayerChannel {
 public:
     using SocketIds = std::function<std::string()>;
 
-    SocketIoServer(GameLoop& loop, IdentityResolver& identities, net::ServerLog& log, SocketIoOptions options, SocketIds newSocketId);
+    SocketIoServer(GameLoop& loop, IdentityResolver& identities, net::ServerLog& log, SocketIoOptions options,
+                   SocketIds newSocketId);
     ~SocketIoServer() override;
     SocketIoServer(const SocketIoServer&) = delete;
     SocketIoServer& operator=(const SocketIoServer&) = delete;

@@ -15,15 +15,20 @@ bool NestsDeeperThan(std::string_view text, int limit) {
     bool escaped = false;
     for (const char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') --depth;
+        } else if (c == ']' || c == '}')
+            --depth;
     }
     return false;
 }
@@ -44,16 +49,19 @@ SocketPacketError CheckShape(const SocketPacket& packet) {
     switch (packet.type) {
         case SocketPacketType::Connect:
             return !packet.hasData || packet.data.is_object() ? SocketPacketError::None : SocketPacketError::WrongData;
-        case SocketPacketType::Disconnect: return packet.hasData ? SocketPacketError::WrongData : SocketPacketError::None;
+        case SocketPacketType::Disconnect:
+            return packet.hasData ? SocketPacketError::WrongData : SocketPacketError::None;
         case SocketPacketType::Event:
         case SocketPacketType::BinaryEvent:
-            return packet.data.is_array() && !packet.data.empty() && packet.data.front().is_string() ? SocketPacketError::None
-                                                                                                   : SocketPacketError::WrongData;
+            return packet.data.is_array() && !packet.data.empty() && packet.data.front().is_string()
+                       ? SocketPacketError::None
+                       : SocketPacketError::WrongData;
         case SocketPacketType::Ack:
         case SocketPacketType::BinaryAck:
             return packet.ackId && packet.data.is_array() ? SocketPacketError::None : SocketPacketError::WrongData;
         case SocketPacketType::ConnectError:
-            return packet.data.is_object() || packet.data.is_string() ? SocketPacketError::None : SocketPacketError::WrongData;
+            return packet.data.is_object() || packet.data.is_string() ? SocketPacketError::None
+                                                                      : SocketPacketError::WrongData;
     }
     return SocketPacketError::UnknownType;
 }
@@ -94,7 +102,8 @@ SocketPacketError SocketPacket::Parse(std::string_view text, SocketPacket& packe
     if (packet.type == SocketPacketType::BinaryEvent || packet.type == SocketPacketType::BinaryAck) {
         std::uint64_t attachments = 0;
         const int digits = ReadNumber(text, 3, attachments);
-        if (digits <= 0 || static_cast<std::size_t>(digits) >= text.size() || text[static_cast<std::size_t>(digits)] != '-') {
+        if (digits <= 0 || static_cast<std::size_t>(digits) >= text.size() ||
+            text[static_cast<std::size_t>(digits)] != '-') {
             return SocketPacketError::BadAttachments;
         }
         packet.attachments = static_cast<int>(attachments);

@@ -10,9 +10,27 @@
 namespace server::game {
 
 // Socket.IO v5 packet types, by their digit on the wire.
-enum class SocketPacketType { Connect = 0, Disconnect = 1, Event = 2, Ack = 3, ConnectError = 4, BinaryEvent = 5, BinaryAck = 6 };
+enum class SocketPacketType {
+    Connect = 0,
+    Disconnect = 1,
+    Event = 2,
+    Ack = 3,
+    ConnectError = 4,
+    BinaryEvent = 5,
+    BinaryAck = 6
+};
 
-enum class SocketPacketError { None, Empty, UnknownType, BadAttachments, BadNamespace, BadAckId, BadJson, TooDeep, WrongData };
+enum class SocketPacketError {
+    None,
+    Empty,
+    UnknownType,
+    BadAttachments,
+    BadNamespace,
+    BadAckId,
+    BadJson,
+    TooDeep,
+    WrongData
+};
 
 std::string_view DescribeSocketPacketError(SocketPacketError error);
 

@@ -31,7 +31,8 @@ Table::Table(TableTerms terms, TableServices& services)
 Table::~Table() = default;
 
 int Table::SeatedHumans() const {
-    return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const TableSeat& seat) { return !seat.isBot; }));
+    return static_cast<int>(
+        std::count_if(seats_.begin(), seats_.end(), [](const TableSeat& seat) { return !seat.isBot; }));
 }
 
 int Table::FindSeat(std::int64_t accountId) const {
@@ -55,7 +56,8 @@ int Table::BoardSeat(int seat) const { return terms_.players == 2 ? seat * 2 : s
 int Table::SeatAtBoard(int boardSeat) const { return terms_.players == 2 ? boardSeat / 2 : boardSeat; }
 
 void Table::StartCountdown() {
-    countdown_ = terms_.kind == TableKind::Private ? services_.settings.privateWaitSeconds : services_.settings.tableWaitSeconds;
+    countdown_ =
+        terms_.kind == TableKind::Private ? services_.settings.privateWaitSeconds : services_.settings.tableWaitSeconds;
     countdownTimer_.Start(kSecond, [this] { CountdownTick(); });
 }
 
@@ -176,7 +178,8 @@ void Table::Start() {
 
 void Table::OnOpened(const OpeningResult& result) {
     if (result.isFault || (!result.outcome.isOpened && result.outcome.shortOfMoney.empty())) {
-        for (const std::int64_t accountId : Humans()) TurnAway(accountId, "The match could not start, please try again");
+        for (const std::int64_t accountId : Humans())
+            TurnAway(accountId, "The match could not start, please try again");
         Close();
         return;
     }
@@ -186,7 +189,8 @@ void Table::OnOpened(const OpeningResult& result) {
     }
     // Nobody paid: the players who cannot are turned away, and so is everybody who left or went away meanwhile.
     phase_ = TablePhase::Waiting;
-    for (const std::int64_t accountId : result.outcome.shortOfMoney) TurnAway(accountId, "Your balance does not cover the entry fee");
+    for (const std::int64_t accountId : result.outcome.shortOfMoney)
+        TurnAway(accountId, "Your balance does not cover the entry fee");
     for (const std::int64_t accountId : std::exchange(leftWhileStarting_, {})) TurnAway(accountId, "");
     for (const std::int64_t accountId : Humans()) {
         if (SeatOf(accountId)->connection == kNoConnection) TurnAway(accountId, "");
@@ -216,8 +220,8 @@ void Table::TurnAway(std::int64_t accountId, std::string_view why) {
 
 void Table::BeginMatch() {
     phase_ = TablePhase::Running;
-    services_.log.Write("game: table " + terms_.tableId + " started in room " + terms_.roomId + " with " + std::to_string(SeatedHumans()) +
-                        " of " + std::to_string(terms_.players) + " players human");
+    services_.log.Write("game: table " + terms_.tableId + " started in room " + terms_.roomId + " with " +
+                        std::to_string(SeatedHumans()) + " of " + std::to_string(terms_.players) + " players human");
     BeginTurn(services_.random.NextBelow(static_cast<int>(seats_.size())));
     // Nothing is arranged for a computer player to win: the dice are the same for every seat.
     Broadcast(ServerEvents::IsBotWinner(false));
@@ -283,7 +287,8 @@ void Table::DoRoll(int seat) {
         PauseThenNextTurn(false);
         return;
     }
-    if (seats_[static_cast<std::size_t>(seat)].isBot) computerTimer_.Start(services_.settings.botDelay, [this] { ComputerMove(); });
+    if (seats_[static_cast<std::size_t>(seat)].isBot)
+        computerTimer_.Start(services_.settings.botDelay, [this] { ComputerMove(); });
 }
 
 TableRefusal Table::Move(std::int64_t accountId, ConnectionId connection, int tokenIndex) {
@@ -299,7 +304,8 @@ TableRefusal Table::DoMove(int seat, int tokenIndex) {
     if (!result.IsOk()) return TableRefusal::IllegalMove;
     turnTimer_.Cancel();
     computerTimer_.Cancel();
-    BroadcastExcept(seat, ServerEvents::MoveTokenResult(seats_[static_cast<std::size_t>(seat)].userId, tokenIndex, dice_));
+    BroadcastExcept(seat,
+                    ServerEvents::MoveTokenResult(seats_[static_cast<std::size_t>(seat)].userId, tokenIndex, dice_));
     if (result.outcome.isSeatFinished) {
         Finish(seat);
         return TableRefusal::None;
@@ -362,18 +368,23 @@ void Table::Settle(int attempt) {
     const std::int64_t prize = isHumanWinner ? terms_.PrizePaise() : 0;
     if (attempt == 1) {
         const std::string winner = winner_ >= 0 ? seats_[static_cast<std::size_t>(winner_)].userId : "nobody";
-        services_.log.Write("game: table " + terms_.tableId + " won by " + winner + ", prize " + std::to_string(prize) + " paise");
+        services_.log.Write("game: table " + terms_.tableId + " won by " + winner + ", prize " + std::to_string(prize) +
+                            " paise");
     }
-    services_.backOffice.SettleTable(terms_.tableId, winnerAccount, prize, [this, attempt, alive = std::weak_ptr<int>(alive_)](bool isRecorded) {
-        if (alive.expired()) return;
-        if (isRecorded || attempt >= kMaxSettleAttempts) {
-            // Unrecorded even so, the table stays running in the store and its fees go back at the next start.
-            if (!isRecorded) services_.log.Write("game: table " + terms_.tableId + " could not be settled; refund at next start");
-            Close();
-            return;
-        }
-        pauseTimer_.Start(kSecond * attempt, [this, attempt] { Settle(attempt + 1); });
-    });
+    services_.backOffice.SettleTable(terms_.tableId, winnerAccount, prize,
+                                     [this, attempt, alive = std::weak_ptr<int>(alive_)](bool isRecorded) {
+                                         if (alive.expired()) return;
+                                         if (isRecorded || attempt >= kMaxSettleAttempts) {
+                                             // Unrecorded even so, the table stays running in the store and its fees go
+                                             // back at the next start.
+                                             if (!isRecorded)
+                                                 services_.log.Write("game: table " + terms_.tableId +
+                                                                     " could not be settled; refund at next start");
+                                             Close();
+                                             return;
+                                         }
+                                         pauseTimer_.Start(kSecond * attempt, [this, attempt] { Settle(attempt + 1); });
+                                     });
 }
 
 void Table::ReleaseSeat(int seat) {
@@ -414,8 +425,8 @@ SharedPacket Table::Report() const { return PlayerReport::Write(*this); }
 
 TableSeat Table::MakeSeat(std::int64_t accountId, std::string userId, std::string userName, bool isBot) const {
     std::string nameJson = nlohmann::json(userName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return TableSeat{accountId, std::move(userId), std::move(userName), std::move(nameJson), isBot, services_.settings.lives,
-                     SeatStatus::Active, kNoConnection};
+    return TableSeat{accountId, std::move(userId),        std::move(userName), std::move(nameJson),
+                     isBot,     services_.settings.lives, SeatStatus::Active,  kNoConnection};
 }
 
 void Table::Broadcast(const SharedPacket& packet) const {
@@ -426,7 +437,8 @@ void Table::Broadcast(const SharedPacket& packet) const {
 
 void Table::BroadcastExcept(int except, const SharedPacket& packet) const {
     for (std::size_t seat = 0; seat < seats_.size(); ++seat) {
-        if (static_cast<int>(seat) != except && seats_[seat].connection != kNoConnection) services_.channel.Send(seats_[seat].connection, packet);
+        if (static_cast<int>(seat) != except && seats_[seat].connection != kNoConnection)
+            services_.channel.Send(seats_[seat].connection, packet);
     }
 }
 

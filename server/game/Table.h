@@ -31,7 +31,9 @@ public:
 
     const TableTerms& Terms() const { return terms_; }
     TablePhase Phase() const { return phase_; }
-    bool HasFreeSeat() const { return phase_ == TablePhase::Waiting && static_cast<int>(seats_.size()) < terms_.players; }
+    bool HasFreeSeat() const {
+        return phase_ == TablePhase::Waiting && static_cast<int>(seats_.size()) < terms_.players;
+    }
     int SeatedHumans() const;
     // The seat an account plays, or null; a seat whose player left or is out counts too.
     const TableSeat* SeatOf(std::int64_t accountId) const;

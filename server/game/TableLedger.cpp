@@ -32,28 +32,36 @@ OpeningOutcome TableLedger::Open(const TableTerms& terms, const std::vector<std:
     }
     if (!outcome.shortOfMoney.empty()) return outcome;
     auto insert = connection_.Prepare(
-        "INSERT INTO game_tables (table_id, room_id, kind, players, game_mode, fee_paise, commission_basis_points, status, started_at) "
+        "INSERT INTO game_tables (table_id, room_id, kind, players, game_mode, fee_paise, commission_basis_points, "
+        "status, started_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, 'running', ?)");
-    insert.Bind(1, std::string_view(terms.tableId)).Bind(2, std::string_view(terms.roomId)).Bind(3, std::string_view(KindName(terms.kind)));
-    insert.Bind(4, static_cast<std::int64_t>(terms.players)).Bind(5, std::string_view(terms.gameMode)).Bind(6, terms.feePaise);
+    insert.Bind(1, std::string_view(terms.tableId))
+        .Bind(2, std::string_view(terms.roomId))
+        .Bind(3, std::string_view(KindName(terms.kind)));
+    insert.Bind(4, static_cast<std::int64_t>(terms.players))
+        .Bind(5, std::string_view(terms.gameMode))
+        .Bind(6, terms.feePaise);
     insert.Bind(7, terms.commissionBasisPoints).Bind(8, now).Run();
     for (const std::int64_t accountId : humans) {
         // The balance was read in this same transaction, so a refusal here is a fault, and undoes the table.
-        if (!TakeFee(terms.tableId, accountId, terms.feePaise)) throw std::runtime_error("entry fee refused after the balance check");
+        if (!TakeFee(terms.tableId, accountId, terms.feePaise))
+            throw std::runtime_error("entry fee refused after the balance check");
     }
     outcome.isOpened = true;
     return outcome;
 }
 
 bool TableLedger::TakeFee(const std::string& tableId, std::int64_t accountId, std::int64_t feePaise) {
-    auto stake = connection_.Prepare("INSERT INTO game_stakes (table_id, account_id, fee_paise, status) VALUES (?, ?, ?, 'held')");
+    auto stake = connection_.Prepare(
+        "INSERT INTO game_stakes (table_id, account_id, fee_paise, status) VALUES (?, ?, ?, 'held')");
     stake.Bind(1, std::string_view(tableId)).Bind(2, accountId).Bind(3, feePaise).Run();
     if (feePaise == 0) return true;
     const std::string key = "stake:" + tableId + ":" + std::to_string(accountId);
     return store::Ledger(connection_).Spend(accountId, feePaise, "stake", tableId, key);
 }
 
-bool TableLedger::Settle(const std::string& tableId, std::int64_t winnerAccountId, std::int64_t prizePaise, std::int64_t now) {
+bool TableLedger::Settle(const std::string& tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,
+                         std::int64_t now) {
     auto end = connection_.Prepare(
         "UPDATE game_tables SET status = 'finished', winner_account_id = ?, prize_paise = ?, ended_at = ? "
         "WHERE table_id = ? AND status = 'running'");
@@ -65,11 +73,13 @@ bool TableLedger::Settle(const std::string& tableId, std::int64_t winnerAccountI
     const std::int64_t paid = winnerAccountId > 0 ? prizePaise : 0;
     end.Bind(2, paid).Bind(3, now).Bind(4, std::string_view(tableId)).Run();
     if (connection_.Changes() == 0) return false;
-    auto stakes = connection_.Prepare("UPDATE game_stakes SET status = 'settled' WHERE table_id = ? AND status = 'held'");
+    auto stakes =
+        connection_.Prepare("UPDATE game_stakes SET status = 'settled' WHERE table_id = ? AND status = 'held'");
     stakes.Bind(1, std::string_view(tableId)).Run();
     if (paid > 0) {
-        const bool posted = store::Ledger(connection_).Post(
-            store::LedgerEntry{winnerAccountId, store::Wallet::Win, "payout", paid, tableId, "payout:" + tableId});
+        const bool posted = store::Ledger(connection_)
+                                .Post(store::LedgerEntry{winnerAccountId, store::Wallet::Win, "payout", paid, tableId,
+                                                         "payout:" + tableId});
         if (!posted) throw std::runtime_error("prize refused by the ledger");
     }
     return true;
@@ -78,7 +88,8 @@ bool TableLedger::Settle(const std::string& tableId, std::int64_t winnerAccountI
 std::vector<std::string> TableLedger::RefundInterrupted(std::int64_t now) {
     std::vector<std::string> running;
     {
-        auto query = connection_.Prepare("SELECT table_id FROM game_tables WHERE status = 'running' ORDER BY started_at");
+        auto query =
+            connection_.Prepare("SELECT table_id FROM game_tables WHERE status = 'running' ORDER BY started_at");
         while (query.Step()) running.push_back(query.Text(0));
     }
     for (const auto& tableId : running) RefundTable(tableId, now);
@@ -105,16 +116,20 @@ void TableLedger::RefundTable(const std::string& tableId, std::int64_t now) {
     for (const auto& fee : taken) {
         if (fee.paise <= 0) continue;
         const std::string key = "refund:" + tableId + ":" + std::to_string(fee.accountId) + ":" + fee.wallet;
-        ledger.Post(store::LedgerEntry{fee.accountId, *store::WalletFromName(fee.wallet), "stake_refund", fee.paise, tableId, key});
+        ledger.Post(store::LedgerEntry{fee.accountId, *store::WalletFromName(fee.wallet), "stake_refund", fee.paise,
+                                       tableId, key});
     }
-    auto stakes = connection_.Prepare("UPDATE game_stakes SET status = 'refunded' WHERE table_id = ? AND status = 'held'");
+    auto stakes =
+        connection_.Prepare("UPDATE game_stakes SET status = 'refunded' WHERE table_id = ? AND status = 'held'");
     stakes.Bind(1, std::string_view(tableId)).Run();
-    auto table = connection_.Prepare("UPDATE game_tables SET status = 'refunded', ended_at = ? WHERE table_id = ? AND status = 'running'");
+    auto table = connection_.Prepare(
+        "UPDATE game_tables SET status = 'refunded', ended_at = ? WHERE table_id = ? AND status = 'running'");
     table.Bind(1, now).Bind(2, std::string_view(tableId)).Run();
 }
 
 std::optional<TableRecord> TableLedger::Find(const std::string& tableId) {
-    auto query = connection_.Prepare("SELECT status, COALESCE(winner_account_id, 0), prize_paise FROM game_tables WHERE table_id = ?");
+    auto query = connection_.Prepare(
+        "SELECT status, COALESCE(winner_account_id, 0), prize_paise FROM game_tables WHERE table_id = ?");
     query.Bind(1, std::string_view(tableId));
     if (!query.Step()) return std::nullopt;
     const auto status = StatusFromName(query.Text(0));

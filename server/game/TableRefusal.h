@@ -5,7 +5,18 @@
 namespace server::game {
 
 // Why a table refused a player's request; a refused request changes nothing.
-enum class TableRefusal { None, NotRunning, NotSeated, OtherConnection, SeatOut, NotYourTurn, AlreadyRolled, NotRolled, TurnOver, IllegalMove };
+enum class TableRefusal {
+    None,
+    NotRunning,
+    NotSeated,
+    OtherConnection,
+    SeatOut,
+    NotYourTurn,
+    AlreadyRolled,
+    NotRolled,
+    TurnOver,
+    IllegalMove
+};
 
 constexpr std::string_view DescribeTableRefusal(TableRefusal refusal) {
     switch (refusal) {

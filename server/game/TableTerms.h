@@ -21,7 +21,9 @@ struct TableTerms {
 
     // The winner's prize: every seat's fee, computer players' included, less the commission, rounded down
     // to the paisa. It is the winning amount the game showed the player before he chose the room.
-    std::int64_t PrizePaise() const { return feePaise * players * (kBasisPointsWhole - commissionBasisPoints) / kBasisPointsWhole; }
+    std::int64_t PrizePaise() const {
+        return feePaise * players * (kBasisPointsWhole - commissionBasisPoints) / kBasisPointsWhole;
+    }
 };
 
 }  // namespace server::game

@@ -40,7 +40,8 @@ bool WebSocketFrameReader::ReadHeader(Header& header, WebSocketItem& fault) cons
     if (available < header.headerLength) return false;
     if (lengthBytes > 0) {
         header.payloadLength = 0;
-        for (std::size_t i = 0; i < lengthBytes; ++i) header.payloadLength = (header.payloadLength << 8) | Byte(pending_, offset_ + 2 + i);
+        for (std::size_t i = 0; i < lengthBytes; ++i)
+            header.payloadLength = (header.payloadLength << 8) | Byte(pending_, offset_ + 2 + i);
     }
     for (std::size_t i = 0; i < 4; ++i) header.mask[i] = Byte(pending_, offset_ + 2 + lengthBytes + i);
     return true;
@@ -67,8 +68,10 @@ WebSocketItem WebSocketFrameReader::Next() {
             Compact();
             return {};
         }
-        std::string payload = pending_.substr(offset_ + header.headerLength, static_cast<std::size_t>(header.payloadLength));
-        for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ header.mask[i % 4]);
+        std::string payload =
+            pending_.substr(offset_ + header.headerLength, static_cast<std::size_t>(header.payloadLength));
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<char>(payload[i] ^ header.mask[i % 4]);
         offset_ += header.headerLength + static_cast<std::size_t>(header.payloadLength);
         if (isControl) return Control(header, std::move(payload));
         const bool isContinuation = header.opcode == kContinuation;
@@ -85,7 +88,8 @@ WebSocketItem WebSocketFrameReader::Next() {
         message_ += payload;
         isInMessage_ = !header.isFinal;
         if (!isInMessage_) {
-            return WebSocketItem{messageOpcode_ == kText ? WebSocketItemKind::Text : WebSocketItemKind::Binary, std::move(message_), 1005};
+            return WebSocketItem{messageOpcode_ == kText ? WebSocketItemKind::Text : WebSocketItemKind::Binary,
+                                 std::move(message_), 1005};
         }
     }
     return Fault(WebSocketCloseCode::ProtocolError);
@@ -97,8 +101,10 @@ WebSocketItem WebSocketFrameReader::Control(const Header& header, std::string pa
         case kPong: return WebSocketItem{WebSocketItemKind::Pong, {}, 1005};
         case kClose: {
             if (payload.size() == 1) break;
-            const std::uint16_t code = payload.size() >= 2 ? static_cast<std::uint16_t>((Byte(payload, 0) << 8) | Byte(payload, 1)) : 1005;
-            return WebSocketItem{WebSocketItemKind::Close, payload.size() > 2 ? payload.substr(2) : std::string(), code};
+            const std::uint16_t code =
+                payload.size() >= 2 ? static_cast<std::uint16_t>((Byte(payload, 0) << 8) | Byte(payload, 1)) : 1005;
+            return WebSocketItem{WebSocketItemKind::Close, payload.size() > 2 ? payload.substr(2) : std::string(),
+                                 code};
         }
         default: break;
     }
@@ -122,7 +128,8 @@ std::string WebSocketFrameReader::FrameHeader(std::uint8_t opcode, std::size_t l
         header.push_back(static_cast<char>(length & 0xff));
     } else {
         header.push_back(static_cast<char>(127));
-        for (int shift = 56; shift >= 0; shift -= 8) header.push_back(static_cast<char>((static_cast<std::uint64_t>(length) >> shift) & 0xff));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            header.push_back(static_cast<char>((static_cast<std::uint64_t>(length) >> shift) & 0xff));
     }
     return header;
 }

@@ -14,14 +14,16 @@ constexpr std::string_view kKeyGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 bool ContainsWord(std::string_view text, std::string_view word) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower.find(word) != std::string::npos;
 }
 
 bool IsSixteenBytesOfBase64(std::string_view key) {
     unsigned char bytes[32];
     std::size_t length = 0;
-    const int failed = sodium_base642bin(bytes, sizeof bytes, key.data(), key.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    const int failed = sodium_base642bin(bytes, sizeof bytes, key.data(), key.size(), nullptr, &length, nullptr,
+                                         sodium_base64_VARIANT_ORIGINAL);
     return failed == 0 && length == 16;
 }
 
@@ -31,7 +33,8 @@ std::optional<std::string> WebSocketHandshake::Check(const net::HttpRequest& req
     if (request.method != "GET") return "a WebSocket opens with GET";
     const auto upgrade = request.Header("upgrade");
     const auto connection = request.Header("connection");
-    if (!upgrade || !ContainsWord(*upgrade, "websocket") || !connection || !ContainsWord(*connection, "upgrade")) return "not a WebSocket upgrade";
+    if (!upgrade || !ContainsWord(*upgrade, "websocket") || !connection || !ContainsWord(*connection, "upgrade"))
+        return "not a WebSocket upgrade";
     if (request.Header("sec-websocket-version") != "13") return "only WebSocket version 13 is spoken";
     const auto key = request.Header("sec-websocket-key");
     if (!key || !IsSixteenBytesOfBase64(*key)) return "malformed Sec-WebSocket-Key";

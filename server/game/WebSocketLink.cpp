@@ -32,8 +32,8 @@ struct OutFrame {
 
 std::string HttpAnswer(const net::HttpResponse& response) {
     return "HTTP/1.1 " + std::to_string(response.status) + " Refused\r\nContent-Type: " + response.contentType +
-           "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\nServer: quilla-server\r\n\r\n" +
-           response.body;
+           "\r\nContent-Length: " + std::to_string(response.body.size()) +
+           "\r\nConnection: close\r\nServer: quilla-server\r\n\r\n" + response.body;
 }
 
 SharedPacket CloseStatus(std::uint16_t code) {
@@ -71,11 +71,12 @@ struct WebSocketLink::Impl {
     bool isFinished = false;
 };
 
-void WebSocketLink::TakeOver(std::unique_ptr<net::UpgradedConnection> connection, GameLoop& loop, std::size_t maxMessageBytes, Check check,
-                             Opened onOpen) {
+void WebSocketLink::TakeOver(std::unique_ptr<net::UpgradedConnection> connection, GameLoop& loop,
+                             std::size_t maxMessageBytes, Check check, Opened onOpen) {
     const auto& read = connection->buffer.cdata();
     const std::string early(static_cast<const char*>(read.data()), read.size());
-    auto link = std::make_shared<WebSocketLink>(std::make_unique<Impl>(connection->stream.release_socket(), loop, maxMessageBytes));
+    auto link = std::make_shared<WebSocketLink>(
+        std::make_unique<Impl>(connection->stream.release_socket(), loop, maxMessageBytes));
     link->impl_->reader.Feed(early);
     net::HttpRequest request = std::move(connection->request);
     if (auto refusal = WebSocketHandshake::Check(request)) {
@@ -84,7 +85,8 @@ void WebSocketLink::TakeOver(std::unique_ptr<net::UpgradedConnection> connection
     }
     loop.Post([link, check = std::move(check), onOpen = std::move(onOpen), request = std::move(request)]() mutable {
         auto refusal = check(request);
-        asio::post(link->impl_->socket.get_executor(), [link, refusal = std::move(refusal), onOpen = std::move(onOpen), request = std::move(request)]() mutable {
+        asio::post(link->impl_->socket.get_executor(), [link, refusal = std::move(refusal), onOpen = std::move(onOpen),
+                                                        request = std::move(request)]() mutable {
             link->Answer(refusal, std::move(onOpen), std::move(request));
         });
     });
@@ -95,7 +97,8 @@ WebSocketLink::WebSocketLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 WebSocketLink::~WebSocketLink() = default;
 
 void WebSocketLink::Answer(const std::optional<net::HttpResponse>& refusal, Opened onOpen, net::HttpRequest request) {
-    auto answer = std::make_shared<std::string>(refusal ? HttpAnswer(*refusal) : WebSocketHandshake::SwitchingProtocols(request));
+    auto answer =
+        std::make_shared<std::string>(refusal ? HttpAnswer(*refusal) : WebSocketHandshake::SwitchingProtocols(request));
     asio::async_write(impl_->socket, asio::buffer(*answer),
                       [self = shared_from_this(), answer, isRefused = refusal.has_value(), onOpen = std::move(onOpen),
                        request = std::move(request)](boost::system::error_code error, std::size_t) mutable {
@@ -104,7 +107,9 @@ void WebSocketLink::Answer(const std::optional<net::HttpResponse>& refusal, Open
                               return;
                           }
                           // Posted before any frame is read, so the loop opens the session first.
-                          self->impl_->loop.Post([self, onOpen = std::move(onOpen), request = std::move(request)] { onOpen(self, request); });
+                          self->impl_->loop.Post([self, onOpen = std::move(onOpen), request = std::move(request)] {
+                              onOpen(self, request);
+                          });
                           self->OnBytes(0);
                       });
 }
@@ -146,15 +151,18 @@ void WebSocketLink::CloseLink() {
 std::size_t WebSocketLink::QueuedBytes() const { return impl_->queuedBytes.load(); }
 
 void WebSocketLink::ReadNext() {
-    impl_->socket.async_read_some(asio::buffer(impl_->chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
-        if (error) {
-            self->Finish();
-            return;
-        }
-        // Once the close is sent, whatever still comes is read only to see the client's end.
-        if (!self->impl_->isCloseSent) self->impl_->reader.Feed(std::string_view(self->impl_->chunk.data(), count));
-        self->OnBytes(count);
-    });
+    impl_->socket.async_read_some(asio::buffer(impl_->chunk),
+                                  [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
+                                      if (error) {
+                                          self->Finish();
+                                          return;
+                                      }
+                                      // Once the close is sent, whatever still comes is read only to see the client's
+                                      // end.
+                                      if (!self->impl_->isCloseSent)
+                                          self->impl_->reader.Feed(std::string_view(self->impl_->chunk.data(), count));
+                                      self->OnBytes(count);
+                                  });
 }
 
 void WebSocketLink::OnBytes(std::size_t) {
@@ -166,9 +174,9 @@ void WebSocketLink::OnBytes(std::size_t) {
             case WebSocketItemKind::NeedMore: ReadNext(); return;
             case WebSocketItemKind::Text:
             case WebSocketItemKind::Binary:
-                impl.loop.Post([self = shared_from_this(), message = std::move(item.payload), isBinary = item.kind == WebSocketItemKind::Binary] {
-                    self->Deliver(message, isBinary);
-                });
+                impl.loop.Post(
+                    [self = shared_from_this(), message = std::move(item.payload),
+                     isBinary = item.kind == WebSocketItemKind::Binary] { self->Deliver(message, isBinary); });
                 break;
             case WebSocketItemKind::Ping:
                 impl.queuedControlBytes += item.payload.size();
@@ -182,7 +190,9 @@ void WebSocketLink::OnBytes(std::size_t) {
             case WebSocketItemKind::Close:
             case WebSocketItemKind::Fault:
                 // A client's close is answered with a normal one; a fault names itself.
-                impl.closeCode = item.kind == WebSocketItemKind::Fault ? item.code : static_cast<std::uint16_t>(WebSocketCloseCode::Normal);
+                impl.closeCode = item.kind == WebSocketItemKind::Fault
+                                     ? item.code
+                                     : static_cast<std::uint16_t>(WebSocketCloseCode::Normal);
                 SendClose();
                 return;
         }
@@ -218,19 +228,21 @@ void WebSocketLink::Flush() {
         start = headerEnds[i];
     }
     impl.isWriting = true;
-    asio::async_write(impl.socket, impl.buffers, [self = shared_from_this()](boost::system::error_code error, std::size_t) {
-        Impl& done = *self->impl_;
-        done.isWriting = false;
-        for (const auto& frame : done.writing) {
-            (frame.opcode == WebSocketFrameReader::kText ? done.queuedBytes : done.queuedControlBytes) -= frame.payload->size();
-        }
-        done.writing.clear();
-        if (error) {
-            self->Finish();
-            return;
-        }
-        self->Flush();
-    });
+    asio::async_write(
+        impl.socket, impl.buffers, [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+            Impl& done = *self->impl_;
+            done.isWriting = false;
+            for (const auto& frame : done.writing) {
+                (frame.opcode == WebSocketFrameReader::kText ? done.queuedBytes : done.queuedControlBytes) -=
+                    frame.payload->size();
+            }
+            done.writing.clear();
+            if (error) {
+                self->Finish();
+                return;
+            }
+            self->Flush();
+        });
 }
 
 void WebSocketLink::SendClose() {
@@ -242,22 +254,24 @@ void WebSocketLink::SendClose() {
     }
     if (impl.isWriting) return;
     impl.isCloseSent = true;
-    auto frame = std::make_shared<std::string>(WebSocketFrameReader::FrameHeader(WebSocketFrameReader::kClose, 2) + *CloseStatus(impl.closeCode));
-    asio::async_write(impl.socket, asio::buffer(*frame), [self = shared_from_this(), frame](boost::system::error_code error, std::size_t) {
-        Impl& done = *self->impl_;
-        if (error) {
-            self->Finish();
-            return;
-        }
-        boost::system::error_code ignored;
-        done.socket.shutdown(tcp::socket::shutdown_send, ignored);
-        done.linger.expires_after(kCloseLinger);
-        done.linger.async_wait([self](boost::system::error_code timeout) {
-            if (!timeout) self->Finish();
-        });
-        // Whatever the client still sends is read and dropped until it closes its side.
-        self->ReadNext();
-    });
+    auto frame = std::make_shared<std::string>(WebSocketFrameReader::FrameHeader(WebSocketFrameReader::kClose, 2) +
+                                               *CloseStatus(impl.closeCode));
+    asio::async_write(impl.socket, asio::buffer(*frame),
+                      [self = shared_from_this(), frame](boost::system::error_code error, std::size_t) {
+                          Impl& done = *self->impl_;
+                          if (error) {
+                              self->Finish();
+                              return;
+                          }
+                          boost::system::error_code ignored;
+                          done.socket.shutdown(tcp::socket::shutdown_send, ignored);
+                          done.linger.expires_after(kCloseLinger);
+                          done.linger.async_wait([self](boost::system::error_code timeout) {
+                              if (!timeout) self->Finish();
+                          });
+                          // Whatever the client still sends is read and dropped until it closes its side.
+                          self->ReadNext();
+                      });
 }
 
 void WebSocketLink::Finish() {

@@ -28,8 +28,8 @@ public:
     using Opened = std::function<void(std::shared_ptr<WebSocketLink> link, const net::HttpRequest& request)>;
 
     // Called on the listener's thread with a connection that asked for a WebSocket.
-    static void TakeOver(std::unique_ptr<net::UpgradedConnection> connection, GameLoop& loop, std::size_t maxMessageBytes, Check check,
-                         Opened onOpen);
+    static void TakeOver(std::unique_ptr<net::UpgradedConnection> connection, GameLoop& loop,
+                         std::size_t maxMessageBytes, Check check, Opened onOpen);
 
     ~WebSocketLink() override;
 

@@ -92,14 +92,17 @@ net::HttpResponse AccountApi::SignUp(const net::HttpRequest& request) {
     if (!InputRules::IsMobile(mobile)) return Answers::Refused("Mobile no should contains 10 numbers");
     if (!country.empty() && !InputRules::IsPlainText(country)) return Answers::Refused("Please enter a valid country");
     const bool social = IsSocial(loginType);
-    if ((!social || !email.empty()) && !InputRules::IsEmail(email)) return Answers::Refused("Please enter valid email address");
+    if ((!social || !email.empty()) && !InputRules::IsEmail(email))
+        return Answers::Refused("Please enter valid email address");
 
     std::optional<std::string> passwordHash;
     if (social) {
         const auto profile = services_.identities.Verify(password, loginType);
-        if (!profile || profile->id != socialId) return Answers::Refused("The " + loginType + " sign-in could not be verified");
+        if (!profile || profile->id != socialId)
+            return Answers::Refused("The " + loginType + " sign-in could not be verified");
     } else {
-        if (password.size() < 3 || password.size() > kMaxPassword) return Answers::Refused("Password must contains atleast 3 characters");
+        if (password.size() < 3 || password.size() > kMaxPassword)
+            return Answers::Refused("Password must contains atleast 3 characters");
         passwordHash = services_.passwords.Hash(password);
         if (!passwordHash) return net::HttpResponse::JsonError(503, "The server is busy, please try again");
     }
@@ -108,7 +111,8 @@ net::HttpResponse AccountApi::SignUp(const net::HttpRequest& request) {
     const std::optional<std::string> storedSocial = social ? std::optional<std::string>(socialId) : std::nullopt;
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
-    if (auto conflict = RegistrationConflict(*connection, mobile, storedEmail, storedSocial, loginType)) return Answers::Refused(*conflict);
+    if (auto conflict = RegistrationConflict(*connection, mobile, storedEmail, storedSocial, loginType))
+        return Answers::Refused(*conflict);
     store::AccountStore accounts(*connection);
     std::optional<std::int64_t> referrer;
     if (!referralCode.empty()) {
@@ -116,8 +120,17 @@ net::HttpResponse AccountApi::SignUp(const net::HttpRequest& request) {
         if (!owner) return Answers::Refused("Invalid referal code");
         referrer = owner->id;
     }
-    store::NewAccount fresh{userName, storedEmail, mobile, passwordHash, loginType, storedSocial, "", referrer,
-                            country.empty() ? "India" : country, device, services_.clock.NowSeconds()};
+    store::NewAccount fresh{userName,
+                            storedEmail,
+                            mobile,
+                            passwordHash,
+                            loginType,
+                            storedSocial,
+                            "",
+                            referrer,
+                            country.empty() ? "India" : country,
+                            device,
+                            services_.clock.NowSeconds()};
     do {
         fresh.referralCode = auth::Secrets::RandomCode(8);
     } while (accounts.FindByReferralCode(fresh.referralCode));
@@ -140,7 +153,8 @@ std::optional<AccountApi::LoginFields> AccountApi::ReadLoginFields(RequestBody& 
     return fields;
 }
 
-std::optional<store::Account> AccountApi::FindLoginAccount(store::Connection& connection, const LoginFields& fields) const {
+std::optional<store::Account> AccountApi::FindLoginAccount(store::Connection& connection,
+                                                           const LoginFields& fields) const {
     store::AccountStore accounts(connection);
     if (IsSocial(fields.loginType)) return accounts.FindBySocialId(fields.loginType, fields.identifier);
     if (auto byMobile = accounts.FindByMobile(fields.identifier)) return byMobile;
@@ -150,7 +164,8 @@ std::optional<store::Account> AccountApi::FindLoginAccount(store::Connection& co
 bool AccountApi::PasswordMatches(const store::Account& account, const std::string& password) const {
     if (password.empty() || password.size() > kMaxPassword) return false;
     if (account.passwordHash && services_.passwords.Verify(*account.passwordHash, password)) return true;
-    const bool temporaryLive = account.temporaryPasswordHash && account.temporaryPasswordExpiresAt > services_.clock.NowSeconds();
+    const bool temporaryLive =
+        account.temporaryPasswordHash && account.temporaryPasswordExpiresAt > services_.clock.NowSeconds();
     return temporaryLive && services_.passwords.Verify(*account.temporaryPasswordHash, password);
 }
 
@@ -186,9 +201,12 @@ net::HttpResponse AccountApi::Login(const net::HttpRequest& request) {
     auto& login = std::get<VerifiedLogin>(checked);
     const bool deviceKnown = !login.account.deviceId.empty();
     if (deviceKnown && login.account.deviceId != fields->deviceId) return Answers::Refused("Device Id not matched");
-    if (login.reusableToken) return Answers::Ok(LoginAnswer(*connection, login.account, "Login successfully", *login.reusableToken));
+    if (login.reusableToken)
+        return Answers::Ok(LoginAnswer(*connection, login.account, "Login successfully", *login.reusableToken));
     store::Transaction transaction(*connection);
-    if (!deviceKnown) store::AccountStore(*connection).SetDevice(login.account.id, store::DeviceDetails{fields->deviceId, "", "", "", "", ""});
+    if (!deviceKnown)
+        store::AccountStore(*connection)
+            .SetDevice(login.account.id, store::DeviceDetails{fields->deviceId, "", "", "", "", ""});
     const std::string token = services_.sessions.Issue(*connection, login.account.id);
     const auto answer = LoginAnswer(*connection, login.account, "Login successfully", token);
     transaction.Commit();
@@ -229,7 +247,8 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
     transaction.Commit();
     switch (check) {
         case auth::OtpCheck::Verified:
-            return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Otp Verified successfully, Registration Successful."}});
+            return Answers::Ok(
+                {{"status", true}, {"success", 1}, {"message", "Otp Verified successfully, Registration Successful."}});
         case auth::OtpCheck::Wrong: return Answers::Refused("Invalid OTP, please try again");
         case auth::OtpCheck::Expired: return Answers::Refused("OTP expired, please ask for a new OTP");
         case auth::OtpCheck::TooManyTries: return Answers::Refused("Too many wrong tries, please ask for a new OTP");
@@ -307,8 +326,9 @@ net::HttpResponse AccountApi::UpdateProfile(const net::HttpRequest& request) {
     if (mobileChanged) accounts.ChangeMobile(account.id, mobile);
     const auto result = AccountView::Result(*connection, *accounts.FindById(account.id));
     transaction.Commit();
-    const char* message = mobileChanged ? "Profile updated successfully, please verify your new mobile number with the OTP"
-                                        : "Profile updated successfully";
+    const char* message = mobileChanged
+                              ? "Profile updated successfully, please verify your new mobile number with the OTP"
+                              : "Profile updated successfully";
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", message}, {"result", result}});
 }
 
@@ -336,7 +356,10 @@ net::HttpResponse AccountApi::ChangePassword(const net::HttpRequest& request) {
     services_.sessions.RevokeAll(*connection, account.id);
     const std::string token = services_.sessions.Issue(*connection, account.id);
     transaction.Commit();
-    return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Password changed successfully"}, {"result", {{"token", token}}}});
+    return Answers::Ok({{"status", true},
+                        {"success", 1},
+                        {"message", "Password changed successfully"},
+                        {"result", {{"token", token}}}});
 }
 
 net::HttpResponse AccountApi::Logout(const net::HttpRequest& request) {

@@ -42,7 +42,8 @@ private:
     };
 
     static std::optional<LoginFields> ReadLoginFields(class RequestBody& body);
-    std::variant<VerifiedLogin, std::string> CheckCredentials(store::Connection& connection, const net::HttpRequest& request,
+    std::variant<VerifiedLogin, std::string> CheckCredentials(store::Connection& connection,
+                                                              const net::HttpRequest& request,
                                                               const LoginFields& fields) const;
     std::optional<store::Account> FindLoginAccount(store::Connection& connection, const LoginFields& fields) const;
     bool PasswordMatches(const store::Account& account, const std::string& password) const;

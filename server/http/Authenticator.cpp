@@ -4,7 +4,8 @@
 
 namespace server::http {
 
-std::optional<store::Account> Authenticator::Identify(store::Connection& connection, const net::HttpRequest& request) const {
+std::optional<store::Account> Authenticator::Identify(store::Connection& connection,
+                                                      const net::HttpRequest& request) const {
     const auto token = request.BearerToken();
     if (!token) return std::nullopt;
     const auto accountId = services_.sessions.Resolve(connection, *token);

@@ -20,7 +20,8 @@ public:
 
     // The caller's account, or the refusal: 401 without a live token, 403 for a blocked account or a
     // bodyUserId that names someone else (an empty bodyUserId means the caller).
-    std::variant<store::Account, net::HttpResponse> Authorise(store::Connection& connection, const net::HttpRequest& request,
+    std::variant<store::Account, net::HttpResponse> Authorise(store::Connection& connection,
+                                                              const net::HttpRequest& request,
                                                               const std::string& bodyUserId) const;
     // The account of a live token, if the request carries one; for requests that guests may send too.
     std::optional<store::Account> Identify(store::Connection& connection, const net::HttpRequest& request) const;

@@ -8,7 +8,8 @@ nlohmann::json IdempotentOperation::Run(store::GroupCommitter& committer, const 
                                         const net::HttpRequest& request, const std::string& scope,
                                         const std::optional<std::string>& orderId, const Work& work) {
     std::optional<std::string> key;
-    if (const auto header = request.Header("idempotency-key"); header && !header->empty() && header->size() <= kMaxKeyLength) {
+    if (const auto header = request.Header("idempotency-key");
+        header && !header->empty() && header->size() <= kMaxKeyLength) {
         key = std::string(*header);
     }
     const std::string orderScope = scope + ":order";

@@ -70,7 +70,9 @@ net::HttpResponse InfoApi::Items(const net::HttpRequest& request) {
     return Cached(request, "items", [this](store::Connection& connection) {
         nlohmann::json result = nlohmann::json::array();
         for (const auto& item : store::CatalogueStore(connection).Items()) {
-            result.push_back({{"itemId", item.itemId}, {"itemName", item.name}, {"type", item.kind},
+            result.push_back({{"itemId", item.itemId},
+                              {"itemName", item.name},
+                              {"type", item.kind},
                               {"price", Money::FormatPaise(item.pricePaise)}});
         }
         return nlohmann::json({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", result}});
@@ -80,7 +82,8 @@ net::HttpResponse InfoApi::Items(const net::HttpRequest& request) {
 net::HttpResponse InfoApi::AdminPercent(const net::HttpRequest& request) {
     return Cached(request, "adminPercent", [this](store::Connection& connection) {
         const nlohmann::json entry = {{"adminPercent", PercentText(CommissionBasisPoints(connection))}};
-        return nlohmann::json({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
+        return nlohmann::json(
+            {{"status", true}, {"success", 1}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
     });
 }
 
@@ -103,7 +106,8 @@ net::HttpResponse InfoApi::Maintenance(const net::HttpRequest& request) {
 net::HttpResponse InfoApi::SupportMobile(const net::HttpRequest& request) {
     return Cached(request, "support", [this](store::Connection& connection) {
         store::SettingsStore settings(connection);
-        const nlohmann::json entry = {{"phone", settings.Get("support_phone")}, {"supportmobile", settings.Get("support_mobile")}};
+        const nlohmann::json entry = {{"phone", settings.Get("support_phone")},
+                                      {"supportmobile", settings.Get("support_mobile")}};
         return nlohmann::json({{"status", true}, {"message", "Success"}, {"result", nlohmann::json::array({entry})}});
     });
 }
@@ -113,7 +117,8 @@ net::HttpResponse InfoApi::Leaderboard(const net::HttpRequest& request) {
     auto connection = services_.pool.Acquire();
     nlohmann::json result = nlohmann::json::array();
     for (const auto& row : store::AccountStore(*connection).TopByAvailableBalance(50)) {
-        result.push_back({{"userId", std::to_string(row.userId)}, {"userName", row.userName},
+        result.push_back({{"userId", std::to_string(row.userId)},
+                          {"userName", row.userName},
                           {"availableBalance", Money::FormatPaise(row.availablePaise)}});
     }
     return Answers::Ok({{"status", true}, {"message", "Success"}, {"result", result}});

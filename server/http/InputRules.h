@@ -9,14 +9,14 @@ namespace server::http {
 // broken UTF-8) before it reaches the database.
 class InputRules {
 public:
-    static bool IsMobile(std::string_view text);               // exactly 10 ASCII digits
-    static bool IsEmail(std::string_view text);                // one "@", a dotted domain, no spaces
-    static bool IsDisplayName(std::string_view text);          // 1 to 50 characters of plain text
-    static bool IsPlainText(std::string_view text);            // valid UTF-8 without control characters
+    static bool IsMobile(std::string_view text);       // exactly 10 ASCII digits
+    static bool IsEmail(std::string_view text);        // one "@", a dotted domain, no spaces
+    static bool IsDisplayName(std::string_view text);  // 1 to 50 characters of plain text
+    static bool IsPlainText(std::string_view text);    // valid UTF-8 without control characters
     static bool IsDigits(std::string_view text, std::size_t minLength, std::size_t maxLength);
-    static bool IsAadhaar(std::string_view text);              // 12 digits
-    static bool IsPan(std::string_view text);                  // 10 letters and digits with runs of 5 letters and 4 digits
-    static bool IsIfsc(std::string_view text);                 // 6 to 11 letters and digits
+    static bool IsAadhaar(std::string_view text);  // 12 digits
+    static bool IsPan(std::string_view text);      // 10 letters and digits with runs of 5 letters and 4 digits
+    static bool IsIfsc(std::string_view text);     // 6 to 11 letters and digits
     static bool IsIdentifier(std::string_view text, std::size_t maxLength);  // letters, digits, "-" and "_"
     static std::size_t CharacterCount(std::string_view utf8);
 };

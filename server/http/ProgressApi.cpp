@@ -18,7 +18,8 @@ net::HttpResponse ProgressApi::Update(const net::HttpRequest& request) {
     const std::string progress = body.Text("playerProgress", kMaxProgress);
     if (auto error = body.Error()) return *error;
     const auto parsed = nlohmann::json::parse(progress, nullptr, false);
-    if (!parsed.is_object()) return net::HttpResponse::JsonError(400, "The member \"playerProgress\" must hold a JSON object");
+    if (!parsed.is_object())
+        return net::HttpResponse::JsonError(400, "The member \"playerProgress\" must hold a JSON object");
     auto connection = services_.pool.Acquire();
     auto caller = authenticator_.Authorise(*connection, request, userId);
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
@@ -38,7 +39,8 @@ net::HttpResponse ProgressApi::Get(const net::HttpRequest& request) {
     const std::int64_t wanted = userId.empty() ? ownId : std::stoll(userId);
     store::AccountStore accounts(*connection);
     if (!accounts.FindById(wanted)) return Answers::Refused("Data not found");
-    const nlohmann::json result = {{"userId", std::to_string(wanted)}, {"playerProgress", accounts.PlayerProgress(wanted)}};
+    const nlohmann::json result = {{"userId", std::to_string(wanted)},
+                                   {"playerProgress", accounts.PlayerProgress(wanted)}};
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Success"}, {"result", result}});
 }
 

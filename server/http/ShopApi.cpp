@@ -15,7 +15,8 @@ void ShopApi::Register(net::Router& router, const std::string& base) {
     router.Add("POST", base + "/purchaseDice", [this](const net::HttpRequest& r) { return Purchase(r); });
     for (const std::string platform : {"facebook", "twitter", "youtube"}) {
         const std::string path = platform == "youtube" ? "/updateyoutubeview" : "/update" + platform + "likes";
-        router.Add("POST", base + path, [this, platform](const net::HttpRequest& r) { return SocialReward(r, platform); });
+        router.Add("POST", base + path,
+                   [this, platform](const net::HttpRequest& r) { return SocialReward(r, platform); });
     }
 }
 
@@ -50,8 +51,9 @@ net::HttpResponse ShopApi::Purchase(const net::HttpRequest& request) {
     if (!account.mobileVerified) return Answers::Refused("User Not Verified");
     std::optional<std::string> key;
     if (const auto header = request.Header("idempotency-key")) key = std::string(*header);
-    const auto answer = IdempotentOperation::Run(services_.money, services_.clock, account.id, request, "purchase", std::nullopt,
-                                                 [&](store::Connection& c) { return BuyItem(c, account, itemId, key); });
+    const auto answer =
+        IdempotentOperation::Run(services_.money, services_.clock, account.id, request, "purchase", std::nullopt,
+                                 [&](store::Connection& c) { return BuyItem(c, account, itemId, key); });
     return Answers::Ok(answer);
 }
 
@@ -66,9 +68,12 @@ net::HttpResponse ShopApi::SocialReward(const net::HttpRequest& request, const s
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
     const auto& account = std::get<store::Account>(caller);
     if (!store::ActivityStore(*connection).ClaimSocialReward(account.id, platform, services_.clock.NowSeconds())) {
-        return Answers::Ok({{"status", true}, {"message", "Reward already credited"}, {"result", {"already credited"}}});
+        return Answers::Ok(
+            {{"status", true}, {"message", "Reward already credited"}, {"result", {"already credited"}}});
     }
-    store::Ledger(*connection).Post(store::LedgerEntry{account.id, store::Wallet::Bonus, "reward", kSocialRewardPaise, platform, std::nullopt});
+    store::Ledger(*connection)
+        .Post(
+            store::LedgerEntry{account.id, store::Wallet::Bonus, "reward", kSocialRewardPaise, platform, std::nullopt});
     transaction.Commit();
     return Answers::Ok({{"status", true}, {"message", "Reward credited"}, {"result", {"done"}}});
 }

@@ -23,16 +23,19 @@ net::HttpResponse SupportApi::Report(const net::HttpRequest& request) {
     const auto title = body.NullableText("title");
     const std::string message = body.Text("message", kMaxReport);
     if (auto error = body.Error()) return *error;
-    if (message.find_first_not_of(" \t\r\n") == std::string::npos) return Answers::Refused("Please write your queries or ideas.");
+    if (message.find_first_not_of(" \t\r\n") == std::string::npos)
+        return Answers::Refused("Please write your queries or ideas.");
     auto connection = services_.pool.Acquire();
     auto caller = authenticator_.Authorise(*connection, request, userId);
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
-    store::ActivityStore(*connection).AddReport(std::get<store::Account>(caller).id, title, message, services_.clock.NowSeconds());
+    store::ActivityStore(*connection)
+        .AddReport(std::get<store::Account>(caller).id, title, message, services_.clock.NowSeconds());
     return Answers::Ok({{"status", true}, {"success", 2}, {"message", "Thank you for submiting your feedback."}});
 }
 
 net::HttpResponse SupportApi::Analytics(const net::HttpRequest& request) {
-    if (request.body.size() > kMaxAnalyticsEvent) return net::HttpResponse::JsonError(413, "The analytics event is too large");
+    if (request.body.size() > kMaxAnalyticsEvent)
+        return net::HttpResponse::JsonError(413, "The analytics event is too large");
     RequestBody body(request);
     if (auto error = body.Error()) return *error;
     auto connection = services_.pool.Acquire();
@@ -57,11 +60,13 @@ net::HttpResponse SupportApi::TransactionList(const net::HttpRequest& request) {
     body.OptionalText("transactionId", 64);
     const std::string pageNo = body.Text("pageNo", 9);
     if (auto error = body.Error()) return *error;
-    if (!InputRules::IsDigits(pageNo, 1, 9)) return net::HttpResponse::JsonError(400, "The member \"pageNo\" must be a page number");
+    if (!InputRules::IsDigits(pageNo, 1, 9))
+        return net::HttpResponse::JsonError(400, "The member \"pageNo\" must be a page number");
     auto connection = services_.pool.Acquire();
     auto caller = authenticator_.Authorise(*connection, request, customerId);
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
-    const auto rows = store::TransactionHistory(*connection).Page(std::get<store::Account>(caller).id, std::stoi(pageNo), kHistoryPageSize);
+    const auto rows = store::TransactionHistory(*connection)
+                          .Page(std::get<store::Account>(caller).id, std::stoi(pageNo), kHistoryPageSize);
     nlohmann::json result = nlohmann::json::array();
     for (const auto& row : rows) {
         result.push_back({{"transactionDate", LocalTime(row.createdAt)},

@@ -39,7 +39,8 @@ std::optional<std::string> HttpServer::Impl::Listen() {
     if (error) return "cannot open a socket for " + where + ": " + error.message();
     acceptor.set_option(asio::socket_base::reuse_address(true), error);
     acceptor.bind(endpoint, error);
-    if (error == asio::error::address_in_use) return "port " + std::to_string(options.port) + " on " + options.address + " is already in use";
+    if (error == asio::error::address_in_use)
+        return "port " + std::to_string(options.port) + " on " + options.address + " is already in use";
     if (error) return "cannot bind " + where + ": " + error.message();
     acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) return "cannot listen on " + where + ": " + error.message();
@@ -59,8 +60,8 @@ void HttpServer::Impl::Accept() {
 
 HttpServer::HttpServer(HttpServerOptions options, AsyncHandler handler, AccessLog accessLog)
     : impl_(std::make_unique<Impl>(std::move(options))) {
-    impl_->settings = std::make_shared<HttpSessionSettings>(
-        HttpSessionSettings{impl_->options.maxBodyBytes, impl_->options.idleTimeout, std::move(handler), std::move(accessLog), nullptr});
+    impl_->settings = std::make_shared<HttpSessionSettings>(HttpSessionSettings{
+        impl_->options.maxBodyBytes, impl_->options.idleTimeout, std::move(handler), std::move(accessLog), nullptr});
 }
 
 HttpServer::~HttpServer() { Stop(); }

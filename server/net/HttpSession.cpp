@@ -3,9 +3,9 @@
 #include "server/net/UpgradedConnection.h"
 
 #include <atomic>
-#include <boost/beast/websocket/rfc6455.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <cstdio>
 
 namespace server::net {
@@ -50,9 +50,10 @@ void HttpSession::OnRead(beast::error_code error) {
     auto answered = std::make_shared<std::atomic<bool>>(false);
     Responder respond = [self = shared_from_this(), keepAlive, isHead, answered](HttpResponse answer) {
         if (answered->exchange(true)) return;
-        boost::asio::post(self->stream_.get_executor(), [self, keepAlive, isHead, answer = std::move(answer)]() mutable {
-            self->Write(std::move(answer), keepAlive, isHead);
-        });
+        boost::asio::post(self->stream_.get_executor(),
+                          [self, keepAlive, isHead, answer = std::move(answer)]() mutable {
+                              self->Write(std::move(answer), keepAlive, isHead);
+                          });
     };
     settings_->handler(std::move(request), std::move(respond));
 }
@@ -150,13 +151,14 @@ void HttpSession::DrainThenClose(std::size_t drained) {
         Close();
         return;
     }
-    stream_.async_read_some(boost::asio::buffer(scratch_), [self = shared_from_this(), drained](beast::error_code error, std::size_t read) {
-        if (error) {
-            self->Close();
-            return;
-        }
-        self->DrainThenClose(drained + read);
-    });
+    stream_.async_read_some(boost::asio::buffer(scratch_),
+                            [self = shared_from_this(), drained](beast::error_code error, std::size_t read) {
+                                if (error) {
+                                    self->Close();
+                                    return;
+                                }
+                                self->DrainThenClose(drained + read);
+                            });
 }
 
 void HttpSession::LogAnswer(int status) {

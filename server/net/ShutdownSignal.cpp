@@ -25,8 +25,7 @@ ShutdownSignal::ShutdownSignal() {
 int ShutdownSignal::Wait() {
     const sigset_t signals = ShutdownSignals();
     int received = 0;
-    while (sigwait(&signals, &received) != 0) {
-    }
+    while (sigwait(&signals, &received) != 0) {}
     return received;
 }
 

@@ -65,7 +65,8 @@ net::HttpResponse KycApi::Get(const net::HttpRequest& request) {
         {"panRejectionReason", kyc.panReason},
         {"bankRejectionReason", kyc.bankReason},
     };
-    return http::Answers::Ok({{"status", true}, {"success", 1}, {"msg", "Success"}, {"message", "Success"}, {"data", data}});
+    return http::Answers::Ok(
+        {{"status", true}, {"success", 1}, {"msg", "Success"}, {"message", "Success"}, {"data", data}});
 }
 
 net::HttpResponse KycApi::Add(const net::HttpRequest& request) {
@@ -93,7 +94,8 @@ net::HttpResponse KycApi::Add(const net::HttpRequest& request) {
     const auto& account = std::get<store::Account>(caller);
     const int items = !form.aadhaarNo.empty() + !form.panNo.empty() + !form.accountNo.empty();
     if (items > 1) return http::Answers::Ok(Refusal("Please submit one KYC item at a time"));
-    if (items == 0 && !form.mobile.empty() && form.mobile != account.mobile) return ChangeMobile(*connection, account, form.mobile);
+    if (items == 0 && !form.mobile.empty() && form.mobile != account.mobile)
+        return ChangeMobile(*connection, account, form.mobile);
     if (items == 0) return http::Answers::Ok(Refusal("Please enter your KYC details"));
     if (!account.mobileVerified) return http::Answers::Ok(Refusal("Please verify your mobile number."));
     if (!form.aadhaarNo.empty()) return SubmitAadhaar(*connection, account, form);
@@ -101,11 +103,13 @@ net::HttpResponse KycApi::Add(const net::HttpRequest& request) {
     return SubmitBank(*connection, account, form);
 }
 
-net::HttpResponse KycApi::SubmitAadhaar(store::Connection& connection, const store::Account& account, const Submission& form) {
+net::HttpResponse KycApi::SubmitAadhaar(store::Connection& connection, const store::Account& account,
+                                        const Submission& form) {
     if (!InputRules::IsAadhaar(form.aadhaarNo)) return http::Answers::Ok(Refusal("Please enter valid adhar no."));
     store::KycStore kyc(connection);
     if (kyc.Find(account.id).panStatus == store::KycStatus::Verified) {
-        return http::Answers::Ok(Refusal("You have already submited your pan details you cannot upload multiple documents"));
+        return http::Answers::Ok(
+            Refusal("You have already submited your pan details you cannot upload multiple documents"));
     }
     const auto front = photos_.Save(form.aadhaarFront);
     if (!front.fileName) return http::Answers::Ok(Refusal("Adhar front: " + front.refusal));
@@ -118,11 +122,13 @@ net::HttpResponse KycApi::SubmitAadhaar(store::Connection& connection, const sto
     return http::Answers::Ok({{"status", true}, {"success", 1}, {"message", kSubmitted}, {"msg", kSubmitted}});
 }
 
-net::HttpResponse KycApi::SubmitPan(store::Connection& connection, const store::Account& account, const Submission& form) {
+net::HttpResponse KycApi::SubmitPan(store::Connection& connection, const store::Account& account,
+                                    const Submission& form) {
     if (!InputRules::IsPan(form.panNo)) return http::Answers::Ok(Refusal("Please enter valid Pan no."));
     store::KycStore kyc(connection);
     if (kyc.Find(account.id).aadhaarStatus == store::KycStatus::Verified) {
-        return http::Answers::Ok(Refusal("You have already submited your adhar details you cannot upload multiple documents"));
+        return http::Answers::Ok(
+            Refusal("You have already submited your adhar details you cannot upload multiple documents"));
     }
     const auto image = photos_.Save(form.panImage);
     if (!image.fileName) return http::Answers::Ok(Refusal("Pan: " + image.refusal));
@@ -130,13 +136,16 @@ net::HttpResponse KycApi::SubmitPan(store::Connection& connection, const store::
     return http::Answers::Ok({{"status", true}, {"success", 1}, {"message", kSubmitted}, {"msg", kSubmitted}});
 }
 
-net::HttpResponse KycApi::SubmitBank(store::Connection& connection, const store::Account& account, const Submission& form) {
+net::HttpResponse KycApi::SubmitBank(store::Connection& connection, const store::Account& account,
+                                     const Submission& form) {
     if (form.holder.size() < 6 || !InputRules::IsPlainText(form.holder)) {
         return http::Answers::Ok(Refusal("Please enter valid account holder name."));
     }
-    if (!InputRules::IsDigits(form.accountNo, 6, 30)) return http::Answers::Ok(Refusal("Please enter valid account no."));
+    if (!InputRules::IsDigits(form.accountNo, 6, 30))
+        return http::Answers::Ok(Refusal("Please enter valid account no."));
     if (!InputRules::IsIfsc(form.ifsc)) return http::Answers::Ok(Refusal("Please enter valid IFSC code."));
-    if (form.bankName.empty() || !InputRules::IsPlainText(form.bankName)) return http::Answers::Ok(Refusal("Please enter valid bank name."));
+    if (form.bankName.empty() || !InputRules::IsPlainText(form.bankName))
+        return http::Answers::Ok(Refusal("Please enter valid bank name."));
     if (form.bankCity.size() < 5 || !InputRules::IsPlainText(form.bankCity)) {
         return http::Answers::Ok(Refusal("Please enter valid bank address."));
     }
@@ -150,7 +159,8 @@ net::HttpResponse KycApi::SubmitBank(store::Connection& connection, const store:
     return http::Answers::Ok({{"status", true}, {"success", 1}, {"message", kSubmitted}, {"msg", kSubmitted}});
 }
 
-net::HttpResponse KycApi::ChangeMobile(store::Connection& connection, const store::Account& account, const std::string& mobile) {
+net::HttpResponse KycApi::ChangeMobile(store::Connection& connection, const store::Account& account,
+                                       const std::string& mobile) {
     if (!InputRules::IsMobile(mobile)) return http::Answers::Ok(Refusal("Please enter valid mobile number."));
     store::Transaction transaction(connection);
     store::AccountStore accounts(connection);

@@ -34,10 +34,12 @@ private:
     };
 
     static nlohmann::json Refusal(const std::string& message);
-    net::HttpResponse SubmitAadhaar(store::Connection& connection, const store::Account& account, const Submission& form);
+    net::HttpResponse SubmitAadhaar(store::Connection& connection, const store::Account& account,
+                                    const Submission& form);
     net::HttpResponse SubmitPan(store::Connection& connection, const store::Account& account, const Submission& form);
     net::HttpResponse SubmitBank(store::Connection& connection, const store::Account& account, const Submission& form);
-    net::HttpResponse ChangeMobile(store::Connection& connection, const store::Account& account, const std::string& mobile);
+    net::HttpResponse ChangeMobile(store::Connection& connection, const store::Account& account,
+                                   const std::string& mobile);
     std::string PhotoAddress(const net::HttpRequest& request, const std::string& fileName) const;
 
     const http::Services& services_;

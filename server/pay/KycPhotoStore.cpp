@@ -43,7 +43,8 @@ PhotoResult KycPhotoStore::Save(const std::string& base64) const {
     const std::string path = folder_ + "/" + name;
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (file < 0) return PhotoResult{std::nullopt, "The photo could not be stored, please try again"};
-    const bool written = ::write(file, bytes->data(), bytes->size()) == static_cast<ssize_t>(bytes->size()) && ::fsync(file) == 0;
+    const bool written =
+        ::write(file, bytes->data(), bytes->size()) == static_cast<ssize_t>(bytes->size()) && ::fsync(file) == 0;
     ::close(file);
     if (!written) {
         ::unlink(path.c_str());

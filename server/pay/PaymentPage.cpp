@@ -16,9 +16,11 @@ constexpr const char* kConfirmPath = "/Paytm/confirm";
 
 std::string Page(const std::string& title, const std::string& content) {
     return "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
-           "<title>" + title + "</title><style>body{font-family:sans-serif;margin:2em;text-align:center}"
-           "button{font-size:1.2em;margin:.5em;padding:.5em 2em}</style></head><body><h1>" + title + "</h1>" + content +
-           "</body></html>";
+           "<title>" +
+           title +
+           "</title><style>body{font-family:sans-serif;margin:2em;text-align:center}"
+           "button{font-size:1.2em;margin:.5em;padding:.5em 2em}</style></head><body><h1>" +
+           title + "</h1>" + content + "</body></html>";
 }
 
 // Form fields of an application/x-www-form-urlencoded body.
@@ -46,27 +48,35 @@ std::optional<PaymentPage::Order> PaymentPage::ParseAddress(const std::string& p
         start = slash + 1;
     }
     if (parts.size() != 4 || parts[3] != "false") return std::nullopt;
-    if (!http::InputRules::IsIdentifier(parts[0], 64) || !http::InputRules::IsDigits(parts[1], 1, 18)) return std::nullopt;
+    if (!http::InputRules::IsIdentifier(parts[0], 64) || !http::InputRules::IsDigits(parts[1], 1, 18))
+        return std::nullopt;
     return Order{parts[0], parts[1], parts[2]};
 }
 
 std::string PaymentPage::Signature(const store::PaymentOrder& order) const {
-    const std::string message = "pay:" + order.orderId + ":" + std::to_string(order.accountId) + ":" + std::to_string(order.amountPaise);
+    const std::string message =
+        "pay:" + order.orderId + ":" + std::to_string(order.accountId) + ":" + std::to_string(order.amountPaise);
     return auth::Secrets::Hex(auth::Secrets::HmacSha256(services_.signingKey, message));
 }
 
 std::string PaymentPage::FormPage(const store::PaymentOrder& order) const {
-    const std::string fields = "<input type=\"hidden\" name=\"orderId\" value=\"" + order.orderId + "\">"
-                               "<input type=\"hidden\" name=\"signature\" value=\"" + Signature(order) + "\">";
-    return Page("Quilla Ludo payment",
-                "<p>Order <b>" + order.orderId + "</b></p><p>Amount <b>Rs " + Money::FormatPaise(order.amountPaise) + "</b></p>"
-                "<form method=\"post\" action=\"" + base_ + kConfirmPath + "\">" + fields +
-                "<button name=\"action\" value=\"pay\">Pay</button><button name=\"action\" value=\"cancel\">Cancel</button>"
-                "</form><p><small>Sandbox: no real money moves.</small></p>");
+    const std::string fields = "<input type=\"hidden\" name=\"orderId\" value=\"" + order.orderId +
+                               "\">"
+                               "<input type=\"hidden\" name=\"signature\" value=\"" +
+                               Signature(order) + "\">";
+    return Page(
+        "Quilla Ludo payment",
+        "<p>Order <b>" + order.orderId + "</b></p><p>Amount <b>Rs " + Money::FormatPaise(order.amountPaise) +
+            "</b></p>"
+            "<form method=\"post\" action=\"" +
+            base_ + kConfirmPath + "\">" + fields +
+            "<button name=\"action\" value=\"pay\">Pay</button><button name=\"action\" value=\"cancel\">Cancel</button>"
+            "</form><p><small>Sandbox: no real money moves.</small></p>");
 }
 
 net::HttpResponse PaymentPage::ResultPage(int status, const std::string& title, const std::string& text) {
-    return net::HttpResponse::Html(status, Page(title, "<p>" + text + "</p><p>Go back to the game to see your balance.</p>"));
+    return net::HttpResponse::Html(status,
+                                   Page(title, "<p>" + text + "</p><p>Go back to the game to see your balance.</p>"));
 }
 
 net::HttpResponse PaymentPage::Show(const net::HttpRequest& request) {
@@ -85,8 +95,10 @@ net::HttpResponse PaymentPage::Show(const net::HttpRequest& request) {
     if (existing && (existing->accountId != account->id || existing->amountPaise != *amount)) {
         return ResultPage(409, "Payment failed", "This order id is already used for another payment.");
     }
-    if (existing && existing->status == "paid") return ResultPage(200, "Payment successful", "This order is already paid.");
-    if (existing && existing->status == "cancelled") return ResultPage(200, "Payment cancelled", "This order was cancelled.");
+    if (existing && existing->status == "paid")
+        return ResultPage(200, "Payment successful", "This order is already paid.");
+    if (existing && existing->status == "cancelled")
+        return ResultPage(200, "Payment cancelled", "This order was cancelled.");
     if (!existing) {
         existing = store::PaymentOrder{order->orderId, account->id, *amount, "created"};
         orders.Create(*existing, services_.clock.NowSeconds());
@@ -117,11 +129,14 @@ net::HttpResponse PaymentPage::Confirm(const net::HttpRequest& request) {
 net::HttpResponse PaymentPage::Settle(store::Connection& connection, const store::PaymentOrder& order, bool pay) {
     if (order.status == "paid") return ResultPage(200, "Payment successful", "This order is already paid.");
     if (order.status == "cancelled") return ResultPage(200, "Payment cancelled", "This order was cancelled.");
-    store::PaymentOrderStore(connection).Complete(order.orderId, pay ? "paid" : "cancelled", services_.clock.NowSeconds());
+    store::PaymentOrderStore(connection)
+        .Complete(order.orderId, pay ? "paid" : "cancelled", services_.clock.NowSeconds());
     if (!pay) return ResultPage(200, "Payment cancelled", "Nothing was charged.");
-    store::Ledger(connection).Post(store::LedgerEntry{order.accountId, store::Wallet::Main, "deposit", order.amountPaise, order.orderId,
-                                                      order.orderId});
-    return ResultPage(200, "Payment successful", "Rs " + Money::FormatPaise(order.amountPaise) + " was added to your main wallet.");
+    store::Ledger(connection)
+        .Post(store::LedgerEntry{order.accountId, store::Wallet::Main, "deposit", order.amountPaise, order.orderId,
+                                 order.orderId});
+    return ResultPage(200, "Payment successful",
+                      "Rs " + Money::FormatPaise(order.amountPaise) + " was added to your main wallet.");
 }
 
 }  // namespace server::pay

@@ -33,20 +33,23 @@ net::HttpResponse WithdrawApi::Withdraw(const net::HttpRequest& request) {
     if (auto error = body.Error()) return *error;
     form.directPaytm = !paymentType;
     form.method = paymentType.value_or("paytm");
-    if (form.method != "bank" && form.method != "paytm") return net::HttpResponse::JsonError(400, "paymentType must be bank or paytm");
+    if (form.method != "bank" && form.method != "paytm")
+        return net::HttpResponse::JsonError(400, "paymentType must be bank or paytm");
     if (form.orderId && !http::InputRules::IsIdentifier(*form.orderId, 64)) {
         return net::HttpResponse::JsonError(400, "orderId must be letters and digits");
     }
     const auto key = request.Header("idempotency-key");
-    if (key && key->size() > http::IdempotentOperation::kMaxKeyLength) return net::HttpResponse::JsonError(400, "Idempotency-Key is too long");
+    if (key && key->size() > http::IdempotentOperation::kMaxKeyLength)
+        return net::HttpResponse::JsonError(400, "Idempotency-Key is too long");
 
     auto connection = services_.pool.Acquire();
     auto caller = authenticator_.Authorise(*connection, request, userId);
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
     const auto& account = std::get<store::Account>(caller);
     const std::optional<std::string> ledgerKey = key ? std::optional<std::string>(std::string(*key)) : std::nullopt;
-    const auto answer = http::IdempotentOperation::Run(services_.money, services_.clock, account.id, request, "withdraw", form.orderId,
-                                                       [&](store::Connection& c) { return Apply(c, account, form, ledgerKey); });
+    const auto answer =
+        http::IdempotentOperation::Run(services_.money, services_.clock, account.id, request, "withdraw", form.orderId,
+                                       [&](store::Connection& c) { return Apply(c, account, form, ledgerKey); });
     return http::Answers::Ok(answer);
 }
 
@@ -68,7 +71,8 @@ nlohmann::json WithdrawApi::Apply(store::Connection& connection, const store::Ac
     }
     store::Ledger ledger(connection);
     const auto balances = ledger.Read(account.id);
-    if (!balances || balances->winPaise < *amount) return Refusal(form, "You dont have sufficient balance in your win wallet");
+    if (!balances || balances->winPaise < *amount)
+        return Refusal(form, "You dont have sufficient balance in your win wallet");
     store::Withdrawal withdrawal;
     withdrawal.accountId = account.id;
     withdrawal.orderId = form.orderId;
@@ -77,7 +81,8 @@ nlohmann::json WithdrawApi::Apply(store::Connection& connection, const store::Ac
     withdrawal.payoutMobile = form.method == "paytm" ? form.payoutMobile : std::optional<std::string>(account.mobile);
     withdrawal.createdAt = services_.clock.NowSeconds();
     const std::int64_t id = store::WithdrawalStore(connection).Create(withdrawal);
-    if (!ledger.Post(store::LedgerEntry{account.id, store::Wallet::Win, "withdrawal", -*amount, std::to_string(id), key})) {
+    if (!ledger.Post(
+            store::LedgerEntry{account.id, store::Wallet::Win, "withdrawal", -*amount, std::to_string(id), key})) {
         throw std::logic_error("win wallet changed inside its own write transaction");
     }
     const auto after = ledger.Read(account.id).value_or(store::Balances{});

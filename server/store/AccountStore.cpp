@@ -65,7 +65,8 @@ std::optional<Account> AccountStore::FindByReferralCode(const std::string& code)
 
 std::int64_t AccountStore::Create(const NewAccount& account) {
     auto insert = connection_.Prepare(
-        "INSERT INTO accounts (user_name, email, mobile, password_hash, login_type, social_id, referral_code, referred_by, "
+        "INSERT INTO accounts (user_name, email, mobile, password_hash, login_type, social_id, referral_code, "
+        "referred_by, "
         "country, device_id, device_name, device_os, device_ram, device_model, device_processor, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, std::string_view(account.userName)).Bind(2, account.email).Bind(3, std::string_view(account.mobile));
@@ -95,7 +96,10 @@ void AccountStore::SetDevice(std::int64_t id, const DeviceDetails& device) {
         "device_processor = ? WHERE id = ?");
     update.Bind(1, std::string_view(device.deviceId)).Bind(2, std::string_view(device.deviceName));
     update.Bind(3, std::string_view(device.deviceOs)).Bind(4, std::string_view(device.deviceRam));
-    update.Bind(5, std::string_view(device.deviceModel)).Bind(6, std::string_view(device.deviceProcessor)).Bind(7, id).Run();
+    update.Bind(5, std::string_view(device.deviceModel))
+        .Bind(6, std::string_view(device.deviceProcessor))
+        .Bind(7, id)
+        .Run();
 }
 
 void AccountStore::SetPasswordHash(std::int64_t id, const std::string& hash) {

@@ -2,13 +2,15 @@
 
 namespace server::store {
 
-void ActivityStore::AddReport(std::int64_t accountId, const std::optional<std::string>& title, const std::string& message,
-                              std::int64_t now) {
-    auto insert = connection_.Prepare("INSERT INTO support_reports (account_id, title, message, created_at) VALUES (?, ?, ?, ?)");
+void ActivityStore::AddReport(std::int64_t accountId, const std::optional<std::string>& title,
+                              const std::string& message, std::int64_t now) {
+    auto insert =
+        connection_.Prepare("INSERT INTO support_reports (account_id, title, message, created_at) VALUES (?, ?, ?, ?)");
     insert.Bind(1, accountId).Bind(2, title).Bind(3, std::string_view(message)).Bind(4, now).Run();
 }
 
-void ActivityStore::AddAnalyticsEvent(std::optional<std::int64_t> accountId, const std::string& event, std::int64_t now) {
+void ActivityStore::AddAnalyticsEvent(std::optional<std::int64_t> accountId, const std::string& event,
+                                      std::int64_t now) {
     auto insert = connection_.Prepare("INSERT INTO analytics_events (account_id, event, received_at) VALUES (?, ?, ?)");
     if (accountId) {
         insert.Bind(1, *accountId);

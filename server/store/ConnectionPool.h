@@ -15,7 +15,8 @@ class ConnectionPool {
 public:
     class Lease {
     public:
-        Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection) : pool_(&pool), connection_(std::move(connection)) {}
+        Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
+            : pool_(&pool), connection_(std::move(connection)) {}
         ~Lease();
         Lease(Lease&& other) noexcept = default;
         Lease& operator=(Lease&&) = delete;
@@ -27,7 +28,8 @@ public:
         std::unique_ptr<Connection> connection_;
     };
 
-    static std::unique_ptr<ConnectionPool> Open(const std::string& path, int size, Durability durability, std::string& error);
+    static std::unique_ptr<ConnectionPool> Open(const std::string& path, int size, Durability durability,
+                                                std::string& error);
 
     // Waits for a free connection.
     Lease Acquire();

@@ -4,7 +4,8 @@
 
 namespace server::store {
 
-std::unique_ptr<GroupCommitter> GroupCommitter::Open(const std::string& path, Durability durability, std::string& error) {
+std::unique_ptr<GroupCommitter> GroupCommitter::Open(const std::string& path, Durability durability,
+                                                     std::string& error) {
     auto connection = Connection::Open(path, durability, error);
     if (!connection) return nullptr;
     return std::unique_ptr<GroupCommitter>(new GroupCommitter(std::move(connection)));

@@ -2,7 +2,8 @@
 
 namespace server::store {
 
-std::optional<std::string> IdempotencyStore::Find(std::int64_t accountId, const std::string& scope, const std::string& key) {
+std::optional<std::string> IdempotencyStore::Find(std::int64_t accountId, const std::string& scope,
+                                                  const std::string& key) {
     auto query = connection_.Prepare("SELECT answer FROM idempotency WHERE account_id = ? AND scope = ? AND key = ?");
     query.Bind(1, accountId).Bind(2, std::string_view(scope)).Bind(3, std::string_view(key));
     if (!query.Step()) return std::nullopt;

@@ -31,7 +31,8 @@ void KycStore::EnsureRow(std::int64_t accountId, std::int64_t now) {
 
 KycRecord KycStore::Find(std::int64_t accountId) {
     auto query = connection_.Prepare(
-        "SELECT aadhaar_no, aadhaar_front, aadhaar_back, aadhaar_status, aadhaar_reason, pan_no, pan_image, pan_status, "
+        "SELECT aadhaar_no, aadhaar_front, aadhaar_back, aadhaar_status, aadhaar_reason, pan_no, pan_image, "
+        "pan_status, "
         "pan_reason, bank_account_no, bank_holder, bank_ifsc, bank_name, bank_city, bank_status, bank_reason "
         "FROM kyc WHERE account_id = ?");
     query.Bind(1, accountId);
@@ -66,7 +67,8 @@ void KycStore::SubmitAadhaar(std::int64_t accountId, const std::string& number, 
     update.Bind(4, now).Bind(5, accountId).Run();
 }
 
-void KycStore::SubmitPan(std::int64_t accountId, const std::string& number, const std::string& image, std::int64_t now) {
+void KycStore::SubmitPan(std::int64_t accountId, const std::string& number, const std::string& image,
+                         std::int64_t now) {
     EnsureRow(accountId, now);
     auto update = connection_.Prepare(
         "UPDATE kyc SET pan_no = ?, pan_image = ?, pan_status = 'Pending', pan_reason = '', updated_at = ? "
@@ -84,10 +86,12 @@ void KycStore::SubmitBank(std::int64_t accountId, const KycRecord& bank, std::in
     update.Bind(5, std::string_view(bank.bankCity)).Bind(6, now).Bind(7, accountId).Run();
 }
 
-bool KycStore::Decide(std::int64_t accountId, KycItem item, KycStatus status, const std::string& reason, std::int64_t now) {
+bool KycStore::Decide(std::int64_t accountId, KycItem item, KycStatus status, const std::string& reason,
+                      std::int64_t now) {
     const std::string prefix = item == KycItem::Aadhaar ? "aadhaar" : item == KycItem::Pan ? "pan" : "bank";
-    auto update = connection_.Prepare("UPDATE kyc SET " + prefix + "_status = ?, " + prefix +
-                                      "_reason = ?, updated_at = ? WHERE account_id = ? AND " + prefix + "_status <> 'None'");
+    auto update =
+        connection_.Prepare("UPDATE kyc SET " + prefix + "_status = ?, " + prefix +
+                            "_reason = ?, updated_at = ? WHERE account_id = ? AND " + prefix + "_status <> 'None'");
     update.Bind(1, std::string_view(KycStatusName(status))).Bind(2, std::string_view(reason)).Bind(3, now);
     update.Bind(4, accountId).Run();
     return connection_.Changes() > 0;

@@ -36,8 +36,8 @@ public:
     explicit KycStore(Connection& connection) : connection_(connection) {}
 
     KycRecord Find(std::int64_t accountId);
-    void SubmitAadhaar(std::int64_t accountId, const std::string& number, const std::string& front, const std::string& back,
-                       std::int64_t now);
+    void SubmitAadhaar(std::int64_t accountId, const std::string& number, const std::string& front,
+                       const std::string& back, std::int64_t now);
     void SubmitPan(std::int64_t accountId, const std::string& number, const std::string& image, std::int64_t now);
     void SubmitBank(std::int64_t accountId, const KycRecord& bank, std::int64_t now);
     // The operator's decision; false when the item has nothing submitted.

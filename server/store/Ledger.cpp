@@ -17,7 +17,8 @@ std::string BalanceColumn(Wallet wallet) {
 }
 
 std::int64_t NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::int64_t WalletBalance(const Balances& balances, Wallet wallet) {
@@ -63,14 +64,16 @@ bool Ledger::Post(const LedgerEntry& entry) {
     auto insert = connection_.Prepare(
         "INSERT INTO ledger (account_id, wallet, kind, amount_paise, reference, idempotency_key, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, entry.accountId).Bind(2, std::string_view(WalletName(entry.wallet))).Bind(3, std::string_view(entry.kind));
+    insert.Bind(1, entry.accountId)
+        .Bind(2, std::string_view(WalletName(entry.wallet)))
+        .Bind(3, std::string_view(entry.kind));
     insert.Bind(4, entry.amountPaise).Bind(5, std::string_view(entry.reference)).Bind(6, entry.idempotencyKey);
     insert.Bind(7, NowSeconds()).Run();
     return true;
 }
 
-bool Ledger::Spend(std::int64_t accountId, std::int64_t amountPaise, const std::string& kind, const std::string& reference,
-                   const std::optional<std::string>& idempotencyKey) {
+bool Ledger::Spend(std::int64_t accountId, std::int64_t amountPaise, const std::string& kind,
+                   const std::string& reference, const std::optional<std::string>& idempotencyKey) {
     const auto balances = Read(accountId);
     if (!balances || amountPaise <= 0 || balances->AvailablePaise() < amountPaise) return false;
     std::int64_t remaining = amountPaise;
@@ -84,7 +87,8 @@ bool Ledger::Spend(std::int64_t accountId, std::int64_t amountPaise, const std::
 }
 
 std::int64_t Ledger::SumOfEntries(std::int64_t accountId, Wallet wallet) {
-    auto query = connection_.Prepare("SELECT COALESCE(SUM(amount_paise), 0) FROM ledger WHERE account_id = ? AND wallet = ?");
+    auto query =
+        connection_.Prepare("SELECT COALESCE(SUM(amount_paise), 0) FROM ledger WHERE account_id = ? AND wallet = ?");
     query.Bind(1, accountId).Bind(2, std::string_view(WalletName(wallet)));
     return query.Step() ? query.Int(0) : 0;
 }

@@ -26,9 +26,9 @@ struct Balances {
 struct LedgerEntry {
     std::int64_t accountId = 0;
     Wallet wallet = Wallet::Main;
-    std::string kind;       // deposit, withdrawal, withdrawal_refund, purchase, reward, admin_credit, stake, payout
+    std::string kind;  // deposit, withdrawal, withdrawal_refund, purchase, reward, admin_credit, stake, payout
     std::int64_t amountPaise = 0;  // signed: credits positive, debits negative
-    std::string reference;  // order id, withdrawal id, item id, table id
+    std::string reference;         // order id, withdrawal id, item id, table id
     std::optional<std::string> idempotencyKey;
 };
 

@@ -3,7 +3,8 @@
 namespace server::store {
 
 std::optional<PaymentOrder> PaymentOrderStore::Find(const std::string& orderId) {
-    auto query = connection_.Prepare("SELECT order_id, account_id, amount_paise, status FROM payment_orders WHERE order_id = ?");
+    auto query =
+        connection_.Prepare("SELECT order_id, account_id, amount_paise, status FROM payment_orders WHERE order_id = ?");
     query.Bind(1, std::string_view(orderId));
     if (!query.Step()) return std::nullopt;
     return PaymentOrder{query.Text(0), query.Int(1), query.Int(2), query.Text(3)};
@@ -11,8 +12,13 @@ std::optional<PaymentOrder> PaymentOrderStore::Find(const std::string& orderId) 
 
 void PaymentOrderStore::Create(const PaymentOrder& order, std::int64_t now) {
     auto insert = connection_.Prepare(
-        "INSERT INTO payment_orders (order_id, account_id, amount_paise, status, created_at) VALUES (?, ?, ?, 'created', ?)");
-    insert.Bind(1, std::string_view(order.orderId)).Bind(2, order.accountId).Bind(3, order.amountPaise).Bind(4, now).Run();
+        "INSERT INTO payment_orders (order_id, account_id, amount_paise, status, created_at) VALUES (?, ?, ?, "
+        "'created', ?)");
+    insert.Bind(1, std::string_view(order.orderId))
+        .Bind(2, order.accountId)
+        .Bind(3, order.amountPaise)
+        .Bind(4, now)
+        .Run();
 }
 
 bool PaymentOrderStore::Complete(const std::string& orderId, const std::string& status, std::int64_t now) {

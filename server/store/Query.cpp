@@ -27,7 +27,8 @@ Query& Query::Bind(int index, std::int64_t value) {
 }
 
 Query& Query::Bind(int index, std::string_view value) {
-    Check(statement_, sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    Check(statement_,
+          sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -50,8 +51,7 @@ bool Query::Step() {
 }
 
 void Query::Run() {
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 std::int64_t Query::Int(int column) const { return sqlite3_column_int64(statement_, column); }
@@ -59,7 +59,8 @@ std::int64_t Query::Int(int column) const { return sqlite3_column_int64(statemen
 std::string Query::Text(int column) const {
     const auto* text = sqlite3_column_text(statement_, column);
     if (!text) return {};
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 std::optional<std::string> Query::OptionalText(int column) const {

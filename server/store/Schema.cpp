@@ -195,7 +195,8 @@ CREATE TABLE audit_log (
 
 const std::string kSeed = std::string(R"sql(
 INSERT INTO settings (key, value) VALUES
-    ('game_version', ')sql") + QUILLA_GAME_VERSION + R"sql('),
+    ('game_version', ')sql") +
+                          QUILLA_GAME_VERSION + R"sql('),
     ('maintenance', 'No'),
     ('maintenance_message', ''),
     ('support_phone', '9000000001'),

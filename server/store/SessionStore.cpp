@@ -2,8 +2,10 @@
 
 namespace server::store {
 
-void SessionStore::Create(const std::string& tokenHash, std::int64_t accountId, std::int64_t now, std::int64_t expiresAt) {
-    auto insert = connection_.Prepare("INSERT INTO sessions (token_hash, account_id, created_at, expires_at) VALUES (?, ?, ?, ?)");
+void SessionStore::Create(const std::string& tokenHash, std::int64_t accountId, std::int64_t now,
+                          std::int64_t expiresAt) {
+    auto insert = connection_.Prepare(
+        "INSERT INTO sessions (token_hash, account_id, created_at, expires_at) VALUES (?, ?, ?, ?)");
     insert.Bind(1, std::string_view(tokenHash)).Bind(2, accountId).Bind(3, now).Bind(4, expiresAt).Run();
 }
 

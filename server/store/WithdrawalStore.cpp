@@ -4,7 +4,8 @@ namespace server::store {
 
 namespace {
 
-const char* const kColumns = "id, account_id, order_id, amount_paise, method, payout_mobile, status, reason, created_at";
+const char* const kColumns =
+    "id, account_id, order_id, amount_paise, method, payout_mobile, status, reason, created_at";
 
 Withdrawal ReadWithdrawal(const Query& query) {
     Withdrawal withdrawal;
@@ -27,7 +28,10 @@ std::int64_t WithdrawalStore::Create(const Withdrawal& withdrawal) {
         "INSERT INTO withdrawals (account_id, order_id, amount_paise, method, payout_mobile, status, created_at) "
         "VALUES (?, ?, ?, ?, ?, 'pending', ?)");
     insert.Bind(1, withdrawal.accountId).Bind(2, withdrawal.orderId).Bind(3, withdrawal.amountPaise);
-    insert.Bind(4, std::string_view(withdrawal.method)).Bind(5, withdrawal.payoutMobile).Bind(6, withdrawal.createdAt).Run();
+    insert.Bind(4, std::string_view(withdrawal.method))
+        .Bind(5, withdrawal.payoutMobile)
+        .Bind(6, withdrawal.createdAt)
+        .Run();
     return connection_.LastInsertId();
 }
 

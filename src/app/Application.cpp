@@ -98,7 +98,8 @@ bool Application::BuildEngine() {
     scheduler_ = std::make_unique<platform::Scheduler>(backend_->GetClock());
     std::string error;
     platform::Assets assets = platform::Assets::Load(
-        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"}, &error);
+        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"},
+        &error);
     if (!error.empty()) {
         platform::LogError("the game's pictures and sounds are missing (" + error + "); build with scripts/build");
         return false;
@@ -129,8 +130,7 @@ int Application::RunHeadless(std::istream& commands, std::ostream& answers) {
     if (options_.automation) {
         AutomationDriver driver(*engine_, *backend_, answers);
         driver.StartReading(commands);
-        while (!backend_->QuitRequested() && driver.RunNextCommand()) {
-        }
+        while (!backend_->QuitRequested() && driver.RunNextCommand()) {}
     } else {
         scheduler_->Advance(options_.duration.value_or(5.0));
     }
@@ -169,7 +169,8 @@ int Application::RunWindowed(std::istream& commands, std::ostream& answers) {
 bool Application::PrepareSimulation() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quilla-simulate-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
-        std::cerr << "quilla-ludo: cannot make a folder for the simulation in " << std::filesystem::temp_directory_path() << "\n";
+        std::cerr << "quilla-ludo: cannot make a folder for the simulation in "
+                  << std::filesystem::temp_directory_path() << "\n";
         return false;
     }
     simulationFolder_ = pattern;
@@ -182,9 +183,12 @@ namespace {
 
 void PrintSimulationReport(const SimulationReport& report, std::uint64_t seed, bool isJson, std::ostream& out) {
     if (isJson) {
-        platform::Json figures{{"matchesPlayed", report.matchesPlayed},   {"meanTurnsPerMatch", report.MeanTurns()},
-                               {"winsPerSeat", report.winsPerSeat},       {"sixFraction", report.SixFraction()},
-                               {"longestSixRun", report.longestSixRun},   {"matchesPerSecond", report.MatchesPerSecond()},
+        platform::Json figures{{"matchesPlayed", report.matchesPlayed},
+                               {"meanTurnsPerMatch", report.MeanTurns()},
+                               {"winsPerSeat", report.winsPerSeat},
+                               {"sixFraction", report.SixFraction()},
+                               {"longestSixRun", report.longestSixRun},
+                               {"matchesPerSecond", report.MatchesPerSecond()},
                                {"seed", seed}};
         if (report.failedSeed) {
             figures["failedSeed"] = *report.failedSeed;
@@ -196,8 +200,10 @@ void PrintSimulationReport(const SimulationReport& report, std::uint64_t seed, b
     out << "matches played: " << report.matchesPlayed << "\n"
         << std::fixed << std::setprecision(1) << "mean turns per match: " << report.MeanTurns() << "\n"
         << "wins per seat:";
-    for (std::size_t seat = 0; seat < report.winsPerSeat.size(); ++seat) out << " " << seat << "=" << report.winsPerSeat[seat];
-    out << "\n" << std::setprecision(4) << "fraction of sixes: " << report.SixFraction() << "\n"
+    for (std::size_t seat = 0; seat < report.winsPerSeat.size(); ++seat)
+        out << " " << seat << "=" << report.winsPerSeat[seat];
+    out << "\n"
+        << std::setprecision(4) << "fraction of sixes: " << report.SixFraction() << "\n"
         << "longest run of sixes by one seat: " << report.longestSixRun << "\n"
         << std::setprecision(1) << "matches per second: " << report.MatchesPerSecond() << "\n";
 }
@@ -213,8 +219,8 @@ int Application::RunSimulation(std::ostream& out) {
     SimulationReport report = PracticeSimulation(*engine_, *gameManager_).Run(settings);
     PrintSimulationReport(report, settings.seed, options_.json, out);
     if (!report.failedSeed) return 0;
-    std::cerr << "quilla-ludo: " << report.failure << "; replay it with --simulate 1 --players " << settings.numberOfPlayers << " --seed "
-              << *report.failedSeed << "\n";
+    std::cerr << "quilla-ludo: " << report.failure << "; replay it with --simulate 1 --players "
+              << settings.numberOfPlayers << " --seed " << *report.failedSeed << "\n";
     return 1;
 }
 

@@ -48,7 +48,8 @@ Json DescribeNode(const platform::Node& node, bool recurse) {
         description["interactable"] = button->IsInteractable();
     }
     if (const auto* field = node.GetComponent<platform::InputField>()) {
-        description["input"] = field->GetContentType() == platform::ContentType::Password ? field->DisplayText() : field->GetText();
+        description["input"] =
+            field->GetContentType() == platform::ContentType::Password ? field->DisplayText() : field->GetText();
         description["placeholder"] = field->Placeholder();
     }
     if (const auto* toggle = node.GetComponent<platform::Toggle>()) description["isOn"] = toggle->IsOn();
@@ -208,7 +209,8 @@ Json AutomationDriver::Tap(const Json& target) {
 Json AutomationDriver::Type(const Json& request) {
     const Json* path = platform::FindMember(request, "path");
     const Json* text = platform::FindMember(request, "text");
-    if (!path || !path->is_string() || !text || !text->is_string()) return Error("type takes {\"path\": \"...\", \"text\": \"...\"}");
+    if (!path || !path->is_string() || !text || !text->is_string())
+        return Error("type takes {\"path\": \"...\", \"text\": \"...\"}");
     std::string error;
     platform::Node* node = FindVisible(path->get<std::string>(), error);
     if (!node) return Error(error);

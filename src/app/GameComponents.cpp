@@ -12,7 +12,11 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     RegisterWalletComponents(registry);
     // The game-server client learns the network state and the session token from the web client.
     SocketController::Dependencies dependencies;
-    dependencies.isInternetAvailable = [] { return WebServices::instance && WebServices::instance->IsInternetAvailable(); };
-    dependencies.sessionToken = [] { return WebServices::instance ? WebServices::instance->SessionTokenOfLiveAccount() : std::string(); };
+    dependencies.isInternetAvailable = [] {
+        return WebServices::instance && WebServices::instance->IsInternetAvailable();
+    };
+    dependencies.sessionToken = [] {
+        return WebServices::instance ? WebServices::instance->SessionTokenOfLiveAccount() : std::string();
+    };
     SocketController::Register(registry, std::move(dependencies));
 }

@@ -15,15 +15,21 @@ struct Setting {
 const std::array<Setting, 10>& Settings() {
     static const std::array<Setting, 10> settings = {{
         {"GAME_PORTAL_URL", &GameConstant::GAME_PORTAL_URL, [] { return std::string(GameConstant::LOCAL_PORTAL); }},
-        {"PRIVACY_POLICY_URL", &GameConstant::PRIVACY_POLICY_URL, [] { return GameConstant::GAME_PORTAL_URL + "/privacy.html"; }},
-        {"TERMS_AND_CONDITIONS_URL", &GameConstant::TERMS_AND_CONDITIONS_URL, [] { return GameConstant::GAME_PORTAL_URL + "/tnc.html"; }},
-        {"FACEBOOK_PAGE", &GameConstant::FACEBOOK_PAGE, [] { return GameConstant::GAME_PORTAL_URL + "/facebook.html"; }},
+        {"PRIVACY_POLICY_URL", &GameConstant::PRIVACY_POLICY_URL,
+         [] { return GameConstant::GAME_PORTAL_URL + "/privacy.html"; }},
+        {"TERMS_AND_CONDITIONS_URL", &GameConstant::TERMS_AND_CONDITIONS_URL,
+         [] { return GameConstant::GAME_PORTAL_URL + "/tnc.html"; }},
+        {"FACEBOOK_PAGE", &GameConstant::FACEBOOK_PAGE,
+         [] { return GameConstant::GAME_PORTAL_URL + "/facebook.html"; }},
         {"TWITTER_PAGE", &GameConstant::TWITTER_PAGE, [] { return GameConstant::GAME_PORTAL_URL + "/twitter.html"; }},
         {"YOUTUBE_URL", &GameConstant::YOUTUBE_URL, [] { return GameConstant::GAME_PORTAL_URL + "/youtube.html"; }},
         {"BASE_URL", &GameConstant::BASE_URL, [] { return GameConstant::GAME_PORTAL_URL + "/api"; }},
-        {"SOCKET_BASE_URL", &GameConstant::SOCKET_BASE_URL, [] { return std::string(GameConstant::LOCAL_GAME_SERVER); }},
-        {"PAYMENT_BASE_URL", &GameConstant::PAYMENT_BASE_URL, [] { return GameConstant::GAME_PORTAL_URL + "/quilla/PhpApi/index.php"; }},
-        {"PAYTM_PAYMENT_URL", &GameConstant::PAYTM_PAYMENT_URL, [] { return GameConstant::PAYMENT_BASE_URL + "/Paytm/pay_by_paytm/"; }},
+        {"SOCKET_BASE_URL", &GameConstant::SOCKET_BASE_URL,
+         [] { return std::string(GameConstant::LOCAL_GAME_SERVER); }},
+        {"PAYMENT_BASE_URL", &GameConstant::PAYMENT_BASE_URL,
+         [] { return GameConstant::GAME_PORTAL_URL + "/quilla/PhpApi/index.php"; }},
+        {"PAYTM_PAYMENT_URL", &GameConstant::PAYTM_PAYMENT_URL,
+         [] { return GameConstant::PAYMENT_BASE_URL + "/Paytm/pay_by_paytm/"; }},
     }};
     return settings;
 }
@@ -44,19 +50,22 @@ std::vector<std::string> GameConstant::SettingNames() {
 std::string GameConstant::Configure(const std::vector<std::string>& overrides, const EnvironmentLookup& environment) {
     std::map<std::string, std::string, std::less<>> chosen;
     for (const Setting& setting : Settings()) {
-        if (auto value = environment(std::string("QUILLA_") + setting.name); value && !value->empty()) chosen[setting.name] = *value;
+        if (auto value = environment(std::string("QUILLA_") + setting.name); value && !value->empty())
+            chosen[setting.name] = *value;
     }
     for (const std::string& entry : overrides) {
         std::size_t equals = entry.find('=');
         std::string name = entry.substr(0, equals);
         bool known = false;
         for (const Setting& setting : Settings()) known = known || name == setting.name;
-        if (!known) return "unknown setting \"" + name + "\"; known settings: " + [] {
-            std::string all;
-            for (const Setting& setting : Settings()) all += (all.empty() ? "" : ", ") + std::string(setting.name);
-            return all;
-        }();
-        if (equals == std::string::npos || equals + 1 == entry.size()) return "setting " + name + " needs a value (NAME=VALUE)";
+        if (!known)
+            return "unknown setting \"" + name + "\"; known settings: " + [] {
+                std::string all;
+                for (const Setting& setting : Settings()) all += (all.empty() ? "" : ", ") + std::string(setting.name);
+                return all;
+            }();
+        if (equals == std::string::npos || equals + 1 == entry.size())
+            return "setting " + name + " needs a value (NAME=VALUE)";
         chosen[name] = entry.substr(equals + 1);
     }
     // In table order, so a derived setting sees the final value of what it derives from.

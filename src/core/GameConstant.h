@@ -53,7 +53,8 @@ public:
     static inline std::string BASE_URL = std::string(LOCAL_PORTAL) + "/api";
     static inline std::string SOCKET_BASE_URL = LOCAL_GAME_SERVER;
     static inline std::string PAYMENT_BASE_URL = std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php";
-    static inline std::string PAYTM_PAYMENT_URL = std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php/Paytm/pay_by_paytm/";
+    static inline std::string PAYTM_PAYMENT_URL =
+        std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php/Paytm/pay_by_paytm/";
 
     // The full address of a request: its API's base followed by its path.
     static std::string GAME_URLS(RequestType request);

@@ -10,7 +10,9 @@ std::string_view BoardColorName(BoardColors color) {
     return "BLUE";
 }
 
-BoardColors NextBoardColor(BoardColors color) { return static_cast<BoardColors>((ToNumber(color) + 1) % BoardColorCount); }
+BoardColors NextBoardColor(BoardColors color) {
+    return static_cast<BoardColors>((ToNumber(color) + 1) % BoardColorCount);
+}
 
 std::string_view LoginTypeName(LoginType type) {
     switch (type) {

@@ -45,10 +45,14 @@ void GlobalGameManager::LoadRecords() {
         });
     settingsData = LoadOrReset<SettingsData>(
         PrefsKey::SettingsData, [] { return PlayerPrefsData::GetSettingsData(); },
-        [](const SettingsData& defaults) { PlayerPrefsData::SaveData(PrefsKey::SettingsData, platform::WriteJson(defaults.ToJson())); });
+        [](const SettingsData& defaults) {
+            PlayerPrefsData::SaveData(PrefsKey::SettingsData, platform::WriteJson(defaults.ToJson()));
+        });
     matchDetails = LoadOrReset<MatchDetails>(
         PrefsKey::MatchDetails, [] { return PlayerPrefsData::GetMatchDetails(); },
-        [](const MatchDetails& defaults) { PlayerPrefsData::SaveData(PrefsKey::MatchDetails, platform::WriteJson(defaults.ToJson())); });
+        [](const MatchDetails& defaults) {
+            PlayerPrefsData::SaveData(PrefsKey::MatchDetails, platform::WriteJson(defaults.ToJson()));
+        });
 }
 
 void GlobalGameManager::SetPlayerPersonalDetails(const PlayerPersonalDetails& details) {
@@ -127,8 +131,8 @@ void GlobalGameManager::sendEventsMoney(const std::string& eventName, const std:
     if (hooks.attributionEvent) hooks.attributionEvent(eventName, amount);
 }
 
-void GlobalGameManager::LogAnalyticsEvent(const std::string& eventName, const std::string& parameter, const std::string& sixth,
-                                          const std::string& tenth) {
+void GlobalGameManager::LogAnalyticsEvent(const std::string& eventName, const std::string& parameter,
+                                          const std::string& sixth, const std::string& tenth) {
     if (hooks.analyticsEvent) hooks.analyticsEvent(eventName, parameter, sixth, tenth);
 }
 

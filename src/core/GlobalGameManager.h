@@ -29,16 +29,17 @@ public:
     // What other subsystems do for this one, installed by them when they come and removed when they go
     // (the state holder sits below the screens, services and match in the layering).
     struct Hooks {
-        std::function<void()> showLoginPrompt;                         // main menu: "Please login to continue."
-        std::function<void(const std::string&)> uploadProgress;        // web services: the progress body
-        std::function<void()> forgetSession;                           // web services: the session token
-        std::function<void()> facebookLogOut;                          // registration: the Facebook session
-        std::function<void()> refreshMenuPicture;                      // main menu header
-        std::function<void()> gameResumed;                             // game-server client
-        std::function<void()> stopMatch;                               // match driver, when the app quits
+        std::function<void()> showLoginPrompt;                   // main menu: "Please login to continue."
+        std::function<void(const std::string&)> uploadProgress;  // web services: the progress body
+        std::function<void()> forgetSession;                     // web services: the session token
+        std::function<void()> facebookLogOut;                    // registration: the Facebook session
+        std::function<void()> refreshMenuPicture;                // main menu header
+        std::function<void()> gameResumed;                       // game-server client
+        std::function<void()> stopMatch;                         // match driver, when the app quits
         std::function<void(const std::string&, const std::string&)> attributionEvent;  // name, amount
         // analytics: event, parameter, sixth and tenth parameters
-        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> analyticsEvent;
+        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
+            analyticsEvent;
     };
 
     // Registers itself and loads the four records; each unreadable one falls back to its defaults, which

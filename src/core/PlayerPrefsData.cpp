@@ -110,7 +110,8 @@ std::string PlayerPrefsData::Open(const std::filesystem::path& dataFolder) {
     Close();
     platform::PrefsOpenResult opened = platform::PrefsStore::Open(dataFolder / StoreFileName);
     if (!opened.ok()) return opened.error;
-    storage_ = new Storage{dataFolder, std::move(opened.store), platform::CredentialStore(dataFolder / PasswordFileName)};
+    storage_ =
+        new Storage{dataFolder, std::move(opened.store), platform::CredentialStore(dataFolder / PasswordFileName)};
     return {};
 }
 
@@ -135,9 +136,13 @@ void PlayerPrefsData::SaveData(PrefsKey key, std::int64_t value) {
     Store().Flush();
 }
 
-std::string PlayerPrefsData::GetString(PrefsKey key, std::string_view fallback) { return Store().GetString(PrefsKeyName(key), fallback); }
+std::string PlayerPrefsData::GetString(PrefsKey key, std::string_view fallback) {
+    return Store().GetString(PrefsKeyName(key), fallback);
+}
 
-std::int64_t PlayerPrefsData::GetInt(PrefsKey key, std::int64_t fallback) { return Store().GetInt(PrefsKeyName(key), fallback); }
+std::int64_t PlayerPrefsData::GetInt(PrefsKey key, std::int64_t fallback) {
+    return Store().GetInt(PrefsKeyName(key), fallback);
+}
 
 bool PlayerPrefsData::HasKey(PrefsKey key) { return Store().HasKey(PrefsKeyName(key)); }
 
@@ -145,15 +150,17 @@ void PlayerPrefsData::SaveAll() { Store().Flush(); }
 
 StoredRecord<PlayerPersonalDetails> PlayerPrefsData::GetPlayerPersonalDetails() {
     StoredRecord<PlayerPersonalDetails> stored = ReadRecord<PlayerPersonalDetails>(
-        GetString(PrefsKey::PlayerPersonalDetails), [](MemberReader& read, PlayerPersonalDetails& details) -> std::string {
+        GetString(PrefsKey::PlayerPersonalDetails),
+        [](MemberReader& read, PlayerPersonalDetails& details) -> std::string {
             std::optional<std::int64_t> loginType;
-            bool ok = read.Text("userId", details.userId) && read.Text("userName", details.userName) &&
-                      read.Text("emailId", details.emailId) && read.Text("mobileNo", details.mobileNo) &&
-                      read.Text("password", details.password) && read.Text("referralCode", details.referralCode) &&
-                      read.Text("socialId", details.socialId) && read.Text("coins", details.coins) &&
-                      read.Text("bonus", details.bonus) && read.Text("winWallet", details.winWallet) &&
-                      read.Text("mainWallet", details.mainWallet) && read.Flag("isKycApproved", details.isKycApproved) &&
-                      read.Flag("isMobileVerified", details.isMobileVerified) && read.Integer("loginType", loginType, true);
+            bool ok =
+                read.Text("userId", details.userId) && read.Text("userName", details.userName) &&
+                read.Text("emailId", details.emailId) && read.Text("mobileNo", details.mobileNo) &&
+                read.Text("password", details.password) && read.Text("referralCode", details.referralCode) &&
+                read.Text("socialId", details.socialId) && read.Text("coins", details.coins) &&
+                read.Text("bonus", details.bonus) && read.Text("winWallet", details.winWallet) &&
+                read.Text("mainWallet", details.mainWallet) && read.Flag("isKycApproved", details.isKycApproved) &&
+                read.Flag("isMobileVerified", details.isMobileVerified) && read.Integer("loginType", loginType, true);
             if (!ok) return read.Error();
             if (!loginType) return {};
             std::optional<LoginType> known = LoginTypeFromNumber(*loginType);
@@ -175,7 +182,8 @@ StoredRecord<PlayerPersonalDetails> PlayerPrefsData::GetPlayerPersonalDetails() 
 StoredRecord<PlayerProgressData> PlayerPrefsData::GetPlayerProgressData(std::string_view given) {
     std::string text = given.empty() ? GetString(PrefsKey::PlayerProgressData) : std::string(given);
     return ReadRecord<PlayerProgressData>(text, [](MemberReader& read, PlayerProgressData& progress) -> std::string {
-        if (!read.Text("profilePicture", progress.profilePicture) || !read.Text("socialId", progress.socialId)) return read.Error();
+        if (!read.Text("profilePicture", progress.profilePicture) || !read.Text("socialId", progress.socialId))
+            return read.Error();
         const Json* counters = read.Find("winMatches");
         if (!counters) return read.Error();
         if (counters->is_null()) return {};
@@ -194,38 +202,42 @@ StoredRecord<PlayerProgressData> PlayerPrefsData::GetPlayerProgressData(std::str
 }
 
 StoredRecord<SettingsData> PlayerPrefsData::GetSettingsData() {
-    return ReadRecord<SettingsData>(GetString(PrefsKey::SettingsData), [](MemberReader& read, SettingsData& settings) -> std::string {
-        if (!read.Flag("isMusicOn", settings.isMusicOn) || !read.Flag("isSfxOn", settings.isSfxOn)) return read.Error();
-        return {};
-    });
+    return ReadRecord<SettingsData>(
+        GetString(PrefsKey::SettingsData), [](MemberReader& read, SettingsData& settings) -> std::string {
+            if (!read.Flag("isMusicOn", settings.isMusicOn) || !read.Flag("isSfxOn", settings.isSfxOn))
+                return read.Error();
+            return {};
+        });
 }
 
 StoredRecord<MatchDetails> PlayerPrefsData::GetMatchDetails() {
-    return ReadRecord<MatchDetails>(GetString(PrefsKey::MatchDetails), [](MemberReader& read, MatchDetails& match) -> std::string {
-        std::optional<std::int64_t> players, mode, color;
-        bool ok = read.Text("roomId", match.roomId) && read.Text("tableId", match.tableId) &&
-                  read.Integer("numberOfPlayers", players, false) && read.Flag("isQuickMode", match.isQuickMode) &&
-                  read.Flag("isRoomCreator", match.isRoomCreator) && read.Integer("gameMode", mode, true) &&
-                  read.Integer("userChoosenColor", color, true);
-        if (!ok) return read.Error();
-        if (players && (*players < 2 || *players > 4)) return "member numberOfPlayers is not 2, 3 or 4";
-        if (players) match.numberOfPlayers = static_cast<int>(*players);
-        if (mode) {
-            std::optional<GameMode> known = GameModeFromNumber(*mode);
-            if (!known) return "member gameMode names no game mode";
-            match.gameMode = *known;
-        }
-        if (color) {
-            std::optional<BoardColors> known = BoardColorFromNumber(*color);
-            if (!known) return "member userChoosenColor names no colour";
-            match.userChoosenColor = *known;
-        }
-        return {};
-    });
+    return ReadRecord<MatchDetails>(
+        GetString(PrefsKey::MatchDetails), [](MemberReader& read, MatchDetails& match) -> std::string {
+            std::optional<std::int64_t> players, mode, color;
+            bool ok = read.Text("roomId", match.roomId) && read.Text("tableId", match.tableId) &&
+                      read.Integer("numberOfPlayers", players, false) && read.Flag("isQuickMode", match.isQuickMode) &&
+                      read.Flag("isRoomCreator", match.isRoomCreator) && read.Integer("gameMode", mode, true) &&
+                      read.Integer("userChoosenColor", color, true);
+            if (!ok) return read.Error();
+            if (players && (*players < 2 || *players > 4)) return "member numberOfPlayers is not 2, 3 or 4";
+            if (players) match.numberOfPlayers = static_cast<int>(*players);
+            if (mode) {
+                std::optional<GameMode> known = GameModeFromNumber(*mode);
+                if (!known) return "member gameMode names no game mode";
+                match.gameMode = *known;
+            }
+            if (color) {
+                std::optional<BoardColors> known = BoardColorFromNumber(*color);
+                if (!known) return "member userChoosenColor names no colour";
+                match.userChoosenColor = *known;
+            }
+            return {};
+        });
 }
 
 void PlayerPrefsData::SavePlayerPersonalDetails(const PlayerPersonalDetails& details) {
-    std::string problem = details.password.empty() ? storage_->password.Clear() : storage_->password.Write(details.password);
+    std::string problem =
+        details.password.empty() ? storage_->password.Clear() : storage_->password.Write(details.password);
     if (!problem.empty()) platform::LogError("the password could not be kept: " + problem);
     SaveData(PrefsKey::PlayerPersonalDetails, platform::WriteJson(details.ToStoredJson()));
 }
@@ -240,6 +252,6 @@ void PlayerPrefsData::KeepUnreadable(PrefsKey key, const std::string& reason) {
     std::string text = Store().GetString(name);
     Store().SetString(name + ".unreadable", text);
     Store().Flush();
-    platform::LogWarning("the stored " + name + " could not be read (" + reason + "); its defaults are used and the old text is kept as " +
-                         name + ".unreadable");
+    platform::LogWarning("the stored " + name + " could not be read (" + reason +
+                         "); its defaults are used and the old text is kept as " + name + ".unreadable");
 }

@@ -15,7 +15,13 @@
 #include <string_view>
 
 // The stored records, each under the name of its key.
-enum class PrefsKey { AI_Data = 0, PlayerPersonalDetails = 1, PlayerProgressData = 2, MatchDetails = 3, SettingsData = 4 };
+enum class PrefsKey {
+    AI_Data = 0,
+    PlayerPersonalDetails = 1,
+    PlayerProgressData = 2,
+    MatchDetails = 3,
+    SettingsData = 4
+};
 std::string_view PrefsKeyName(PrefsKey key);
 
 // A record read back from its stored text, or why the text could not be read.

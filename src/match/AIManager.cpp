@@ -36,7 +36,9 @@ rules::ActionParametersLoad ReadStoredTable(const std::string& text) {
     return rules::ActionParameters::FromStoredActions(values);
 }
 
-rules::TableState Table() { return InGameManager::instance ? InGameManager::instance->TableSnapshot() : rules::TableState::ForPlayers(0); }
+rules::TableState Table() {
+    return InGameManager::instance ? InGameManager::instance->TableSnapshot() : rules::TableState::ForPlayers(0);
+}
 
 int DiceValue(DiceNumber diceNumber) { return ToNumber(diceNumber) + 1; }
 
@@ -67,7 +69,8 @@ rules::MovableTokensData AIManager::GetTokenStats(const PlayerScript& player, Di
     return rules::ComputerOpponent::GetTokenStats(Table(), player.SeatIndex(), DiceValue(diceResult));
 }
 
-TokenScript* AIManager::GetBestTokenToMove(const rules::MovableTokensData& movableTokens, const PlayerScript& player, DiceNumber /*diceResult*/) {
+TokenScript* AIManager::GetBestTokenToMove(const rules::MovableTokensData& movableTokens, const PlayerScript& player,
+                                           DiceNumber /*diceResult*/) {
     EngineRandomSource random(GetNode().GetEngine()->GetRandom());
     int tokenId = opponent_.GetBestTokenToMove(movableTokens, Table(), player.SeatIndex(), random);
     if (tokenId < 0 || tokenId >= static_cast<int>(player.GetAllTokens().size())) return nullptr;
@@ -79,12 +82,14 @@ void AIManager::LearnPlayerAction(const rules::MovableTokensData& movableTokens,
 }
 
 void AIManager::WriteActionParametrs() const {
-    if (PlayerPrefsData::IsOpen()) PlayerPrefsData::SaveData(PrefsKey::AI_Data, ActionsText(opponent_.GetActionParameters()));
+    if (PlayerPrefsData::IsOpen())
+        PlayerPrefsData::SaveData(PrefsKey::AI_Data, ActionsText(opponent_.GetActionParameters()));
 }
 
 int AIManager::GetTokenDistance(const TokenScript& fromToken, const TokenScript& toToken) {
     const PlayerScript* from = fromToken.GetParentScript();
     const PlayerScript* to = toToken.GetParentScript();
     if (!from || !to) return -1;
-    return rules::ComputerOpponent::GetTokenDistance(Table(), {from->SeatIndex(), fromToken.GetTokenId()}, {to->SeatIndex(), toToken.GetTokenId()});
+    return rules::ComputerOpponent::GetTokenDistance(Table(), {from->SeatIndex(), fromToken.GetTokenId()},
+                                                     {to->SeatIndex(), toToken.GetTokenId()});
 }

@@ -23,7 +23,8 @@ public:
     static rules::ActionParameters GetActionParamters();
     rules::MovableTokensData GetTokenStats(const PlayerScript& player, DiceNumber diceResult) const;
     // The token to move, or nullptr when none may move.
-    TokenScript* GetBestTokenToMove(const rules::MovableTokensData& movableTokens, const PlayerScript& player, DiceNumber diceResult);
+    TokenScript* GetBestTokenToMove(const rules::MovableTokensData& movableTokens, const PlayerScript& player,
+                                    DiceNumber diceResult);
     void LearnPlayerAction(const rules::MovableTokensData& movableTokens, const TokenScript& movedToken);
     void WriteActionParametrs() const;
     // Squares from `fromToken` forward to `toToken` on the shared track, or -1 when either is off it.

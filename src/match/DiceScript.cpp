@@ -28,7 +28,8 @@ std::optional<DiceNumber> AnnouncedDiceNumber() {
 
 }  // namespace
 
-void DiceScript::Init(PlayerScript& playerParentScript, DiceAnimationEnd diceAnimationFinishMethodCallBack, const std::string& colorName) {
+void DiceScript::Init(PlayerScript& playerParentScript, DiceAnimationEnd diceAnimationFinishMethodCallBack,
+                      const std::string& colorName) {
     dice = GetNode().GetComponent<platform::Image>();
     if (auto* button = GetNode().GetComponent<platform::Button>()) {
         button->SetOnClick([this] { OnClickOnDice(false, false, DiceNumber::ONE); });
@@ -38,12 +39,14 @@ void DiceScript::Init(PlayerScript& playerParentScript, DiceAnimationEnd diceAni
     const platform::Assets& assets = GetNode().GetEngine()->GetAssets();
     diceNumberSprites = assets.PicturesIn("Dices/" + colorName + "Dice");
     diceAnimationSprites = assets.PicturesIn("Dices/" + colorName + "DiceAnimation");
-    if (diceNumberSprites.size() != 6) platform::LogError("the dice of " + colorName + " has " + std::to_string(diceNumberSprites.size()) + " faces");
+    if (diceNumberSprites.size() != 6)
+        platform::LogError("the dice of " + colorName + " has " + std::to_string(diceNumberSprites.size()) + " faces");
     if (dice && !diceNumberSprites.empty()) dice->SetPicture(diceNumberSprites.front());
 }
 
 void DiceScript::ToggleDice(bool isShowDice, bool canRollDice) {
-    if (playerScript && playerScript->IsMe() && InGameUiManager::instance) InGameUiManager::instance->ToggleDiceGlowEffect(canRollDice);
+    if (playerScript && playerScript->IsMe() && InGameUiManager::instance)
+        InGameUiManager::instance->ToggleDiceGlowEffect(canRollDice);
     GetNode().SetActive(isShowDice);
     isDiceRollAvailable = canRollDice;
 }
@@ -68,7 +71,9 @@ bool DiceScript::IsDicePictureShowing() const { return dice && dice->IsEnabled()
 platform::Routine DiceScript::ShowRoll(DiceNumber diceNumber) {
     isDiceAnimationRunning = true;
     SoundManager::Play(Sounds::Dice);
-    if (IsDicePictureShowing()) platform::PunchScale(GetNode(), {RollPunch, RollPunch}, GameConstant::DICE_ANIMATION_DELAY * diceAnimationSprites.size(), 2, 0.5);
+    if (IsDicePictureShowing())
+        platform::PunchScale(GetNode(), {RollPunch, RollPunch},
+                             GameConstant::DICE_ANIMATION_DELAY * diceAnimationSprites.size(), 2, 0.5);
     for (const platform::PictureRef& frame : diceAnimationSprites) {
         if (!IsDicePictureShowing()) continue;
         dice->SetPicture(frame);

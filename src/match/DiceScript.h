@@ -20,7 +20,8 @@ class DiceScript : public platform::Component {
 public:
     using DiceAnimationEnd = std::function<void(DiceNumber)>;
 
-    void Init(PlayerScript& playerParentScript, DiceAnimationEnd diceAnimationFinishMethodCallBack, const std::string& colorName);
+    void Init(PlayerScript& playerParentScript, DiceAnimationEnd diceAnimationFinishMethodCallBack,
+              const std::string& colorName);
     void ToggleDice(bool isShowDice, bool canRollDice);
     void OnClickOnDice(bool isRollThroughScript, bool isRollForOpponent, DiceNumber diceNumberToGenerate);
     PlayerScript* GetPlayerParentScript() const { return playerScript; }

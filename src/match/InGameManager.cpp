@@ -167,13 +167,15 @@ void InGameManager::PlacePanels() {
 
 void InGameManager::StartPracticeMatch(MatchDetails& matchDetails) {
     if (matchDetails.numberOfPlayers < 2 || matchDetails.numberOfPlayers > SEAT_COUNT) {
-        platform::LogError("a practice match is for 2 to 4 players, not " + std::to_string(matchDetails.numberOfPlayers) + "; playing with 2");
+        platform::LogError("a practice match is for 2 to 4 players, not " +
+                           std::to_string(matchDetails.numberOfPlayers) + "; playing with 2");
         matchDetails.numberOfPlayers = 2;
     }
     std::vector<PlayerDetails> participants;
     participants.push_back(PlayerDetails{LoggedInUserId(), "You"});
     for (int index = 1; index < matchDetails.numberOfPlayers; ++index) {
-        participants.push_back(PlayerDetails{std::to_string(index + FirstComputerUserId), "CPU_" + std::to_string(index)});
+        participants.push_back(
+            PlayerDetails{std::to_string(index + FirstComputerUserId), "CPU_" + std::to_string(index)});
     }
     matchDetails.playerDetails = std::move(participants);
     Init(matchDetails);
@@ -193,7 +195,8 @@ void InGameManager::Init(MatchDetails& matchDetails) {
 void InGameManager::InitializeBoard(MatchDetails& matchDetails) {
     isBoardInitialised = true;
     platform::Assets& assets = GetNode().GetEngine()->GetAssets();
-    if (auto* picture = board->GetComponent<platform::Image>()) picture->SetPicture(assets.FindPicture(PictureName("Boards", matchDetails.userChoosenColor)));
+    if (auto* picture = board->GetComponent<platform::Image>())
+        picture->SetPicture(assets.FindPicture(PictureName("Boards", matchDetails.userChoosenColor)));
     RemoveEmptySeats(matchDetails);
     PutTokensInYards();
     matchDetails.winnersList.clear();
@@ -216,8 +219,7 @@ void InGameManager::RemoveEmptySeats(const MatchDetails& matchDetails) {
             // Every client sees the three players on consecutive seats in list order, the gap after the third.
             RemoveSeat(3 - std::clamp(UserIndex(matchDetails, LoggedInUserId()), 0, 2));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -253,8 +255,9 @@ void InGameManager::SeatParticipants(MatchDetails& matchDetails) {
         if (playersScript[seat]) {
             PlayerDetails& details = matchDetails.playerDetails[participant];
             details.boardColor = color;
-            playersScript[seat]->Init(details, assets.FindPicture(PictureName("Tokens", color)), offset, GetWayPoint(seat), ToNumber(color),
-                                      *playerBoardUI[seat], assets.FindPicture(PictureName("Left", color)));
+            playersScript[seat]->Init(details, assets.FindPicture(PictureName("Tokens", color)), offset,
+                                      GetWayPoint(seat), ToNumber(color), *playerBoardUI[seat],
+                                      assets.FindPicture(PictureName("Left", color)));
             participant = (participant + 1) % matchDetails.playerDetails.size();
         }
         color = NextBoardColor(color);
@@ -302,7 +305,8 @@ void InGameManager::SwitchTurn(bool isPlayAgain, std::string userIdWhosTurn) {
 
 platform::Routine InGameManager::SwitchTurnAfterDelay(bool isPlayAgain, std::string userIdWhosTurn) {
     bool isOffline = IsOffline();
-    co_await platform::Wait(isOffline ? GameConstant::TURN_SWITCH_DELAY_OFFLINE : GameConstant::TURN_SWITCH_DELAY_ONLINE);
+    co_await platform::Wait(isOffline ? GameConstant::TURN_SWITCH_DELAY_OFFLINE
+                                      : GameConstant::TURN_SWITCH_DELAY_ONLINE);
     if (isGameEnded) co_return;
     ResetAllPlayersTurn();
     if (isOffline) {
@@ -323,7 +327,8 @@ PlayerScript* InGameManager::GetNextTurn() const {
     if (!currentPlayer) return nullptr;
     int current = -1;
     for (int seat = 0; seat < SEAT_COUNT; ++seat) {
-        if (playersScript[seat] && playersScript[seat]->GetPlayerData().userId == currentPlayer->GetPlayerData().userId) current = seat;
+        if (playersScript[seat] && playersScript[seat]->GetPlayerData().userId == currentPlayer->GetPlayerData().userId)
+            current = seat;
     }
     if (current < 0) return nullptr;
     for (int step = 1; step <= SEAT_COUNT; ++step) {
@@ -384,7 +389,8 @@ std::vector<PlayersOnSamePos> InGameManager::GroupTokensOnSamePos() const {
     std::vector<PlayersOnSamePos> groups;
     for (const rules::StackGroup& group : rules::StackLayout::GroupTokens(TableSnapshot())) {
         PlayersOnSamePos stack{group.key, {}, group.isOnHorizontalLane};
-        for (rules::TokenRef token : group.tokens) stack.tokens.push_back(playersScript[token.seat]->GetAllTokens()[token.tokenId]);
+        for (rules::TokenRef token : group.tokens)
+            stack.tokens.push_back(playersScript[token.seat]->GetAllTokens()[token.tokenId]);
         groups.push_back(std::move(stack));
     }
     return groups;
@@ -424,7 +430,8 @@ void InGameManager::OnPlayerWin(const std::string& playerId) {
         if (observer_) observer_->OnMatchDecided();
         ShowWinnerScreen();
     }
-    if (playerId == LoggedInUserId() && InGameUiManager::instance) InGameUiManager::instance->ToggleLeaveRoomButton(true);
+    if (playerId == LoggedInUserId() && InGameUiManager::instance)
+        InGameUiManager::instance->ToggleLeaveRoomButton(true);
 }
 
 void InGameManager::ShowWinnerScreen() { GetNode().StartRoutine(ShowWinningAfterDelay()); }
@@ -471,7 +478,8 @@ void InGameManager::ShakeCamera(double seconds, double strength, int vibrato, do
     platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
     if (boardShake_) tweens.Kill(boardShake_);
     boardRoot_->Rect().position = boardRestPosition_;
-    boardShake_ = platform::Shake(*boardRoot_, seconds, strength * DesignPixelsPerSceneUnit, vibrato, randomness, fadeOut)
-                      .OnComplete([this] { boardShake_ = 0; })
-                      .Id();
+    boardShake_ =
+        platform::Shake(*boardRoot_, seconds, strength * DesignPixelsPerSceneUnit, vibrato, randomness, fadeOut)
+            .OnComplete([this] { boardShake_ = 0; })
+            .Id();
 }

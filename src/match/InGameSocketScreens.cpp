@@ -27,13 +27,16 @@ void InGameSocketScreens::CloseLoadingScreen() {
     if (InGameUiManager::instance) InGameUiManager::instance->DestroyOldScreen(InGameScreens::LoadingScreen);
 }
 
-void InGameSocketScreens::ShowMessage(const std::string& messageToShow, std::function<void()> onOk, const std::string& okButtonText) {
+void InGameSocketScreens::ShowMessage(const std::string& messageToShow, std::function<void()> onOk,
+                                      const std::string& okButtonText) {
     if (InGameUiManager::instance) InGameUiManager::instance->ShowMessage(messageToShow, std::move(onOk), okButtonText);
 }
 
-void InGameSocketScreens::ShowMessage(const std::string& messageToShow, std::function<void()> onYes, std::function<void()> onNo,
-                                      const std::string& yesButtonText, const std::string& noButtonText) {
+void InGameSocketScreens::ShowMessage(const std::string& messageToShow, std::function<void()> onYes,
+                                      std::function<void()> onNo, const std::string& yesButtonText,
+                                      const std::string& noButtonText) {
     if (InGameUiManager::instance) {
-        InGameUiManager::instance->ShowMessage(messageToShow, std::move(onYes), std::move(onNo), yesButtonText, noButtonText);
+        InGameUiManager::instance->ShowMessage(messageToShow, std::move(onYes), std::move(onNo), yesButtonText,
+                                               noButtonText);
     }
 }

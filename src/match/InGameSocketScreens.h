@@ -14,7 +14,8 @@ public:
     void CloseSocketMessage() override;
     void ShowLoadingScreen() override;
     void CloseLoadingScreen() override;
-    void ShowMessage(const std::string& messageToShow, std::function<void()> onOk, const std::string& okButtonText) override;
+    void ShowMessage(const std::string& messageToShow, std::function<void()> onOk,
+                     const std::string& okButtonText) override;
     void ShowMessage(const std::string& messageToShow, std::function<void()> onYes, std::function<void()> onNo,
                      const std::string& yesButtonText, const std::string& noButtonText) override;
 };

@@ -20,7 +20,8 @@ std::unique_ptr<platform::Component> MakeWinningScreenManager(platform::FieldRea
         for (const platform::Json& row : rows->is_array() ? *rows : platform::Json::array()) {
             if (row.is_string()) elements.playersRecord.push_back(row.get<std::string>());
         }
-        if (!rows->is_array() || elements.playersRecord.size() != rows->size()) fields.Fail("field 'playersRecord' must be a list of node paths");
+        if (!rows->is_array() || elements.playersRecord.size() != rows->size())
+            fields.Fail("field 'playersRecord' must be a list of node paths");
     }
     elements.headingText = fields.Text("headingText", elements.headingText);
     elements.messageText = fields.Text("messageText", elements.messageText);

@@ -46,7 +46,8 @@ T* ComponentAt(platform::Node& root, const char* path) {
 void PlayerScript::Awake() {
     for (int tokenId = 0; tokenId < GameConstant::TOTAL_TOKENS; ++tokenId) {
         tokens[tokenId] = ComponentAt<TokenScript>(GetNode(), std::to_string(tokenId).c_str());
-        if (!tokens[tokenId]) platform::LogError(GetNode().Path() + ": the seat lacks its token " + std::to_string(tokenId));
+        if (!tokens[tokenId])
+            platform::LogError(GetNode().Path() + ": the seat lacks its token " + std::to_string(tokenId));
     }
 }
 
@@ -62,13 +63,18 @@ void PlayerScript::Init(PlayerDetails playerData, platform::PictureRef tokenSpri
     }
     BindPanel(belongingPlayerUI);
     auto color = BoardColorFromNumber(tokenColorIndex).value_or(BoardColors::BLUE);
-    if (auto* background = ComponentAt<platform::Image>(belongingPlayerUI, "Bg"); background && InGameManager::instance) {
+    if (auto* background = ComponentAt<platform::Image>(belongingPlayerUI, "Bg");
+        background && InGameManager::instance) {
         background->SetPicture(InGameManager::instance->GetPlayerProfileBg(tokenColorIndex));
     }
-    if (dice) dice->Init(*this, [this](DiceNumber diceNumber) { OnDiceNumberFound(diceNumber); }, std::string(BoardColorName(color)));
+    if (dice)
+        dice->Init(
+            *this, [this](DiceNumber diceNumber) { OnDiceNumberFound(diceNumber); },
+            std::string(BoardColorName(color)));
     SetNodeActive(belongingPlayerUI.Find("Boosters"), false);
     UpdateLife(IsOfflineMatch() ? static_cast<int>(lifeImages.size()) : playerDetails.playerLife);
-    if (auto* marker = leftImage ? leftImage->GetComponent<platform::Image>() : nullptr) marker->SetPicture(std::move(leftPlayerSprite));
+    if (auto* marker = leftImage ? leftImage->GetComponent<platform::Image>() : nullptr)
+        marker->SetPicture(std::move(leftPlayerSprite));
     SetNodeActive(leftImage, false);
     SetNodeActive(winEffect, false);
     // Chat and gifts belong to online matches; the button opens their screens there.
@@ -128,7 +134,8 @@ void PlayerScript::SetNodeActive(platform::Node* node, bool isActive) {
 int PlayerScript::SeatIndex() const { return globalValue / rules::Board::SEAT_OFFSET_STEP; }
 
 bool PlayerScript::IsMe() const {
-    return GlobalGameManager::instance && playerDetails.userId == GlobalGameManager::instance->GetPlayerPersonalDetails().userId;
+    return GlobalGameManager::instance &&
+           playerDetails.userId == GlobalGameManager::instance->GetPlayerPersonalDetails().userId;
 }
 
 bool PlayerScript::isPlayerBot() {
@@ -161,7 +168,8 @@ void PlayerScript::OnTurnStarted() {
 }
 
 platform::Routine PlayerScript::RollAfterThinking() {
-    co_await platform::Wait(GetNode().GetEngine()->GetRandom().Range(ComputerThinkingMinSeconds, ComputerThinkingMaxSeconds));
+    co_await platform::Wait(
+        GetNode().GetEngine()->GetRandom().Range(ComputerThinkingMinSeconds, ComputerThinkingMaxSeconds));
     if (dice) dice->OnClickOnDice(true, false, DiceNumber::ONE);
 }
 
@@ -251,7 +259,8 @@ void PlayerScript::OnTurnCompleted(bool isKilledAnyToken, bool isTokenPass, bool
     CheckIfWin();
     if (!IsOfflineMatch() || manager->IsGameEnded()) return;
     int diceValue = ToNumber(diceResult) + 1;
-    manager->SwitchTurn(rules::TurnRules::IsPlayAgain(diceValue, isKilledAnyToken, isTokenPass, isTokenNotAvailableToMove, isPass), "");
+    manager->SwitchTurn(
+        rules::TurnRules::IsPlayAgain(diceValue, isKilledAnyToken, isTokenPass, isTokenNotAvailableToMove, isPass), "");
 }
 
 void PlayerScript::CheckIfWin() {
@@ -263,7 +272,8 @@ void PlayerScript::CheckIfWin() {
 }
 
 bool PlayerScript::IsMovingAnyToken() const {
-    return std::any_of(tokens.begin(), tokens.end(), [](const TokenScript* token) { return token && token->IsTokenMoving(); });
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [](const TokenScript* token) { return token && token->IsTokenMoving(); });
 }
 
 void PlayerScript::ShowRemainingTime(float remainigTime) {
@@ -278,7 +288,8 @@ void PlayerScript::UpdateLife(int lifeCount) {
     platform::Assets& assets = GetNode().GetEngine()->GetAssets();
     platform::PictureRef full = ui ? ui->filledLifeSprite : assets.FindPicture("Life/Full");
     platform::PictureRef empty = ui ? ui->emptyLifeSprite : assets.FindPicture("Life/Empty");
-    for (std::size_t i = 0; i < lifeImages.size(); ++i) lifeImages[i]->SetPicture(static_cast<int>(i) < lifeCount ? full : empty);
+    for (std::size_t i = 0; i < lifeImages.size(); ++i)
+        lifeImages[i]->SetPicture(static_cast<int>(i) < lifeCount ? full : empty);
 }
 
 void PlayerScript::OnPlayerLeft() {
@@ -306,7 +317,8 @@ void PlayerScript::OnPlayerWin() {
 DiceNumber PlayerScript::GetDiceNumber() {
     DiceSource* prepared = InGameManager::instance ? InGameManager::instance->GetDiceSource() : nullptr;
     if (std::optional<DiceNumber> roll = prepared ? prepared->NextRoll(*this) : std::nullopt) return *roll;
-    bool isAllTokensInYard = std::none_of(tokens.begin(), tokens.end(), [](const TokenScript* token) { return token && token->GetCurrentPos() > 0; });
+    bool isAllTokensInYard = std::none_of(tokens.begin(), tokens.end(),
+                                          [](const TokenScript* token) { return token && token->GetCurrentPos() > 0; });
     bool isBotWinner = InGameManager::instance && InGameManager::instance->isBotWinner;
     EngineRandomSource random(GetNode().GetEngine()->GetRandom());
     return static_cast<DiceNumber>(practiceDice_.GetDiceNumber(isAllTokensInYard, isBotWinner, random) - 1);

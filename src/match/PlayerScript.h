@@ -25,8 +25,9 @@ class PlayerScript : public platform::Component {
 public:
     void Awake() override;
 
-    void Init(PlayerDetails playerData, platform::PictureRef tokenSprite, int globalValueToAssign, std::vector<WayPoint> wayPointToAssign,
-              int tokenColorIndex, platform::Node& belongingPlayerUI, platform::PictureRef leftPlayerSprite);
+    void Init(PlayerDetails playerData, platform::PictureRef tokenSprite, int globalValueToAssign,
+              std::vector<WayPoint> wayPointToAssign, int tokenColorIndex, platform::Node& belongingPlayerUI,
+              platform::PictureRef leftPlayerSprite);
 
     const PlayerDetails& GetPlayerData() const { return playerDetails; }
     const std::array<TokenScript*, 4>& GetAllTokens() const { return tokens; }

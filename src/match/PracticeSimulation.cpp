@@ -19,7 +19,8 @@ SimulationReport PracticeSimulation::Run(const SimulationSettings& settings) {
     SimulationReport report;
     auto started = std::chrono::steady_clock::now();
     for (int match = 0; match < settings.matches; ++match) {
-        if (!PlayMatch(settings.numberOfPlayers, settings.seed + static_cast<std::uint64_t>(match), settings, report)) break;
+        if (!PlayMatch(settings.numberOfPlayers, settings.seed + static_cast<std::uint64_t>(match), settings, report))
+            break;
     }
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
@@ -31,13 +32,15 @@ void PracticeSimulation::PrepareMatch(int numberOfPlayers, std::uint64_t seed) {
     matchDetails = MatchDetails{};
     matchDetails.gameMode = GameMode::OFFLINE;
     matchDetails.numberOfPlayers = numberOfPlayers;
-    matchDetails.userChoosenColor = BoardColorFromNumber(static_cast<long long>(seed % BoardColorCount)).value_or(BoardColors::BLUE);
+    matchDetails.userChoosenColor =
+        BoardColorFromNumber(static_cast<long long>(seed % BoardColorCount)).value_or(BoardColors::BLUE);
     turns_ = rolls_ = sixes_ = 0;
     sixRuns_ = {};
     longestSixRun_ = 0;
 }
 
-bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, const SimulationSettings& limits, SimulationReport& report) {
+bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, const SimulationSettings& limits,
+                                   SimulationReport& report) {
     PrepareMatch(numberOfPlayers, seed);
     InGameManager* manager = game_.LoadScene(GameScenes::InGame) ? InGameManager::instance : nullptr;
     if (!manager) {
@@ -57,10 +60,11 @@ bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, cons
             lastTurnAt = scheduler.NowSeconds();
         }
         std::string failure;
-        if (turns_ > limits.turnCap) failure = "the match did not end within " + std::to_string(limits.turnCap) + " turns";
+        if (turns_ > limits.turnCap)
+            failure = "the match did not end within " + std::to_string(limits.turnCap) + " turns";
         if (scheduler.NowSeconds() - lastTurnAt > limits.stallSeconds) {
-            failure = "the match stalled: no turn started for " + std::to_string(static_cast<int>(limits.stallSeconds)) + " s after turn " +
-                      std::to_string(turns_);
+            failure = "the match stalled: no turn started for " +
+                      std::to_string(static_cast<int>(limits.stallSeconds)) + " s after turn " + std::to_string(turns_);
         }
         if (failure.empty()) continue;
         manager->SetObserver(nullptr);
@@ -80,7 +84,9 @@ bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, cons
 
 void PracticeSimulation::CountWinner(SimulationReport& report) const {
     const std::vector<std::string>& winners = game_.GetMatchDetails().winnersList;
-    PlayerScript* winner = winners.empty() || !InGameManager::instance ? nullptr : InGameManager::instance->GetPlayerObject(winners.front());
+    PlayerScript* winner = winners.empty() || !InGameManager::instance
+                               ? nullptr
+                               : InGameManager::instance->GetPlayerObject(winners.front());
     if (winner) ++report.winsPerSeat[static_cast<std::size_t>(winner->SeatIndex())];
 }
 

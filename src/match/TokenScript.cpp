@@ -56,12 +56,14 @@ constexpr Shake CaptureShake{0.5, 0.1, 10, 50};
 constexpr Shake HomeShake{1.0, 0.1, 10, 50};
 
 void ShakeBoard(const Shake& shake) {
-    if (InGameManager::instance) InGameManager::instance->ShakeCamera(shake.seconds, shake.strength, shake.vibrato, shake.randomness, true);
+    if (InGameManager::instance)
+        InGameManager::instance->ShakeCamera(shake.seconds, shake.strength, shake.vibrato, shake.randomness, true);
 }
 
 }  // namespace
 
-void TokenScript::Init(PlayerScript& tokenGroupScript, platform::PictureRef sprite, int tokenIdToAssign, int /*tokenColor*/) {
+void TokenScript::Init(PlayerScript& tokenGroupScript, platform::PictureRef sprite, int tokenIdToAssign,
+                       int /*tokenColor*/) {
     tokenId = tokenIdToAssign;
     parentPlayerScript = &tokenGroupScript;
     tokenSprite = GetNode().Find("Token");
@@ -100,16 +102,18 @@ void TokenScript::ToggleMovableToken(bool isShow) {
 
 void TokenScript::StartJumpEffect() {
     if (!tokenSprite || tokenActiveJumpEffectAnimator) return;
-    tokenActiveJumpEffectAnimator = platform::MoveTo(*tokenSprite, animatorInitialPos + platform::Vec2{0, JumpHeight}, JumpSeconds)
-                                        .SetEase(platform::Ease::OutQuad)
-                                        .SetLoops(-1, true)
-                                        .Id();
+    tokenActiveJumpEffectAnimator =
+        platform::MoveTo(*tokenSprite, animatorInitialPos + platform::Vec2{0, JumpHeight}, JumpSeconds)
+            .SetEase(platform::Ease::OutQuad)
+            .SetLoops(-1, true)
+            .Id();
     if (!activeTokenEffectSprite) return;
     activeTokenEffectSprite->Rect().scale = {1, 1};
-    highlightPulse_ = platform::ScaleTo(*activeTokenEffectSprite, {HighlightPulseScale, HighlightPulseScale}, JumpSeconds)
-                          .SetEase(platform::Ease::InOutSine)
-                          .SetLoops(-1, true)
-                          .Id();
+    highlightPulse_ =
+        platform::ScaleTo(*activeTokenEffectSprite, {HighlightPulseScale, HighlightPulseScale}, JumpSeconds)
+            .SetEase(platform::Ease::InOutSine)
+            .SetLoops(-1, true)
+            .Id();
 }
 
 void TokenScript::StopJumpEffect() {
@@ -154,7 +158,8 @@ void TokenScript::StartMoving() {
     if (isMovingToken || !parentPlayerScript) return;
     AIManager* opponent = AIManager::instance;
     if (opponent && parentPlayerScript->IsMe() && !parentPlayerScript->IsPlayedByComputer()) {
-        opponent->LearnPlayerAction(opponent->GetTokenStats(*parentPlayerScript, parentPlayerScript->GetDiceResult()), *this);
+        opponent->LearnPlayerAction(opponent->GetTokenStats(*parentPlayerScript, parentPlayerScript->GetDiceResult()),
+                                    *this);
     }
     GetNode().StartRoutine(MoveForward(ToNumber(parentPlayerScript->GetDiceResult()) + 1));
 }
@@ -252,7 +257,8 @@ platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> captur
         platform::ScaleTo(*tokenSprite, scale, CaptureReturnSeconds);
     }
     co_await platform::Wait(CaptureReturnSeconds);
-    if (tokenSprite) platform::PunchScale(*tokenSprite, scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
+    if (tokenSprite)
+        platform::PunchScale(*tokenSprite, scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
     ShakeBoard(CaptureShake);
     for (TokenScript* token : capturedTokens) {
         token->SetReturning(false);
@@ -308,7 +314,9 @@ platform::Routine TokenScript::HomeAnimation() {
 }
 
 platform::Routine TokenScript::SafeAnimation() {
-    if (tokenSprite) platform::PunchScale(*tokenSprite, tokenSprite->Rect().scale * PunchShare, PunchSeconds, PunchVibrato, PunchElasticity);
+    if (tokenSprite)
+        platform::PunchScale(*tokenSprite, tokenSprite->Rect().scale * PunchShare, PunchSeconds, PunchVibrato,
+                             PunchElasticity);
     co_await platform::WaitFrame();
     co_await platform::Wait(PunchSeconds);
     RestorePicture();
@@ -347,7 +355,8 @@ void TokenScript::ScaleToken(double scale, double seconds, bool isOutBack) {
     if (scaleTween_) tweens.Kill(scaleTween_);
     scaleTween_ = 0;
     // Asked again for the scale it has, the token has nothing to animate.
-    if (std::abs(GetNode().Rect().scale.x - scale) < SettledScale && std::abs(GetNode().Rect().scale.y - scale) < SettledScale) {
+    if (std::abs(GetNode().Rect().scale.x - scale) < SettledScale &&
+        std::abs(GetNode().Rect().scale.y - scale) < SettledScale) {
         GetNode().Rect().scale = {scale, scale};
         return;
     }
@@ -364,7 +373,8 @@ void TokenScript::ResetScale() { SetScale(1.0f); }
 
 void TokenScript::GoTo(platform::Vec2 boardPoint, double seconds) {
     const platform::Node* frame = InGameManager::instance ? InGameManager::instance->BoardFrame() : nullptr;
-    platform::Vec2 local = frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
+    platform::Vec2 local =
+        frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
     platform::TweenRunner& tweens = GetNode().GetEngine()->Tweens();
     if (moveTween_) tweens.Kill(moveTween_);
     moveTween_ = 0;
@@ -379,7 +389,8 @@ void TokenScript::PlaceAt(platform::Vec2 boardPoint) {
     const platform::Node* frame = InGameManager::instance ? InGameManager::instance->BoardFrame() : nullptr;
     if (moveTween_) GetNode().GetEngine()->Tweens().Kill(moveTween_);
     moveTween_ = 0;
-    GetNode().Rect().position = frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
+    GetNode().Rect().position =
+        frame ? LocalPositionFor(GetNode(), *frame, boardPoint) : LocalPositionAt(GetNode(), boardPoint);
 }
 
 void TokenScript::ValidatePos(int updatedPos) {

@@ -12,7 +12,9 @@
 
 namespace {
 
-const MatchDetails* Match() { return GlobalGameManager::instance ? &GlobalGameManager::instance->GetMatchDetails() : nullptr; }
+const MatchDetails* Match() {
+    return GlobalGameManager::instance ? &GlobalGameManager::instance->GetMatchDetails() : nullptr;
+}
 
 MatchCounters ResultCounter(bool isQuickMode, bool isWon) {
     if (isWon) return isQuickMode ? MatchCounters::QuickWin : MatchCounters::ClassicWin;
@@ -75,7 +77,8 @@ void WinningScreenManager::LogResult(bool isWon) {
     if (mode == GameMode::OFFLINE) {
         GlobalGameManager::instance->LogAnalyticsEvent("PracticeMode", "PracticeModeEnd", outcome);
     } else if (mode == GameMode::ONLINE) {
-        GlobalGameManager::instance->LogAnalyticsEvent("Online_Multiplayer", "OnlineMultiplayer_End", outcome, "source");
+        GlobalGameManager::instance->LogAnalyticsEvent("Online_Multiplayer", "OnlineMultiplayer_End", outcome,
+                                                       "source");
     } else {
         GlobalGameManager::instance->LogAnalyticsEvent("Play_With_Friends", "PlayWithFriends_End", outcome, "source");
     }
@@ -86,8 +89,10 @@ void WinningScreenManager::ShowOnlineDetails(bool isWon) {
     const PlayerProgressData& progress = GlobalGameManager::instance->GetPlayerProgressData();
     if (platform::Node* crown = onlineModeScreen->Find("Profile/Crwon")) crown->SetActive(isWon);
     SetText(onlineModeScreen, "Profile/Coins", isWon ? "+" + match.winnigAmount : "-" + match.entryAmount);
-    SetText(onlineModeScreen, "Wins/Text", std::to_string(progress.Counter(match.gameMode, ResultCounter(match.isQuickMode, true))));
-    SetText(onlineModeScreen, "Lose/Text", std::to_string(progress.Counter(match.gameMode, ResultCounter(match.isQuickMode, false))));
+    SetText(onlineModeScreen, "Wins/Text",
+            std::to_string(progress.Counter(match.gameMode, ResultCounter(match.isQuickMode, true))));
+    SetText(onlineModeScreen, "Lose/Text",
+            std::to_string(progress.Counter(match.gameMode, ResultCounter(match.isQuickMode, false))));
     SetText(onlineModeScreen, "Profile/Name", GlobalGameManager::instance->GetPlayerPersonalDetails().userName);
     platform::Node* photo = onlineModeScreen->Find("Profile/Mask/Photo");
     platform::Image* picture = photo ? photo->GetComponent<platform::Image>() : nullptr;
@@ -98,7 +103,8 @@ void WinningScreenManager::ShowPracticeDetails() {
     const MatchDetails& match = *Match();
     for (std::size_t rank = 0; rank < playersRecord.size(); ++rank) {
         const PlayerScript* finisher = nullptr;
-        if (rank < match.winnersList.size() && InGameManager::instance) finisher = InGameManager::instance->GetPlayerObject(match.winnersList[rank]);
+        if (rank < match.winnersList.size() && InGameManager::instance)
+            finisher = InGameManager::instance->GetPlayerObject(match.winnersList[rank]);
         playersRecord[rank]->SetActive(finisher != nullptr);
         if (!finisher) continue;
         SetText(playersRecord[rank], "Name", finisher->GetPlayerData().userName);
@@ -116,7 +122,8 @@ void WinningScreenManager::SetText(platform::Node* root, const std::string& path
 void WinningScreenManager::PlayResultSound(bool isWon) {
     if (!GlobalGameManager::instance->GetSettingsData().isSfxOn) return;
     platform::Engine* engine = GetNode().GetEngine();
-    if (const platform::SoundClip* clip = engine->GetAssets().FindSound(isWon ? "Win" : "Lose")) engine->GetAudio().PlayEffect(*clip);
+    if (const platform::SoundClip* clip = engine->GetAssets().FindSound(isWon ? "Win" : "Lose"))
+        engine->GetAudio().PlayEffect(*clip);
 }
 
 void WinningScreenManager::OnClickOnButton(const std::string& eventName) {

@@ -12,7 +12,8 @@ class Text;
 
 // Where the result screen keeps its parts, relative to the screen's root.
 struct WinningScreenElements {
-    std::vector<std::string> playersRecord{"OfflineMode/Rows/0", "OfflineMode/Rows/1", "OfflineMode/Rows/2", "OfflineMode/Rows/3"};
+    std::vector<std::string> playersRecord{"OfflineMode/Rows/0", "OfflineMode/Rows/1", "OfflineMode/Rows/2",
+                                           "OfflineMode/Rows/3"};
     std::string headingText = "Heading";
     std::string messageText = "Message";
     std::string onlineModeScreen = "OnlineMode";

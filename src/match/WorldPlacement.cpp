@@ -15,7 +15,8 @@ platform::Affine MatrixInFrame(const platform::Node& node, const platform::Node&
 }
 
 // The local position whose placement in the parent is `inParent`.
-platform::Vec2 LocalPositionFromParentPoint(const platform::Node& node, const platform::Node& parent, platform::Vec2 inParent) {
+platform::Vec2 LocalPositionFromParentPoint(const platform::Node& node, const platform::Node& parent,
+                                            platform::Vec2 inParent) {
     const platform::RectTransform& rect = node.Rect();
     platform::Vec2 anchor = rect.fillParent ? platform::Vec2{0.5, 0.5} : rect.anchor;
     return inParent - (anchor - parent.Rect().pivot) * parent.Size();

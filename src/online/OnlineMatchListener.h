@@ -20,8 +20,8 @@ public:
     // Leaves the match through its leave-table procedure.
     virtual void LoadMainMenu() = 0;
     // Shows a chat line or gift at once, as the user sends it.
-    virtual void ShowMessageAndChat(const std::string& senderId, const std::string& receiverId, const std::string& title,
-                                    const std::string& desc) = 0;
+    virtual void ShowMessageAndChat(const std::string& senderId, const std::string& receiverId,
+                                    const std::string& title, const std::string& desc) = 0;
 
 protected:
     OnlineMatchListener() = default;

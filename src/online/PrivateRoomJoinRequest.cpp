@@ -6,8 +6,8 @@
 PrivateRoomJoinRequest PrivateRoomJoinRequest::Create(const PlayerPersonalDetails& player, const MatchDetails& match,
                                                       const std::string& roomCode) {
     JoiningRequestData seat = JoiningRequestData::Create(player, match);
-    return {seat.userId, seat.roomId, seat.players, seat.color, seat.type,
-            seat.gameMode, seat.value, roomCode, seat.isFree, seat.playerType};
+    return {seat.userId,   seat.roomId, seat.players, seat.color,  seat.type,
+            seat.gameMode, seat.value,  roomCode,     seat.isFree, seat.playerType};
 }
 
 platform::Json PrivateRoomJoinRequest::ToJson() const {

@@ -19,6 +19,7 @@ struct PrivateRoomJoinRequest {
     std::string isFree;
     std::string playerType;
 
-    static PrivateRoomJoinRequest Create(const PlayerPersonalDetails& player, const MatchDetails& match, const std::string& roomCode);
+    static PrivateRoomJoinRequest Create(const PlayerPersonalDetails& player, const MatchDetails& match,
+                                         const std::string& roomCode);
     platform::Json ToJson() const;
 };

@@ -4,14 +4,10 @@ namespace RequestTexts {
 
 std::string ColorText(BoardColors color) {
     switch (color) {
-        case BoardColors::BLUE:
-            return "Blue";
-        case BoardColors::YELLOW:
-            return "Yellow";
-        case BoardColors::GREEN:
-            return "Green";
-        default:
-            return "Red";
+        case BoardColors::BLUE: return "Blue";
+        case BoardColors::YELLOW: return "Yellow";
+        case BoardColors::GREEN: return "Green";
+        default: return "Red";
     }
 }
 

@@ -5,8 +5,12 @@
 RoomCreateRequestData RoomCreateRequestData::Create(const MatchDetails& match) {
     std::optional<std::string> roomId;
     if (!match.roomId.empty()) roomId = match.roomId;
-    return {std::to_string(match.numberOfPlayers), RequestTexts::GameModeText(match.isQuickMode), match.entryAmount,
-            roomId, RequestTexts::NOT_FREE, RequestTexts::PLAYER_TYPE};
+    return {std::to_string(match.numberOfPlayers),
+            RequestTexts::GameModeText(match.isQuickMode),
+            match.entryAmount,
+            roomId,
+            RequestTexts::NOT_FREE,
+            RequestTexts::PLAYER_TYPE};
 }
 
 platform::Json RoomCreateRequestData::ToJson() const {

@@ -2,8 +2,8 @@
 
 #include "online/RequestTexts.h"
 
-SendMessageData SendMessageData::Create(const std::string& userId, const std::string& receiverId, const std::string& title,
-                                        const std::string& desc, const std::string& tableId) {
+SendMessageData SendMessageData::Create(const std::string& userId, const std::string& receiverId,
+                                        const std::string& title, const std::string& desc, const std::string& tableId) {
     return {userId, receiverId, title, desc, tableId, userId, RequestTexts::PLAYER_TYPE};
 }
 

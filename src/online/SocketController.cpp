@@ -187,12 +187,9 @@ void SocketController::HandleSocketResponse() {
     OnlineMatchListener* match = matchListener_;
     const std::string& data = response.data;
     switch (response.eventType) {
-        case SocketEvetns::CONNECT:
-            return OnConnectHandled();
-        case SocketEvetns::DISCONNECT:
-            return StartReconnectProcedure();
-        case SocketEvetns::PLAY_GAME:
-            return OnPlayGame(data);
+        case SocketEvetns::CONNECT: return OnConnectHandled();
+        case SocketEvetns::DISCONNECT: return StartReconnectProcedure();
+        case SocketEvetns::PLAY_GAME: return OnPlayGame(data);
         case SocketEvetns::MATCH_MAKING_COUNT_DOWN:
             if (match) match->OnMatchStartCountDownFound(data);
             return;
@@ -205,8 +202,7 @@ void SocketController::HandleSocketResponse() {
         case SocketEvetns::ON_TOKEN_MOVE_EVENT_FOUND:
             if (match) match->OnTokenMoveEventFound(data);
             return;
-        case SocketEvetns::ON_RECONNECTED:
-            return OnReconnectedHandled(data);
+        case SocketEvetns::ON_RECONNECTED: return OnReconnectedHandled(data);
         case SocketEvetns::ON_MESSAGE_FOUND:
             if (match) match->OnMessageFound(data);
             return;
@@ -216,8 +212,7 @@ void SocketController::HandleSocketResponse() {
         case SocketEvetns::IS_BOT_WINNER:
             if (match) match->OnBotFound(data);
             return;
-        default:
-            return;  // RECONNECT_ATTEMPT, SINGLE_PLAYER_OBJECT, TOKEN_MOVE_DELAY, ONLINE_PLAYER_COUNT, NULL_
+        default: return;  // RECONNECT_ATTEMPT, SINGLE_PLAYER_OBJECT, TOKEN_MOVE_DELAY, ONLINE_PLAYER_COUNT, NULL_
     }
 }
 
@@ -241,7 +236,8 @@ void SocketController::OnPlayGame(const std::string& data) {
 void SocketController::OnReconnectedHandled(const std::string& data) {
     if (data.find(kReconnectSuccessText) != std::string::npos) return;
     if (!screens_) {
-        platform::LogWarning(std::string("SocketController: no screens to show \"") + kPreviousMatchNotFoundText + "\"");
+        platform::LogWarning(std::string("SocketController: no screens to show \"") + kPreviousMatchNotFoundText +
+                             "\"");
         return;
     }
     screens_->ShowMessage(kPreviousMatchNotFoundText, WhileAlive([](SocketController& controller) {
@@ -278,7 +274,8 @@ void SocketController::SendMessage(const std::string& receiverId, const std::str
 void SocketController::LeaveTable() { EnqueueRequest(SocketRequest::WithPlainText("leftFromTable", "")); }
 
 void SocketController::SendCreateRoomRequest() {
-    EnqueueRequest(SocketRequest::WithRecord("createPrivateRoom", RoomCreateRequestData::Create(CurrentMatch()).ToJson()));
+    EnqueueRequest(
+        SocketRequest::WithRecord("createPrivateRoom", RoomCreateRequestData::Create(CurrentMatch()).ToJson()));
 }
 
 void SocketController::GetRoomDetails(const std::string& roomId) {
@@ -331,12 +328,12 @@ void SocketController::AskToRetryReconnect() {
         platform::LogWarning(std::string("SocketController: no screens to show \"") + kReconnectFailedText + "\"");
         return;
     }
-    screens_->ShowMessage(
-        kReconnectFailedText, WhileAlive([](SocketController& controller) { controller.StartReconnectProcedure(); }),
-        WhileAlive([](SocketController& controller) {
-            if (controller.matchListener_) controller.matchListener_->LoadMainMenu();
-        }),
-        "Retry", "Cancel");
+    screens_->ShowMessage(kReconnectFailedText,
+                          WhileAlive([](SocketController& controller) { controller.StartReconnectProcedure(); }),
+                          WhileAlive([](SocketController& controller) {
+                              if (controller.matchListener_) controller.matchListener_->LoadMainMenu();
+                          }),
+                          "Retry", "Cancel");
 }
 
 platform::Routine SocketController::WaitAndCheckInternetConnection() {

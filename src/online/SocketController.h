@@ -36,7 +36,8 @@ public:
     static constexpr double CONNECTION_TIME_OUT = 4.0;
     static constexpr int RECONNECT_CHECK_LIMIT = 30;
 
-    using ClientFactory = std::function<std::unique_ptr<platform::SocketIoConnection>(const platform::SocketIoOptions&)>;
+    using ClientFactory =
+        std::function<std::unique_ptr<platform::SocketIoConnection>(const platform::SocketIoOptions&)>;
 
     // What the controller needs from outside the online folder; each is optional.
     struct Dependencies {

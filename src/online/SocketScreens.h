@@ -16,7 +16,8 @@ public:
     virtual void CloseSocketMessage() = 0;
     virtual void ShowLoadingScreen() = 0;
     virtual void CloseLoadingScreen() = 0;
-    virtual void ShowMessage(const std::string& messageToShow, std::function<void()> onOk, const std::string& okButtonText) = 0;
+    virtual void ShowMessage(const std::string& messageToShow, std::function<void()> onOk,
+                             const std::string& okButtonText) = 0;
     virtual void ShowMessage(const std::string& messageToShow, std::function<void()> onYes, std::function<void()> onNo,
                              const std::string& yesButtonText, const std::string& noButtonText) = 0;
 

@@ -13,6 +13,7 @@ struct TokenMoveRequest {
     std::string userId;
     std::string playerType;
 
-    static TokenMoveRequest Create(const std::string& status, int tokenIndex, const std::string& tableId, const std::string& userId);
+    static TokenMoveRequest Create(const std::string& status, int tokenIndex, const std::string& tableId,
+                                   const std::string& userId);
     platform::Json ToJson() const;
 };

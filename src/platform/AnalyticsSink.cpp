@@ -8,7 +8,8 @@
 
 namespace platform {
 
-AnalyticsSink::AnalyticsSink(std::filesystem::path file, TimeSource now) : file_(std::move(file)), now_(std::move(now)) {}
+AnalyticsSink::AnalyticsSink(std::filesystem::path file, TimeSource now)
+    : file_(std::move(file)), now_(std::move(now)) {}
 
 std::string AnalyticsSink::Open() {
     if (output_.is_open()) return {};
@@ -42,8 +43,8 @@ std::string AnalyticsSink::UtcNow() {
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                  utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return text;
 }
 

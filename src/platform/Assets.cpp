@@ -17,7 +17,8 @@ SliceBorder ReadSlice(const Json& entry) {
         return SliceBorder{all, all, all, all};
     }
     if (border->is_object()) {
-        return SliceBorder{border->value("left", 0), border->value("bottom", 0), border->value("right", 0), border->value("top", 0)};
+        return SliceBorder{border->value("left", 0), border->value("bottom", 0), border->value("right", 0),
+                           border->value("top", 0)};
     }
     return slice;
 }

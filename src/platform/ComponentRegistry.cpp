@@ -19,8 +19,10 @@ std::unique_ptr<Component> MakeImage(FieldReader& fields) {
     if (fields.Has("alpha")) image->SetAlpha(fields.Number("alpha", 1));
     image->SetFillAmount(fields.Number("fill", 1));
     image->SetFillMethod(fields.Choice("fillMethod", FillMethod::Whole,
-                                       {{"Whole", FillMethod::Whole}, {"Horizontal", FillMethod::Horizontal},
-                                        {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}}));
+                                       {{"Whole", FillMethod::Whole},
+                                        {"Horizontal", FillMethod::Horizontal},
+                                        {"Vertical", FillMethod::Vertical},
+                                        {"Radial", FillMethod::Radial}}));
     image->SetFillOrigin(fields.Int("fillOrigin", 0));
     image->SetPreserveAspect(fields.Bool("preserveAspect", false));
     image->SetBlocksTaps(fields.Bool("blocksTaps", false));
@@ -33,10 +35,12 @@ std::unique_ptr<Component> MakeText(FieldReader& fields) {
     text->SetFontSize(fields.Int("size", 40));
     text->SetColor(fields.Colour("color", Color{1, 1, 1, 1}));
     text->SetBold(fields.Bool("bold", false));
-    auto horizontal = fields.Choice("align", HorizontalAlign::Center,
-                                    {{"left", HorizontalAlign::Left}, {"center", HorizontalAlign::Center}, {"right", HorizontalAlign::Right}});
-    auto vertical = fields.Choice("valign", VerticalAlign::Middle,
-                                  {{"top", VerticalAlign::Top}, {"middle", VerticalAlign::Middle}, {"bottom", VerticalAlign::Bottom}});
+    auto horizontal = fields.Choice(
+        "align", HorizontalAlign::Center,
+        {{"left", HorizontalAlign::Left}, {"center", HorizontalAlign::Center}, {"right", HorizontalAlign::Right}});
+    auto vertical = fields.Choice(
+        "valign", VerticalAlign::Middle,
+        {{"top", VerticalAlign::Top}, {"middle", VerticalAlign::Middle}, {"bottom", VerticalAlign::Bottom}});
     text->SetAlign(horizontal, vertical);
     text->SetWrap(fields.Bool("wrap", true));
     text->SetShrinkToFit(fields.Bool("shrink", false));
@@ -55,9 +59,12 @@ std::unique_ptr<Component> MakeButton(FieldReader& fields) {
 std::unique_ptr<Component> MakeInputField(FieldReader& fields) {
     auto field = std::make_unique<InputField>();
     field->SetContentType(fields.Choice("contentType", ContentType::Standard,
-                                        {{"standard", ContentType::Standard}, {"integer", ContentType::Integer},
-                                         {"decimal", ContentType::Decimal}, {"email", ContentType::Email},
-                                         {"password", ContentType::Password}, {"name", ContentType::Name}}));
+                                        {{"standard", ContentType::Standard},
+                                         {"integer", ContentType::Integer},
+                                         {"decimal", ContentType::Decimal},
+                                         {"email", ContentType::Email},
+                                         {"password", ContentType::Password},
+                                         {"name", ContentType::Name}}));
     int limit = fields.Int("limit", 0);
     if (limit < 0) fields.Fail("field 'limit' must not be negative");
     field->SetCharacterLimit(limit < 0 ? 0 : static_cast<std::size_t>(limit));
@@ -116,7 +123,9 @@ ComponentRegistry::ComponentRegistry() {
     Register("Collider", MakeCollider);
 }
 
-void ComponentRegistry::Register(std::string type, Factory factory) { factories_[std::move(type)] = std::move(factory); }
+void ComponentRegistry::Register(std::string type, Factory factory) {
+    factories_[std::move(type)] = std::move(factory);
+}
 
 const ComponentRegistry::Factory* ComponentRegistry::Find(std::string_view type) const {
     auto found = factories_.find(type);

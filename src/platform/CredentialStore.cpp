@@ -72,7 +72,8 @@ std::string CredentialStore::Clear() const {
 }
 
 // Mode 0600 whatever the umask, the value, then the bytes forced to disk; closes the descriptor.
-std::string CredentialStore::WriteTemporary(const std::string& temporary, int descriptor, std::string_view value) const {
+std::string CredentialStore::WriteTemporary(const std::string& temporary, int descriptor,
+                                            std::string_view value) const {
     int error = ::fchmod(descriptor, 0600) != 0 ? errno : 0;
     if (error == 0) error = WriteAll(descriptor, value);
     if (error == 0 && ::fsync(descriptor) != 0) error = errno;
@@ -96,8 +97,8 @@ std::filesystem::path CredentialStore::Folder() const {
 }
 
 std::string CredentialStore::Failure(std::string_view action, int error) const {
-    std::string reason = "credential file " + file_.string() + ": cannot " + std::string(action) + ": " +
-                         std::strerror(error);
+    std::string reason =
+        "credential file " + file_.string() + ": cannot " + std::string(action) + ": " + std::strerror(error);
     LogWarning(reason);
     return reason;
 }

@@ -21,7 +21,8 @@ struct ShareOutcome {
 // as a PNG file in the data folder's "screenshots" folder, for the player to attach wherever he shares.
 class DesktopShare {
 public:
-    DesktopShare(Engine& engine, std::filesystem::path dataFolder) : engine_(engine), dataFolder_(std::move(dataFolder)) {}
+    DesktopShare(Engine& engine, std::filesystem::path dataFolder)
+        : engine_(engine), dataFolder_(std::move(dataFolder)) {}
 
     ShareOutcome Share(const std::string& text);
     std::filesystem::path ScreenshotFolder() const { return dataFolder_ / "screenshots"; }

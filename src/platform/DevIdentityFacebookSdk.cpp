@@ -24,7 +24,10 @@ std::string Trim(const std::string& text) {
 
 DevIdentityFacebookSdk::DevIdentityFacebookSdk(Engine& engine, HttpClient& http, std::string identityAddress,
                                                std::filesystem::path dataFolder)
-    : engine_(engine), http_(http), identityAddress_(std::move(identityAddress)), share_(engine, std::move(dataFolder)) {}
+    : engine_(engine),
+      http_(http),
+      identityAddress_(std::move(identityAddress)),
+      share_(engine, std::move(dataFolder)) {}
 
 DevIdentityFacebookSdk::~DevIdentityFacebookSdk() {
     if (Node* panel = panel_.Get()) panel->Destroy();
@@ -42,7 +45,9 @@ void DevIdentityFacebookSdk::Init(InitCallback onInitComplete, HideCallback onHi
     if (onInitComplete) Later(std::move(onInitComplete));
 }
 
-void DevIdentityFacebookSdk::ActivateApp() { LogInfo("Facebook: app activation (the desktop has no Facebook to tell)"); }
+void DevIdentityFacebookSdk::ActivateApp() {
+    LogInfo("Facebook: app activation (the desktop has no Facebook to tell)");
+}
 
 void DevIdentityFacebookSdk::LogInWithReadPermissions(const std::vector<std::string>&, LoginCallback done) {
     if (pendingLogin_) {
@@ -65,8 +70,9 @@ void DevIdentityFacebookSdk::LogInWithReadPermissions(const std::vector<std::str
     }
     pendingLogin_ = std::move(done);
     built.node->SetName(FacebookSignInPanel::NodeName);
-    built.node->AddComponent<FacebookSignInPanel>([this](const std::string& name, const std::string& email) { SubmitSignIn(name, email); },
-                                                  [this] { CancelSignIn(); });
+    built.node->AddComponent<FacebookSignInPanel>(
+        [this](const std::string& name, const std::string& email) { SubmitSignIn(name, email); },
+        [this] { CancelSignIn(); });
     Node& panel = engine_.GetStage().Overlay().AddChild(std::move(built.node));
     panel_ = NodeRef(panel);
     if (onHide_) onHide_(false);

@@ -21,7 +21,8 @@ class HttpClient;
 class DevIdentityFacebookSdk final : public FacebookSdk {
 public:
     // `identityAddress` is the page's address, ".../dev/identity".
-    DevIdentityFacebookSdk(Engine& engine, HttpClient& http, std::string identityAddress, std::filesystem::path dataFolder);
+    DevIdentityFacebookSdk(Engine& engine, HttpClient& http, std::string identityAddress,
+                           std::filesystem::path dataFolder);
     ~DevIdentityFacebookSdk() override;
 
     void Init(InitCallback onInitComplete, HideCallback onHideUnity) override;

@@ -98,7 +98,8 @@ std::string Device::NewIdentifier() {
     std::string identifier;
     while (identifier.size() < IdentifierLength) {
         std::uint32_t bits = entropy();
-        for (int i = 0; i < 8 && identifier.size() < IdentifierLength; ++i, bits >>= 4) identifier += Digits[bits & 0xF];
+        for (int i = 0; i < 8 && identifier.size() < IdentifierLength; ++i, bits >>= 4)
+            identifier += Digits[bits & 0xF];
     }
     return identifier;
 }

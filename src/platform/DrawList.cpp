@@ -62,7 +62,8 @@ void Collect(Node& node, std::optional<ClipRect> clip, std::vector<DrawEntry>& o
     if (node.SortsDescendants()) {
         std::vector<SortedEntry> sorted;
         for (Node* child : ChildrenInOrder(node)) CollectSorted(*child, 0, childClip, sorted);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const SortedEntry& a, const SortedEntry& b) { return a.key < b.key; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const SortedEntry& a, const SortedEntry& b) { return a.key < b.key; });
         for (const SortedEntry& entry : sorted) out.push_back(entry.entry);
         return;
     }

@@ -16,7 +16,8 @@ public:
     static constexpr const char* TemplateName = "screens/common/FacebookSignIn";
     static constexpr const char* NodeName = "FacebookSignIn";
 
-    FacebookSignInPanel(Submit submit, std::function<void()> cancel) : submit_(std::move(submit)), cancel_(std::move(cancel)) {}
+    FacebookSignInPanel(Submit submit, std::function<void()> cancel)
+        : submit_(std::move(submit)), cancel_(std::move(cancel)) {}
 
     void SetStatus(const std::string& status);
     std::string Status() const;

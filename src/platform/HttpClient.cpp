@@ -23,26 +23,27 @@ HttpClient::~HttpClient() = default;
 
 AsyncResult<HttpResponse> HttpClient::Fetch(HttpRequest request) {
     auto created = AsyncResult<HttpResponse>::Create(scheduler_);
-    worker_->Submit(std::move(request), [resolver = created.second](HttpResponse response) {
-        resolver.Resolve(std::move(response));
-    });
+    worker_->Submit(std::move(request),
+                    [resolver = created.second](HttpResponse response) { resolver.Resolve(std::move(response)); });
     return created.first;
 }
 
 AsyncResult<PictureDownload> HttpClient::FetchPicture(HttpRequest request, std::string name) {
     auto created = AsyncResult<PictureDownload>::Create(scheduler_);
-    worker_->Submit(std::move(request), [resolver = created.second, name = std::move(name)](HttpResponse response) mutable {
-        resolver.Resolve(DecodePicture(response, std::move(name)));
-    });
+    worker_->Submit(std::move(request),
+                    [resolver = created.second, name = std::move(name)](HttpResponse response) mutable {
+                        resolver.Resolve(DecodePicture(response, std::move(name)));
+                    });
     return created.first;
 }
 
 void HttpClient::Send(HttpRequest request, std::function<void(HttpResponse)> done) {
-    worker_->Submit(std::move(request), [queue = scheduler_.Queue(), done = std::move(done)](HttpResponse response) mutable {
-        queue->Post([done = std::move(done), response = std::move(response)]() mutable {
-            if (done) done(std::move(response));
-        });
-    });
+    worker_->Submit(std::move(request),
+                    [queue = scheduler_.Queue(), done = std::move(done)](HttpResponse response) mutable {
+                        queue->Post([done = std::move(done), response = std::move(response)]() mutable {
+                            if (done) done(std::move(response));
+                        });
+                    });
 }
 
 std::size_t HttpClient::InFlight() const { return worker_->InFlight(); }

@@ -133,7 +133,8 @@ void HttpWorker::Start(std::unique_ptr<Transfer> transfer) {
     const HttpRequest& request = transfer->request;
     std::optional<WebAddress> address = WebAddress::Parse(request.url);
     if (!address || !address->IsWeb()) {
-        Complete(std::move(transfer), HttpResponse{0, {}, "Unsupported address: only http and https addresses are fetched"});
+        Complete(std::move(transfer),
+                 HttpResponse{0, {}, "Unsupported address: only http and https addresses are fetched"});
         return;
     }
     if (address->scheme == "http" && !address->IsLoopback()) WarnOfPlainHttp(address->host);
@@ -208,7 +209,8 @@ void HttpWorker::Complete(std::unique_ptr<Transfer> transfer, HttpResponse respo
 void HttpWorker::WarnOfPlainHttp(const std::string& host) {
     if (warnedPlainHttp_) return;
     warnedPlainHttp_ = true;
-    LogWarning("HTTP: plain http to " + host + " is not encrypted; use an https address for any server beyond this machine");
+    LogWarning("HTTP: plain http to " + host +
+               " is not encrypted; use an https address for any server beyond this machine");
 }
 
 }  // namespace platform

@@ -52,7 +52,7 @@ private:
     std::atomic<std::size_t> inFlight_{0};
     std::atomic<bool> stopping_{false};
     bool warnedPlainHttp_ = false;  // worker thread only
-    std::thread thread_;             // started last, stopped first
+    std::thread thread_;            // started last, stopped first
 };
 
 }  // namespace platform

@@ -33,7 +33,8 @@ std::optional<DecodedImage> DecodeImage(const std::vector<std::uint8_t>& bytes) 
     if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) return std::nullopt;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
     if (!pixels) return std::nullopt;
-    DecodedImage image{width, height, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(width) * height * 4)};
+    DecodedImage image{width, height,
+                       std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(width) * height * 4)};
     stbi_image_free(pixels);
     return image;
 }
@@ -47,7 +48,8 @@ std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file) {
 
 std::vector<std::uint8_t> EncodePng(const DecodedImage& image) {
     std::vector<std::uint8_t> out;
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         return out;
     }
     stbi_write_png_to_func(AppendBytes, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);

@@ -1,7 +1,7 @@
 #include "platform/InputField.h"
 
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -59,17 +59,16 @@ std::string EncodeUtf8(std::u32string_view text) {
 bool InputField::Accepts(char32_t c, const std::u32string& current) const {
     if (c < 0x20 || c == 0x7F) return false;
     switch (contentType_) {
-        case ContentType::Integer:
-            return IsDigit(c) || (c == U'-' && current.empty());
+        case ContentType::Integer: return IsDigit(c) || (c == U'-' && current.empty());
         case ContentType::Decimal:
-            return IsDigit(c) || (c == U'-' && current.empty()) || (c == U'.' && current.find(U'.') == std::u32string::npos);
+            return IsDigit(c) || (c == U'-' && current.empty()) ||
+                   (c == U'.' && current.find(U'.') == std::u32string::npos);
         case ContentType::Email:
-            return IsDigit(c) || IsAsciiLetter(c) || std::u32string_view(U"!#$%&'*+-/=?^_`{|}~.@").find(c) != std::u32string_view::npos;
-        case ContentType::Name:
-            return IsAsciiLetter(c) || c == U' ' || c == U'.' || c == U'\'' || c >= 0xC0;
+            return IsDigit(c) || IsAsciiLetter(c) ||
+                   std::u32string_view(U"!#$%&'*+-/=?^_`{|}~.@").find(c) != std::u32string_view::npos;
+        case ContentType::Name: return IsAsciiLetter(c) || c == U' ' || c == U'.' || c == U'\'' || c >= 0xC0;
         case ContentType::Standard:
-        case ContentType::Password:
-            return true;
+        case ContentType::Password: return true;
     }
     return true;
 }

@@ -19,12 +19,16 @@ std::optional<std::size_t> FindExcessiveNesting(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) return i;
         } else if ((c == ']' || c == '}') && depth > 0) {
@@ -138,9 +142,7 @@ void AppendInteger(std::string& out, Integer number) {
 
 void AppendValue(std::string& out, const Json& value) {
     switch (value.type()) {
-        case Json::value_t::string:
-            AppendString(out, value.get_ref<const Json::string_t&>());
-            return;
+        case Json::value_t::string: AppendString(out, value.get_ref<const Json::string_t&>()); return;
         case Json::value_t::object: {
             out += '{';
             bool first = true;
@@ -163,19 +165,11 @@ void AppendValue(std::string& out, const Json& value) {
             out += ']';
             return;
         }
-        case Json::value_t::boolean:
-            out += value.get<bool>() ? "true" : "false";
-            return;
-        case Json::value_t::number_integer:
-            AppendInteger(out, value.get<std::int64_t>());
-            return;
-        case Json::value_t::number_unsigned:
-            AppendInteger(out, value.get<std::uint64_t>());
-            return;
+        case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+        case Json::value_t::number_integer: AppendInteger(out, value.get<std::int64_t>()); return;
+        case Json::value_t::number_unsigned: AppendInteger(out, value.get<std::uint64_t>()); return;
         case Json::value_t::null:
-        case Json::value_t::discarded:
-            out += "null";
-            return;
+        case Json::value_t::discarded: out += "null"; return;
         default:
             // Floats (and binary values, which parsing never makes) cannot fail to dump: the library writes
             // them in its shortest round-trip form, NaN and infinities as null.

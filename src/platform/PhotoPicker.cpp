@@ -26,7 +26,8 @@ PhotoPicker* PhotoPicker::Open(Engine& engine, const std::vector<std::filesystem
         return nullptr;
     }
     built.node->SetName(NodeName);
-    auto& picker = built.node->AddComponent<PhotoPicker>(std::move(picked), std::move(cancelled), PictureFolders::PictureFiles(folders));
+    auto& picker = built.node->AddComponent<PhotoPicker>(std::move(picked), std::move(cancelled),
+                                                         PictureFolders::PictureFiles(folders));
     overlay.AddChild(std::move(built.node));
     return &picker;
 }

@@ -23,7 +23,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     SliceBorder slice;
-    std::filesystem::path file;                       // packaged pictures
+    std::filesystem::path file;                               // packaged pictures
     std::shared_ptr<const std::vector<std::uint8_t>> pixels;  // run-time pictures, width * height * 4 bytes
 };
 

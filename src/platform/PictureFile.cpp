@@ -14,7 +14,8 @@ constexpr char JpegSignature[] = "\xFF\xD8\xFF";
 }  // namespace
 
 bool PictureFile::HasPictureSignature(const std::string& firstBytes) {
-    return firstBytes.starts_with(std::string_view(PngSignature, 8)) || firstBytes.starts_with(std::string_view(JpegSignature, 3));
+    return firstBytes.starts_with(std::string_view(PngSignature, 8)) ||
+           firstBytes.starts_with(std::string_view(JpegSignature, 3));
 }
 
 PictureFileResult PictureFile::Load(const std::filesystem::path& file) {

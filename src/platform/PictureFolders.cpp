@@ -29,7 +29,8 @@ std::string PicturesFromUserDirs(const std::string& home, const EnvironmentLooku
 
 bool IsPictureName(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 
@@ -55,7 +56,8 @@ std::vector<std::filesystem::path> PictureFolders::PictureFiles(const std::vecto
     for (const std::filesystem::path& folder : folders) {
         std::vector<std::filesystem::path> found;
         std::error_code failure;
-        for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+        for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+             entry.increment(failure)) {
             if (IsPictureName(entry->path()) && entry->is_regular_file(failure)) found.push_back(entry->path());
         }
         std::sort(found.begin(), found.end());

@@ -32,7 +32,8 @@ fs::path MoveAside(const fs::path& file, std::string& error) {
         if (fs::exists(aside, code) || fs::exists(WithSuffix(aside, "-wal"), code)) continue;
         fs::rename(file, aside, code);
         if (code) break;
-        if (fs::exists(WithSuffix(file, "-wal"), code)) fs::rename(WithSuffix(file, "-wal"), WithSuffix(aside, "-wal"), code);
+        if (fs::exists(WithSuffix(file, "-wal"), code))
+            fs::rename(WithSuffix(file, "-wal"), WithSuffix(aside, "-wal"), code);
         fs::remove(WithSuffix(file, "-shm"), code);
         return aside;
     }
@@ -66,8 +67,8 @@ PrefsOpenResult PrefsStore::Open(const fs::path& file) {
     std::string moveError;
     fs::path aside = MoveAside(file, moveError);
     if (aside.empty()) return {nullptr, first.error + "; " + moveError};
-    LogWarning("preference store " + file.string() + " is damaged (" + first.error + "); kept it as " +
-               aside.string() + " and started an empty one");
+    LogWarning("preference store " + file.string() + " is damaged (" + first.error + "); kept it as " + aside.string() +
+               " and started an empty one");
 
     Attempt fresh = TryOpen(file);
     return {std::move(fresh.store), std::move(fresh.error)};
@@ -104,7 +105,8 @@ std::string PrefsStore::Configure() {
     }
     // No declared type on `value`: each value keeps the storage class it was written with, so the text "12"
     // stays a text and the integer 12 an integer.
-    return RunOnce("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    return RunOnce(
+        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
 }
 
 std::string PrefsStore::PrepareStatements() {
@@ -112,8 +114,9 @@ std::string PrefsStore::PrepareStatements() {
         {&begin_, "BEGIN IMMEDIATE"},
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
-        {&upsert_, "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
-                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+        {&upsert_,
+         "INSERT INTO preferences (key, value) VALUES (?1, ?2) "
+         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
         {&remove_, "DELETE FROM preferences WHERE key = ?1"},
         {&removeAll_, "DELETE FROM preferences"},
     };
@@ -141,7 +144,8 @@ std::string PrefsStore::LoadEntries() {
                 break;
             }
             default:
-                LogWarning("preference store " + file_.string() + ": key " + key + " holds neither text nor integer; ignored");
+                LogWarning("preference store " + file_.string() + ": key " + key +
+                           " holds neither text nor integer; ignored");
                 break;
         }
     }

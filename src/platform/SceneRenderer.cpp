@@ -88,7 +88,8 @@ void RenderStage(const Stage& stage, Renderer& renderer, double nowSeconds) {
         for (const DrawEntry& entry : BuildDrawList(*root)) {
             const Node& node = *entry.node;
             renderer.SetClip(entry.clip);
-            if (const auto* image = node.GetComponent<Image>(); image && image->IsEnabled()) DrawImage(node, *image, renderer);
+            if (const auto* image = node.GetComponent<Image>(); image && image->IsEnabled())
+                DrawImage(node, *image, renderer);
             if (const auto* text = node.GetComponent<Text>(); text && text->IsEnabled() && !text->GetText().empty()) {
                 DrawLabel(node, *text, renderer);
             }

@@ -187,7 +187,8 @@ void Scheduler::RunPolls() {
         }
     }
     // Polls registered while this pass ran were appended to polls_; keep them after the older ones.
-    stillWaiting.insert(stillWaiting.end(), std::make_move_iterator(polls_.begin()), std::make_move_iterator(polls_.end()));
+    stillWaiting.insert(stillWaiting.end(), std::make_move_iterator(polls_.begin()),
+                        std::make_move_iterator(polls_.end()));
     polls_ = std::move(stillWaiting);
 }
 

@@ -43,8 +43,9 @@ std::string_view StripScheme(std::string_view address, std::string& error) {
     for (std::string_view scheme : {"http://", "ws://"}) {
         if (address.starts_with(scheme)) return address.substr(scheme.size());
     }
-    error = address.starts_with("https://") || address.starts_with("wss://") ? "secure addresses are not supported"
-                                                                               : "the address must start with http:// or ws://";
+    error = address.starts_with("https://") || address.starts_with("wss://")
+                ? "secure addresses are not supported"
+                : "the address must start with http:// or ws://";
     return {};
 }
 

@@ -9,8 +9,8 @@
 namespace platform {
 
 struct SocketIoOptions {
-    std::string address;           // "http://127.0.0.1:3012/socket.io/"
-    std::optional<Json> auth;      // sent with the CONNECT packet, e.g. {"token": "..."}
+    std::string address;       // "http://127.0.0.1:3012/socket.io/"
+    std::optional<Json> auth;  // sent with the CONNECT packet, e.g. {"token": "..."}
     double connectTimeoutSeconds = 4.0;
 };
 

@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 // Event names that the receiving side keeps for its own notices; a peer may not send them.
-constexpr std::array<std::string_view, 6> kReservedEvents = {
-    "connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"};
+constexpr std::array<std::string_view, 6> kReservedEvents = {"connect",       "connect_error", "disconnect",
+                                                             "disconnecting", "newListener",   "removeListener"};
 
 // Fifteen digits stay well inside 64 bits.
 constexpr std::size_t kMaxCounterDigits = 15;
@@ -41,10 +41,8 @@ bool IsEventArray(const Json& data) {
 std::string ShapeError(const SocketIoPacket& packet) {
     const std::optional<Json>& data = packet.data;
     switch (packet.type) {
-        case SocketIoPacketType::Connect:
-            return !data || data->is_object() ? "" : "CONNECT data is not an object";
-        case SocketIoPacketType::Disconnect:
-            return !data ? "" : "DISCONNECT carries data";
+        case SocketIoPacketType::Connect: return !data || data->is_object() ? "" : "CONNECT data is not an object";
+        case SocketIoPacketType::Disconnect: return !data ? "" : "DISCONNECT carries data";
         case SocketIoPacketType::ConnectError:
             return data && (data->is_object() || data->is_string()) ? "" : "CONNECT_ERROR has no reason";
         case SocketIoPacketType::Event:

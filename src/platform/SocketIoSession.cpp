@@ -49,11 +49,8 @@ void SocketIoSession::OnFrame(std::string_view frame, TimePoint now) {
             output_.EndTransport();
             Fail("transport close");
             return;
-        case EngineIoPacketType::Message:
-            OnMessage(packet.Data());
-            return;
-        default:
-            return;
+        case EngineIoPacketType::Message: OnMessage(packet.Data()); return;
+        default: return;
     }
 }
 
@@ -103,8 +100,7 @@ void SocketIoSession::OnSocketIoPacket(const SocketIoPacket& packet) {
             LogWarning("Socket.IO: dropped an event with binary attachments: " + packet.EventName());
             return;
         case SocketIoPacketType::Ack:
-        case SocketIoPacketType::BinaryAck:
-            return;  // this client never asks for acknowledgements
+        case SocketIoPacketType::BinaryAck: return;  // this client never asks for acknowledgements
     }
 }
 

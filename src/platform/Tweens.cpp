@@ -36,23 +36,26 @@ Tween& TweenValue(Node& node, Value to, double seconds, Get get, Set set) {
 }  // namespace
 
 Tween& MoveTo(Node& node, Vec2 localPosition, double seconds) {
-    return TweenValue(node, localPosition, seconds, [](Node& n) { return n.Rect().position; },
-                      [](Node& n, Vec2 v) { n.Rect().position = v; });
+    return TweenValue(
+        node, localPosition, seconds, [](Node& n) { return n.Rect().position; },
+        [](Node& n, Vec2 v) { n.Rect().position = v; });
 }
 
 Tween& ScaleTo(Node& node, Vec2 scale, double seconds) {
-    return TweenValue(node, scale, seconds, [](Node& n) { return n.Rect().scale; },
-                      [](Node& n, Vec2 v) { n.Rect().scale = v; });
+    return TweenValue(
+        node, scale, seconds, [](Node& n) { return n.Rect().scale; }, [](Node& n, Vec2 v) { n.Rect().scale = v; });
 }
 
 Tween& RotateTo(Node& node, double degrees, double seconds) {
-    return TweenValue(node, degrees, seconds, [](Node& n) { return n.Rect().rotation; },
-                      [](Node& n, double v) { n.Rect().rotation = v; });
+    return TweenValue(
+        node, degrees, seconds, [](Node& n) { return n.Rect().rotation; },
+        [](Node& n, double v) { n.Rect().rotation = v; });
 }
 
 Tween& SpinBy(Node& node, double degrees, double seconds) {
-    return TweenValue(node, degrees, seconds, [](Node&) { return 0.0; },
-                      [](Node& n, double angle) { n.FlipFactor() = std::cos(angle * Pi / 180.0); });
+    return TweenValue(
+        node, degrees, seconds, [](Node&) { return 0.0; },
+        [](Node& n, double angle) { n.FlipFactor() = std::cos(angle * Pi / 180.0); });
 }
 
 Tween& FadeTo(Node& node, double alpha, double seconds) {

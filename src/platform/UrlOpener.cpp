@@ -36,7 +36,8 @@ void UrlOpener::ReapFinished() {
         pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == 0) return false;
         if (done == child && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            LogWarning(program_ + " could not open an address (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
+            LogWarning(program_ + " could not open an address (exit status " + std::to_string(WEXITSTATUS(status)) +
+                       ")");
         }
         return true;
     });

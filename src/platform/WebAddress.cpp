@@ -23,7 +23,8 @@ std::optional<std::string> Part(CURLU* handle, CURLUPart part, unsigned int flag
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -34,7 +35,8 @@ std::optional<WebAddress> WebAddress::Parse(std::string_view text) {
     if (!handle) return std::nullopt;
     std::string owned(text);
     // Any scheme is parsed, so that the caller can refuse a non-web one by name.
-    if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
     std::optional<std::string> scheme = Part(handle.get(), CURLUPART_SCHEME);
     if (!scheme) return std::nullopt;
     WebAddress address;

@@ -56,11 +56,12 @@ struct WebSocketConnection::State {
 };
 
 void WebSocketConnection::State::Resolve() {
-    resolver.async_resolve(address.host, address.port, [this](const ErrorCode& error, tcp::resolver::results_type endpoints) {
-        if (error) return End("transport error", error);
-        if (closing) return End("transport close", error);
-        Connect(endpoints);
-    });
+    resolver.async_resolve(address.host, address.port,
+                           [this](const ErrorCode& error, tcp::resolver::results_type endpoints) {
+                               if (error) return End("transport error", error);
+                               if (closing) return End("transport close", error);
+                               Connect(endpoints);
+                           });
 }
 
 void WebSocketConnection::State::Connect(const tcp::resolver::results_type& endpoints) {
@@ -74,7 +75,8 @@ void WebSocketConnection::State::Connect(const tcp::resolver::results_type& endp
 
 void WebSocketConnection::State::Handshake() {
     // The Socket.IO session keeps the time-outs (connect and heartbeat); the stream keeps none of its own.
-    socket.set_option(websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
+    socket.set_option(
+        websocket::stream_base::timeout{websocket::stream_base::none(), websocket::stream_base::none(), false});
     socket.set_option(websocket::stream_base::decorator(
         [](websocket::request_type& request) { request.set(beast::http::field::user_agent, "QuillaLudo"); }));
     socket.read_message_max(MaxFrameBytes);

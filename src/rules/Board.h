@@ -38,8 +38,8 @@ public:
     static constexpr int NO_POSITION = -1;
     static constexpr std::array<int, 8> SAFE_SQUARES = {1, 9, 14, 22, 27, 35, 40, 48};
     // One bit per safe square, square g at bit g: the question is asked for every token on every roll.
-    static constexpr unsigned long long SAFE_SQUARE_MASK =
-        (1ull << 1) | (1ull << 9) | (1ull << 14) | (1ull << 22) | (1ull << 27) | (1ull << 35) | (1ull << 40) | (1ull << 48);
+    static constexpr unsigned long long SAFE_SQUARE_MASK = (1ull << 1) | (1ull << 9) | (1ull << 14) | (1ull << 22) |
+                                                           (1ull << 27) | (1ull << 35) | (1ull << 40) | (1ull << 48);
     // The shared track as a ring of 52 bits, global position g at bit g - 1 (`RingBit`), and the part of
     // it where a token can be captured.
     static constexpr unsigned long long RING_MASK = (1ull << TOTAL_GLOBAL_POS) - 1;
@@ -51,9 +51,13 @@ public:
     static constexpr bool IsValidDiceValue(int diceValue) { return diceValue >= MIN_DICE_VALUE && diceValue <= SIX; }
 
     static constexpr bool IsInYard(int currentPos) { return currentPos == YARD_POS; }
-    static constexpr bool IsOnTrack(int currentPos) { return currentPos >= FIRST_TRACK_POS && currentPos <= LAST_TRACK_POS; }
+    static constexpr bool IsOnTrack(int currentPos) {
+        return currentPos >= FIRST_TRACK_POS && currentPos <= LAST_TRACK_POS;
+    }
     // The five lane squares only; home itself is `IsHome`.
-    static constexpr bool IsOnHomeLane(int currentPos) { return currentPos >= FIRST_HOME_LANE_POS && currentPos < END_POS; }
+    static constexpr bool IsOnHomeLane(int currentPos) {
+        return currentPos >= FIRST_HOME_LANE_POS && currentPos < END_POS;
+    }
     static constexpr bool IsHome(int currentPos) { return currentPos == END_POS; }
 
     // The seat's offset on the shared track (`globalValue`).
@@ -99,7 +103,9 @@ public:
         return destination <= END_POS ? destination : NO_POSITION;
     }
 
-    static constexpr bool CanMove(int currentPos, int diceValue) { return Destination(currentPos, diceValue) != NO_POSITION; }
+    static constexpr bool CanMove(int currentPos, int diceValue) {
+        return Destination(currentPos, diceValue) != NO_POSITION;
+    }
 
     // The index of a position in the seat's 57-point path (`currentPos` - 1), or -1 for the yard.
     static constexpr int PathIndex(int currentPos) {

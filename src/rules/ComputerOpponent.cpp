@@ -74,13 +74,14 @@ OpponentRing CatchableRing(const TableState& table, int seat) {
         squares |= seatSquares;
     }
     constexpr int LOOK_BEHIND = ComputerOpponent::NEAR_DISTANCE + 1;
-    return {squares | (squares << Board::TOTAL_GLOBAL_POS), (squares << LOOK_BEHIND) | (squares >> (Board::TOTAL_GLOBAL_POS - LOOK_BEHIND)),
-            isOneTokenPerSquare};
+    return {squares | (squares << Board::TOTAL_GLOBAL_POS),
+            (squares << LOOK_BEHIND) | (squares >> (Board::TOTAL_GLOBAL_POS - LOOK_BEHIND)), isOneTokenPerSquare};
 }
 
 constexpr std::array<std::uint8_t, 128> BITS_IN_SEVEN = [] {
     std::array<std::uint8_t, 128> bits{};
-    for (int value = 0; value < 128; ++value) bits[value] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(value)));
+    for (int value = 0; value < 128; ++value)
+        bits[value] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(value)));
     return bits;
 }();
 
@@ -109,18 +110,19 @@ TokenSituations SituationsOf(int position, int diceValue, const OpponentCounts& 
     const bool isOnTrack = Board::IsOnTrack(position);
     const bool isLaneMove = (position > Board::LAST_TRACK_POS) & (destination <= Board::END_POS);
     const bool isNearHome = Board::END_POS - position <= Board::SIX;
-    const bool isSafeDestination = isOnTrack & ((destination > Board::LAST_TRACK_POS) | Board::IsSafeGlobalPosition(destination));
+    const bool isSafeDestination =
+        isOnTrack & ((destination > Board::LAST_TRACK_POS) | Board::IsSafeGlobalPosition(destination));
     const auto count = [](auto value) { return static_cast<std::uint32_t>(value); };
     return {
-        count(isOpening),                                  // Open
-        count(isOnTrack * near.kill),                      // Kill
+        count(isOpening),                                     // Open
+        count(isOnTrack * near.kill),                         // Kill
         count(isLaneMove & (destination == Board::END_POS)),  // Pass
-        count((isOnTrack & isNearHome) * near.inDanger),   // InDangerOnWinningPos
-        count(isSafeDestination & isNearHome),             // WinningTokenToSafe
-        count(isSafeDestination & !isNearHome),            // NormalTokenToSafe
-        count(isOnTrack * near.inDanger),                  // InDangerOnNormalPos
-        count(isOnTrack * near.chase),                     // Chase
-        count(isOpening | isLaneMove | isOnTrack),         // Movables
+        count((isOnTrack & isNearHome) * near.inDanger),      // InDangerOnWinningPos
+        count(isSafeDestination & isNearHome),                // WinningTokenToSafe
+        count(isSafeDestination & !isNearHome),               // NormalTokenToSafe
+        count(isOnTrack * near.inDanger),                     // InDangerOnNormalPos
+        count(isOnTrack * near.chase),                        // Chase
+        count(isOpening | isLaneMove | isOnTrack),            // Movables
     };
 }
 
@@ -153,13 +155,15 @@ MovableTokensData ComputerOpponent::GetTokenStats(const TableState& table, int s
         const OpponentCounts near = ring.isOneTokenPerSquare ? CountOpponentsOnRing(ring, square, diceValue)
                                                              : CountOpponentsNear(stacked, square, diceValue);
         const TokenSituations situations = SituationsOf(table.TokenPosition(seat, tokenId), diceValue, near);
-        for (int state = 0; state < ACTION_STATE_COUNT; ++state) packed[state] = (packed[state] << 8) | situations[state];
+        for (int state = 0; state < ACTION_STATE_COUNT; ++state)
+            packed[state] = (packed[state] << 8) | situations[state];
     }
     stats.occurrences = packed;
     return stats;
 }
 
-int ComputerOpponent::GetBestTokenToMove(const MovableTokensData& movableTokens, const TableState& table, int seat, RandomSource& random) const {
+int ComputerOpponent::GetBestTokenToMove(const MovableTokensData& movableTokens, const TableState& table, int seat,
+                                         RandomSource& random) const {
     // The situations on offer as bits, so the loop visits only those; most rolls offer two or three.
     unsigned offered = 0;
     for (int index = ActionStateIndex(ActionStates::Open); index <= ActionStateIndex(ActionStates::Chase); ++index) {

@@ -31,7 +31,8 @@ public:
     // The token id to move, or -1 when nothing can move. Situations `Open` to `Chase` are tried in order,
     // each taken with probability taken / seen (a situation never seen is passed over); a taken situation
     // gives one of its entries at random. If none is taken, the movable token furthest along moves.
-    int GetBestTokenToMove(const MovableTokensData& movableTokens, const TableState& table, int seat, RandomSource& random) const;
+    int GetBestTokenToMove(const MovableTokensData& movableTokens, const TableState& table, int seat,
+                           RandomSource& random) const;
 
     // The user moved `movedTokenId` with these options: each situation's taken count grows by the times the
     // token is listed in it, and the seen count of every situation that listed any token by one. An

@@ -21,9 +21,13 @@ struct MovableTokensData {
     // (token t in bits 8t to 8t + 7). Packed so that sorting a roll adds into nine words, not 36 bytes.
     std::array<std::uint32_t, ACTION_STATE_COUNT> occurrences{};
 
-    int Count(ActionStates state, int tokenId) const { return (occurrences[ActionStateIndex(state)] >> (8 * tokenId)) & 0xffu; }
+    int Count(ActionStates state, int tokenId) const {
+        return (occurrences[ActionStateIndex(state)] >> (8 * tokenId)) & 0xffu;
+    }
     // The byte sum, gathered into the top byte by one multiplication (a list holds at most 48 entries).
-    int Size(ActionStates state) const { return static_cast<int>((occurrences[ActionStateIndex(state)] * 0x01010101u) >> 24); }
+    int Size(ActionStates state) const {
+        return static_cast<int>((occurrences[ActionStateIndex(state)] * 0x01010101u) >> 24);
+    }
     bool IsEmpty(ActionStates state) const { return occurrences[ActionStateIndex(state)] == 0; }
 
     // The token id at `index` of the situation's list; -1 past its end.

@@ -61,14 +61,16 @@ MoveResult MoveRules::PlanMove(const TableState& table, TokenRef token, int dice
     outcome.isTokenPass = Board::IsHome(outcome.toPos);
     outcome.isSeatFinished = outcome.isTokenPass && table.TokensHomeCount(token.seat) == Board::TOTAL_TOKENS - 1;
     CollectLanding(table, outcome);
-    outcome.isPlayAgain = TurnRules::IsPlayAgain(diceValue, outcome.IsKilledAnyToken(), outcome.isTokenPass, false, outcome.isSeatFinished);
+    outcome.isPlayAgain = TurnRules::IsPlayAgain(diceValue, outcome.IsKilledAnyToken(), outcome.isTokenPass, false,
+                                                 outcome.isSeatFinished);
     return result;
 }
 
 MoveResult MoveRules::ApplyMove(TableState& table, TokenRef token, int diceValue) {
     MoveResult result = PlanMove(table, token, diceValue);
     if (!result.IsOk()) return result;
-    for (const CapturedToken& captured : result.outcome.captured) table.SetTokenPosition(captured.token, Board::YARD_POS);
+    for (const CapturedToken& captured : result.outcome.captured)
+        table.SetTokenPosition(captured.token, Board::YARD_POS);
     table.SetTokenPosition(token, result.outcome.toPos);
     return result;
 }

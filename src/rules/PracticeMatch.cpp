@@ -23,7 +23,8 @@ PracticeTurn PracticeMatch::PlayTurn() {
 MoveResult PracticeMatch::PlayRoll(int seat, int diceValue) {
     const int tokenId = ChooseToken(seat, diceValue);
     // One named result on every path, so it is built in the caller's turn and never copied.
-    MoveResult result = tokenId < 0 ? RefusedMove(MoveError::TokenCannotMove) : MoveRules::ApplyMove(table_, {seat, tokenId}, diceValue);
+    MoveResult result = tokenId < 0 ? RefusedMove(MoveError::TokenCannotMove)
+                                    : MoveRules::ApplyMove(table_, {seat, tokenId}, diceValue);
     isPlayAgain_ = result.IsOk() && result.outcome.isPlayAgain;
     return result;
 }

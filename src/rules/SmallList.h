@@ -14,7 +14,8 @@ namespace rules {
 // and filling them would cost more than the move.
 template <typename T, std::size_t Capacity>
 class SmallList {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>, "SmallList holds plain values");
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "SmallList holds plain values");
 
 public:
     using value_type = T;

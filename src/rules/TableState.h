@@ -43,7 +43,9 @@ public:
     bool IsSeatLeft(int seat) const { return IsSeatPresent(seat) && seats_[seat].isLeft; }
     bool HasSeatFinished(int seat) const { return IsSeatPresent(seat) && seats_[seat].isFinished; }
     // Still takes turns: present, not left and not finished (the seat's `IsAvailable`).
-    bool IsSeatPlaying(int seat) const { return IsSeatPresent(seat) && !seats_[seat].isLeft && !seats_[seat].isFinished; }
+    bool IsSeatPlaying(int seat) const {
+        return IsSeatPresent(seat) && !seats_[seat].isLeft && !seats_[seat].isFinished;
+    }
     int PresentSeatCount() const;
     int PlayingSeatCount() const { return playingSeatCount_; }
 

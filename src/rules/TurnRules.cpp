@@ -2,7 +2,8 @@
 
 namespace rules {
 
-bool TurnRules::IsPlayAgain(int diceValue, bool isKilledAnyToken, bool isTokenPass, bool isTokenNotAvailableToMove, bool isPass) {
+bool TurnRules::IsPlayAgain(int diceValue, bool isKilledAnyToken, bool isTokenPass, bool isTokenNotAvailableToMove,
+                            bool isPass) {
     if (isTokenNotAvailableToMove || isPass) return false;
     return diceValue == Board::SIX || isKilledAnyToken || isTokenPass;
 }

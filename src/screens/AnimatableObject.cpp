@@ -19,17 +19,12 @@ void AnimatableObject::Animate(bool isShowStartAnimation) {
 // Where the element is off its place, in its own direction: LEFT lies to the left, TOP above, and so on.
 platform::Vec2 AnimatableObject::Offset() const {
     switch (animationDirection) {
-        case AnimationDirection::LEFT:
-            return {-ANIMATION_DISTANCE, 0};
-        case AnimationDirection::RIGHT:
-            return {ANIMATION_DISTANCE, 0};
-        case AnimationDirection::TOP:
-            return {0, ANIMATION_DISTANCE};
-        case AnimationDirection::BOTTOM:
-            return {0, -ANIMATION_DISTANCE};
+        case AnimationDirection::LEFT: return {-ANIMATION_DISTANCE, 0};
+        case AnimationDirection::RIGHT: return {ANIMATION_DISTANCE, 0};
+        case AnimationDirection::TOP: return {0, ANIMATION_DISTANCE};
+        case AnimationDirection::BOTTOM: return {0, -ANIMATION_DISTANCE};
         case AnimationDirection::HIDE:
-        case AnimationDirection::SCALE:
-            break;
+        case AnimationDirection::SCALE: break;
     }
     return {0, 0};
 }

@@ -13,8 +13,8 @@ public:
     static constexpr double ANIMATION_DISTANCE = 1000.0;
     static constexpr double SlideOvershoot = 0.8;
 
-    AnimatableObject(AnimationDirection animationDirection, platform::Ease inAnimationType, platform::Ease outAnimationType,
-                     bool playOnShow)
+    AnimatableObject(AnimationDirection animationDirection, platform::Ease inAnimationType,
+                     platform::Ease outAnimationType, bool playOnShow)
         : animationDirection(animationDirection),
           IN_ANIMATION_TYPE(inAnimationType),
           OUT_ANIMATION_TYPE(outAnimationType),

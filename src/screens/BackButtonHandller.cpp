@@ -40,7 +40,8 @@ bool BackButtonHandller::IsInSceneOnShow() const {
 }
 
 void BackButtonHandller::OnClickOnBackKey() {
-    bool inMainMenu = !GlobalGameManager::instance || GlobalGameManager::instance->GetSceneName() == GameScenes::MainMenu;
+    bool inMainMenu =
+        !GlobalGameManager::instance || GlobalGameManager::instance->GetSceneName() == GameScenes::MainMenu;
     if (inMainMenu) {
         OnBackKeyInMainMenu();
         return;
@@ -58,12 +59,8 @@ void BackButtonHandller::OnBackKeyInMatch() {
         case InGameScreens::MagicDice:
         case InGameScreens::Gift:
         case InGameScreens::Chat:
-        case InGameScreens::Settings:
-            ui->DestroyOldScreen(screen);
-            return;
-        case InGameScreens::Message:
-            PressDefaultButtonOfPopUp();
-            return;
+        case InGameScreens::Settings: ui->DestroyOldScreen(screen); return;
+        case InGameScreens::Message: PressDefaultButtonOfPopUp(); return;
         case InGameScreens::PlayWithFriends:
             if (BackKeyListener* privateRoom = ListenerOn(ui->GetScreen(screen))) {
                 privateRoom->OnClickOnBackKey();
@@ -72,9 +69,7 @@ void BackButtonHandller::OnBackKeyInMatch() {
             ui->LoadMainMenu();
             return;
         case InGameScreens::SearchingScreen:
-        case InGameScreens::WinnerScreen:
-            ui->LoadMainMenu();
-            return;
+        case InGameScreens::WinnerScreen: ui->LoadMainMenu(); return;
         case InGameScreens::SocketMessage:
         case InGameScreens::LoadingScreen:
         case InGameScreens::Store:
@@ -93,20 +88,15 @@ void BackButtonHandller::OnBackKeyInMainMenu() {
         case MainMenuScreens::Splash:
         case MainMenuScreens::LoadingScreen:
         case MainMenuScreens::FetchingData:
-        case MainMenuScreens::Tournament:
-            platform::LogInfo("cannot use backKey here ");
-            return;
+        case MainMenuScreens::Tournament: platform::LogInfo("cannot use backKey here "); return;
         case MainMenuScreens::MainMenu:
-            menu->ShowMessage("Are you sure you want to exit?", [this] { QuitApplication(); }, nullptr, "Yes", "No");
+            menu->ShowMessage(
+                "Are you sure you want to exit?", [this] { QuitApplication(); }, nullptr, "Yes", "No");
             return;
-        case MainMenuScreens::Message:
-            PressDefaultButtonOfPopUp();
-            return;
+        case MainMenuScreens::Message: PressDefaultButtonOfPopUp(); return;
         case MainMenuScreens::Profile:
         case MainMenuScreens::KYC:
-        case MainMenuScreens::TransactionHistory:
-            menu->ShowScreen(MainMenuScreens::PlayerProfileMenu);
-            return;
+        case MainMenuScreens::TransactionHistory: menu->ShowScreen(MainMenuScreens::PlayerProfileMenu); return;
         case MainMenuScreens::PlayerProfileMenu:
         case MainMenuScreens::Wallet:
             if (BackKeyListener* controller = ListenerOn(menu->GetScreen(screen))) {
@@ -121,9 +111,7 @@ void BackButtonHandller::OnBackKeyInMainMenu() {
         case MainMenuScreens::Settings:
         case MainMenuScreens::RedeemAmount:
         case MainMenuScreens::HowToPlay:
-        case MainMenuScreens::LeaderBoard:
-            menu->ShowScreen(MainMenuScreens::MainMenu);
-            return;
+        case MainMenuScreens::LeaderBoard: menu->ShowScreen(MainMenuScreens::MainMenu); return;
     }
 }
 

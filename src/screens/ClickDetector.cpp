@@ -17,7 +17,8 @@ platform::Node& SceneRootOf(platform::Node& node) {
 }  // namespace
 
 void ClickDetector::Awake() {
-    GetNode().GetEngine()->Input().OnPointerDown(GetNode().Id(), [this](platform::Vec2 point) { OnPointerDown(point); });
+    GetNode().GetEngine()->Input().OnPointerDown(GetNode().Id(),
+                                                 [this](platform::Vec2 point) { OnPointerDown(point); });
 }
 
 // A scene that is leaving stays a second beside the new one; its board must not take the new scene's taps.

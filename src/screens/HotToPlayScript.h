@@ -18,7 +18,9 @@ public:
 
     // The page counter ("3 / 9") is optional: an empty path shows none.
     HotToPlayScript(std::string screenBarPath, std::string pagesPath, std::string pageCounterPath)
-        : screenBarPath_(std::move(screenBarPath)), pagesPath_(std::move(pagesPath)), pageCounterPath_(std::move(pageCounterPath)) {}
+        : screenBarPath_(std::move(screenBarPath)),
+          pagesPath_(std::move(pagesPath)),
+          pageCounterPath_(std::move(pageCounterPath)) {}
 
     void Awake() override;
 

@@ -20,8 +20,8 @@ platform::NodeRef FindControl(platform::Node& root, const std::string& path) {
 
 }  // namespace
 
-InGameUiManager::InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife, platform::PictureRef filledLife,
-                                 std::string gift)
+InGameUiManager::InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife,
+                                 platform::PictureRef filledLife, std::string gift)
     : ScreenManagerOf(elements.canvas),
       emptyLifeSprite(std::move(emptyLife)),
       filledLifeSprite(std::move(filledLife)),
@@ -79,10 +79,14 @@ std::string InGameUiManager::ScreenTemplate(InGameScreens screenName) {
     return name.empty() ? "" : "screens/ingame/" + std::string(name);
 }
 
-LayerCheck InGameUiManager::CheckLayerAvailability(InGameScreens screenName) { return CloseLayerFor(screenName, false); }
+LayerCheck InGameUiManager::CheckLayerAvailability(InGameScreens screenName) {
+    return CloseLayerFor(screenName, false);
+}
 
-std::string InGameUiManager::CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
-    if (type != ScreenType{InGameScreens::SocketMessage}) return ScreenManager::CheckOpening(screen, type, otherParameters);
+std::string InGameUiManager::CheckOpening(platform::Node& screen, const ScreenType& type,
+                                          const ScreenParameters& otherParameters) {
+    if (type != ScreenType{InGameScreens::SocketMessage})
+        return ScreenManager::CheckOpening(screen, type, otherParameters);
     platform::Node* label = screen.Find("Text");
     if (!label || !label->GetComponent<platform::Text>()) return "the socket status screen lacks its child \"Text\"";
     if (otherParameters.empty() || !std::holds_alternative<std::string>(otherParameters[0])) {
@@ -91,7 +95,8 @@ std::string InGameUiManager::CheckOpening(platform::Node& screen, const ScreenTy
     return "";
 }
 
-void InGameUiManager::FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+void InGameUiManager::FillOpenedScreen(platform::Node& screen, const ScreenType& type,
+                                       const ScreenParameters& otherParameters) {
     if (type != ScreenType{InGameScreens::SocketMessage}) {
         ScreenManager::FillOpenedScreen(screen, type, otherParameters);
         return;
@@ -120,7 +125,8 @@ ButtonEventKind InGameUiManager::KindOfEvent(std::string_view eventName) const {
 }
 
 void InGameUiManager::AskToLeave(const std::string& question, const std::function<void()>& hook, const char* hookName) {
-    ShowMessage(question, [this, &hook, hookName] { RunMatchHook(hook, hookName); }, nullptr, "Yes", "No");
+    ShowMessage(
+        question, [this, &hook, hookName] { RunMatchHook(hook, hookName); }, nullptr, "Yes", "No");
 }
 
 void InGameUiManager::LoadMainMenu() { RunMatchHook(hooks.loadMainMenu, "loadMainMenu"); }

@@ -20,7 +20,9 @@ struct InGameUiElements {
 // The screen manager of the match scene, and the few match controls that belong to no screen: the leave,
 // back and settings buttons, the panel that hides the board, the leave-room button and the dice glow. In
 // the match, asking for a screen that is already open closes it and opens nothing.
-class InGameUiManager : public ScreenManagerOf<InGameScreens>, public platform::ButtonListener, public ButtonEventCatalog {
+class InGameUiManager : public ScreenManagerOf<InGameScreens>,
+                        public platform::ButtonListener,
+                        public ButtonEventCatalog {
 public:
     static InGameUiManager* instance;
 
@@ -32,7 +34,8 @@ public:
         std::function<void()> loadMainMenu;       // back key on the searching or result screen
     };
 
-    InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife, platform::PictureRef filledLife, std::string gift);
+    InGameUiManager(InGameUiElements elements, platform::PictureRef emptyLife, platform::PictureRef filledLife,
+                    std::string gift);
 
     void Awake() override;
     void Start() override;
@@ -74,8 +77,10 @@ protected:
     ScreenLayers LayerOfScreen(InGameScreens screenName) const override { return GetScreenLayer(screenName); }
     std::string TemplateOfScreen(InGameScreens screenName) const override { return ScreenTemplate(screenName); }
     LayerCheck CheckLayerOf(InGameScreens screenName) override { return CheckLayerAvailability(screenName); }
-    std::string CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
-    void FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
+    std::string CheckOpening(platform::Node& screen, const ScreenType& type,
+                             const ScreenParameters& otherParameters) override;
+    void FillOpenedScreen(platform::Node& screen, const ScreenType& type,
+                          const ScreenParameters& otherParameters) override;
 
 private:
     LayerCheck CheckLayerAvailability(InGameScreens screenName);

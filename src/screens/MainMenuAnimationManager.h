@@ -16,7 +16,8 @@ public:
     static constexpr double MINIMUM_WAITING_TIME = 2.0;
     static constexpr double MAX_WAITING_TIME = 5.0;
 
-    explicit MainMenuAnimationManager(std::vector<std::string> animationPaths) : animationPaths_(std::move(animationPaths)) {}
+    explicit MainMenuAnimationManager(std::vector<std::string> animationPaths)
+        : animationPaths_(std::move(animationPaths)) {}
 
     void Awake() override;
     // The cycle of one object, to be started by this manager's node; it ends when the object goes.

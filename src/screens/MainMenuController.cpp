@@ -13,8 +13,8 @@ MainMenuController* MainMenuController::instance = nullptr;
 namespace {
 
 // The layers of the values 3 to 7 (Message to FetchingData); every other screen opens on Layer1.
-constexpr std::array<ScreenLayers, 5> LayersFromMessage{ScreenLayers::Layer3, ScreenLayers::Layer4, ScreenLayers::Layer1,
-                                                        ScreenLayers::Layer1, ScreenLayers::Layer2};
+constexpr std::array<ScreenLayers, 5> LayersFromMessage{
+    ScreenLayers::Layer3, ScreenLayers::Layer4, ScreenLayers::Layer1, ScreenLayers::Layer1, ScreenLayers::Layer2};
 
 RegistrationScreenHost* RegistrationHostOf(platform::Node& screen) {
     for (const auto& component : screen.Components()) {
@@ -89,10 +89,14 @@ platform::Routine MainMenuController::LoadInGameSceneAtEndOfFrame() {
     ShowMessage("The match could not be started. Please try again.", nullptr, "OK");
 }
 
-LayerCheck MainMenuController::CheckPreviousScreenStatus(MainMenuScreens screenName) { return CloseLayerFor(screenName, true); }
+LayerCheck MainMenuController::CheckPreviousScreenStatus(MainMenuScreens screenName) {
+    return CloseLayerFor(screenName, true);
+}
 
-std::string MainMenuController::CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
-    if (type != ScreenType{MainMenuScreens::Registration}) return ScreenManager::CheckOpening(screen, type, otherParameters);
+std::string MainMenuController::CheckOpening(platform::Node& screen, const ScreenType& type,
+                                             const ScreenParameters& otherParameters) {
+    if (type != ScreenType{MainMenuScreens::Registration})
+        return ScreenManager::CheckOpening(screen, type, otherParameters);
     if (!RegistrationHostOf(screen)) return "the registration template carries no registration controller";
     if (otherParameters.empty() || !std::holds_alternative<RegistrationScreens>(otherParameters[0])) {
         return "the registration screen needs its sub-screen as item 0";
@@ -100,7 +104,8 @@ std::string MainMenuController::CheckOpening(platform::Node& screen, const Scree
     return "";
 }
 
-void MainMenuController::FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+void MainMenuController::FillOpenedScreen(platform::Node& screen, const ScreenType& type,
+                                          const ScreenParameters& otherParameters) {
     if (type != ScreenType{MainMenuScreens::Registration}) {
         ScreenManager::FillOpenedScreen(screen, type, otherParameters);
         return;

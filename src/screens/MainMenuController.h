@@ -35,8 +35,10 @@ protected:
     ScreenLayers LayerOfScreen(MainMenuScreens screenName) const override { return GetScreenLayer(screenName); }
     std::string TemplateOfScreen(MainMenuScreens screenName) const override { return ScreenTemplate(screenName); }
     LayerCheck CheckLayerOf(MainMenuScreens screenName) override { return CheckPreviousScreenStatus(screenName); }
-    std::string CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
-    void FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) override;
+    std::string CheckOpening(platform::Node& screen, const ScreenType& type,
+                             const ScreenParameters& otherParameters) override;
+    void FillOpenedScreen(platform::Node& screen, const ScreenType& type,
+                          const ScreenParameters& otherParameters) override;
 
 private:
     LayerCheck CheckPreviousScreenStatus(MainMenuScreens screenName);

@@ -17,9 +17,9 @@ MenuHandller* MenuHandller::instance = nullptr;
 namespace {
 
 // The main menu's buttons whose screens and features come with later parts of the game.
-constexpr std::array<std::string_view, 11> LaterScreenEvents{"online",   "quick_play", "play_with_friends", "profile",
-                                                             "wallet",   "redeem",     "settings",          "leaderboard",
-                                                             "support",  "share",      "fbLike"};
+constexpr std::array<std::string_view, 11> LaterScreenEvents{
+    "online",   "quick_play",  "play_with_friends", "profile", "wallet", "redeem",
+    "settings", "leaderboard", "support",           "share",   "fbLike"};
 
 bool IsLaterScreenEvent(std::string_view eventName) {
     for (std::string_view later : LaterScreenEvents) {
@@ -59,7 +59,8 @@ std::string MenuHandller::FindElements() {
 void MenuHandller::Awake() {
     ScreenController::Awake();
     instance = this;
-    if (GlobalGameManager::instance) GlobalGameManager::instance->hooks.refreshMenuPicture = [this] { UpdateProfilePic(); };
+    if (GlobalGameManager::instance)
+        GlobalGameManager::instance->hooks.refreshMenuPicture = [this] { UpdateProfilePic(); };
 }
 
 void MenuHandller::Start() {

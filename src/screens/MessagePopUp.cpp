@@ -10,12 +10,14 @@ bool ItemIs(const ScreenParameters& items, std::size_t index) {
     return index < items.size() && std::holds_alternative<T>(items[index]);
 }
 
-std::string CheckItems(const ScreenParameters& items, std::initializer_list<bool (*)(const ScreenParameters&, std::size_t)> kinds,
-                       const char* form) {
-    if (items.size() != kinds.size()) return std::string("a ") + form + " message takes " + std::to_string(kinds.size()) + " items";
+std::string CheckItems(const ScreenParameters& items,
+                       std::initializer_list<bool (*)(const ScreenParameters&, std::size_t)> kinds, const char* form) {
+    if (items.size() != kinds.size())
+        return std::string("a ") + form + " message takes " + std::to_string(kinds.size()) + " items";
     std::size_t index = 0;
     for (auto is : kinds) {
-        if (!is(items, index)) return std::string("item ") + std::to_string(index) + " of a " + form + " message has the wrong type";
+        if (!is(items, index))
+            return std::string("item ") + std::to_string(index) + " of a " + form + " message has the wrong type";
         ++index;
     }
     return "";
@@ -23,23 +25,25 @@ std::string CheckItems(const ScreenParameters& items, std::initializer_list<bool
 
 }  // namespace
 
-ScreenParameters MessagePopUp::SingleButtonParameters(std::string message, ScreenCallback callBackMethod, std::string okButtonText) {
+ScreenParameters MessagePopUp::SingleButtonParameters(std::string message, ScreenCallback callBackMethod,
+                                                      std::string okButtonText) {
     return {true, std::move(message), std::move(callBackMethod), std::move(okButtonText)};
 }
 
-ScreenParameters MessagePopUp::DualButtonParameters(std::string message, ScreenCallback clickYes, ScreenCallback clickNo,
-                                                    std::string yesText, std::string noText) {
+ScreenParameters MessagePopUp::DualButtonParameters(std::string message, ScreenCallback clickYes,
+                                                    ScreenCallback clickNo, std::string yesText, std::string noText) {
     return {false, std::move(message), std::move(clickYes), std::move(clickNo), std::move(yesText), std::move(noText)};
 }
 
 std::string MessagePopUp::CheckParameters(const ScreenParameters& items) {
     if (!ItemIs<bool>(items, 0)) return "a message needs its row kind (true for one button, false for two) first";
     if (std::get<bool>(items[0])) {
-        return CheckItems(items, {ItemIs<bool>, ItemIs<std::string>, ItemIs<ScreenCallback>, ItemIs<std::string>}, "one-button");
+        return CheckItems(items, {ItemIs<bool>, ItemIs<std::string>, ItemIs<ScreenCallback>, ItemIs<std::string>},
+                          "one-button");
     }
     return CheckItems(items,
-                      {ItemIs<bool>, ItemIs<std::string>, ItemIs<ScreenCallback>, ItemIs<ScreenCallback>, ItemIs<std::string>,
-                       ItemIs<std::string>},
+                      {ItemIs<bool>, ItemIs<std::string>, ItemIs<ScreenCallback>, ItemIs<ScreenCallback>,
+                       ItemIs<std::string>, ItemIs<std::string>},
                       "two-button");
 }
 

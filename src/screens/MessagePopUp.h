@@ -29,7 +29,8 @@ public:
 
     // The items a screen manager hands a Message screen: [true, text, OK callback, OK label] or
     // [false, text, Yes callback, No callback, Yes label, No label].
-    static ScreenParameters SingleButtonParameters(std::string message, ScreenCallback callBackMethod, std::string okButtonText);
+    static ScreenParameters SingleButtonParameters(std::string message, ScreenCallback callBackMethod,
+                                                   std::string okButtonText);
     static ScreenParameters DualButtonParameters(std::string message, ScreenCallback clickYes, ScreenCallback clickNo,
                                                  std::string yesText, std::string noText);
     // "" when the items have one of the two forms, else what is wrong with them.

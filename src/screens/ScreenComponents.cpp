@@ -11,8 +11,8 @@
 #include "screens/LoadingSpinner.h"
 #include "screens/MainMenuAnimationManager.h"
 #include "screens/MainMenuController.h"
-#include "screens/MessageScript.h"
 #include "screens/MenuHandller.h"
+#include "screens/MessageScript.h"
 #include "screens/MessageScriptOld.h"
 #include "screens/ScreenScript.h"
 #include "screens/SoundManager.h"
@@ -25,7 +25,8 @@ namespace {
 
 // A value of one of the screen enumerations by its declared name; an unknown name is a template error.
 template <typename E>
-E ReadName(platform::FieldReader& fields, std::string_view field, E fallback, std::optional<E> (*fromName)(std::string_view)) {
+E ReadName(platform::FieldReader& fields, std::string_view field, E fallback,
+           std::optional<E> (*fromName)(std::string_view)) {
     if (!fields.Has(field)) return fallback;
     std::string name = fields.Text(field);
     std::optional<E> value = fromName(name);
@@ -112,14 +113,15 @@ std::unique_ptr<platform::Component> MakeMenuHandller(platform::FieldReader& fie
 std::unique_ptr<platform::Component> MakeAnimatableObject(platform::FieldReader& fields) {
     return std::make_unique<AnimatableObject>(
         ReadName(fields, "animationDirection", AnimationDirection::HIDE, AnimationDirectionFromName),
-        ReadEase(fields, "IN_ANIMATION_TYPE", platform::Ease::InBack), ReadEase(fields, "OUT_ANIMATION_TYPE", platform::Ease::OutBack),
-        fields.Bool("playOnShow", false));
+        ReadEase(fields, "IN_ANIMATION_TYPE", platform::Ease::InBack),
+        ReadEase(fields, "OUT_ANIMATION_TYPE", platform::Ease::OutBack), fields.Bool("playOnShow", false));
 }
 
 std::unique_ptr<platform::Component> MakeTestScript(platform::FieldReader& fields) {
     double minSpeed = fields.Number("minSpeed", 0.2);
     double maxSpeed = fields.Number("maxSpeed", 0.6);
-    if (minSpeed < 0 || maxSpeed < minSpeed) fields.Fail("fields 'minSpeed' and 'maxSpeed' must satisfy 0 <= minSpeed <= maxSpeed");
+    if (minSpeed < 0 || maxSpeed < minSpeed)
+        fields.Fail("fields 'minSpeed' and 'maxSpeed' must satisfy 0 <= minSpeed <= maxSpeed");
     return std::make_unique<TestScript>(ReadPaths(fields, "childImages"), minSpeed, maxSpeed);
 }
 
@@ -127,9 +129,12 @@ std::unique_ptr<platform::Component> MakeTestScript(platform::FieldReader& field
 
 void RegisterScreenComponents(platform::ComponentRegistry& registry) {
     registry.Register("ScreenScript", MakeScreenScript);
-    registry.Register("MessageScript", [](platform::FieldReader& fields) { return std::make_unique<MessageScript>(ReadPopUpElements(fields)); });
-    registry.Register("MessageScriptOld",
-                      [](platform::FieldReader& fields) { return std::make_unique<MessageScriptOld>(ReadPopUpElements(fields)); });
+    registry.Register("MessageScript", [](platform::FieldReader& fields) {
+        return std::make_unique<MessageScript>(ReadPopUpElements(fields));
+    });
+    registry.Register("MessageScriptOld", [](platform::FieldReader& fields) {
+        return std::make_unique<MessageScriptOld>(ReadPopUpElements(fields));
+    });
     registry.Register("SoundManager", MakeSoundManager);
     registry.Register("InGameUiManager", MakeInGameUiManager);
     registry.Register("MainMenuController", MakeMainMenuController);
@@ -142,15 +147,17 @@ void RegisterScreenComponents(platform::ComponentRegistry& registry) {
     });
     registry.Register("AnimatableObject", MakeAnimatableObject);
     registry.Register("TransitionEffect", [](platform::FieldReader& fields) {
-        return std::make_unique<TransitionEffect>(ReadPaths(fields, "childTransforms"), fields.Bool("playOnShow", false));
+        return std::make_unique<TransitionEffect>(ReadPaths(fields, "childTransforms"),
+                                                  fields.Bool("playOnShow", false));
     });
     registry.Register("MainMenuAnimationManager", [](platform::FieldReader& fields) {
         return std::make_unique<MainMenuAnimationManager>(ReadPaths(fields, "animations"));
     });
     registry.Register("TestScript", MakeTestScript);
     registry.RegisterPlain<DummyScript>("DummyScript");
-    registry.Register("LoadingProgressBar",
-                      [](platform::FieldReader& fields) { return std::make_unique<LoadingProgressBar>(fields.Number("seconds", 2.0)); });
+    registry.Register("LoadingProgressBar", [](platform::FieldReader& fields) {
+        return std::make_unique<LoadingProgressBar>(fields.Number("seconds", 2.0));
+    });
     registry.Register("LoadingSpinner", [](platform::FieldReader& fields) {
         return std::make_unique<LoadingSpinner>(fields.Number("secondsPerTurn", 1.0));
     });

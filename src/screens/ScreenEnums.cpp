@@ -6,15 +6,15 @@ namespace {
 
 constexpr std::array<std::string_view, 3> CategoryNames{"MainMenu", "InGame", "Registraion"};
 constexpr std::array<std::string_view, MainMenuScreenCount> MainMenuNames{
-    "Splash", "MainMenu", "ColorSelection", "Message", "LoadingScreen", "Profile", "Registration", "FetchingData", "Support",
-    "PlayerProfileMenu", "Wallet", "Tournament", "Settings", "RedeemAmount", "KYC", "HowToPlay", "TransactionHistory",
-    "LeaderBoard"};
+    "Splash",       "MainMenu",  "ColorSelection",     "Message",    "LoadingScreen", "Profile",  "Registration",
+    "FetchingData", "Support",   "PlayerProfileMenu",  "Wallet",     "Tournament",    "Settings", "RedeemAmount",
+    "KYC",          "HowToPlay", "TransactionHistory", "LeaderBoard"};
 constexpr std::array<std::string_view, InGameScreenCount> InGameNames{
-    "SocketMessage", "SearchingScreen", "LoadingScreen", "WinnerScreen", "MagicDice", "Message",
-    "Gift",          "Chat",            "Store",         "PlayWithFriends", "Settings"};
+    "SocketMessage", "SearchingScreen", "LoadingScreen",   "WinnerScreen", "MagicDice", "Message", "Gift",
+    "Chat",          "Store",           "PlayWithFriends", "Settings"};
 constexpr std::array<std::string_view, RegistrationScreenCount> RegistrationNames{
     "Registration", "Login", "OTP_Verification", "ChangeMobile", "ForgotPassword", "EnterMobileScreen"};
-constexpr std::array<std::string_view, SoundCount> SoundNames{"Click",    "TokenMove", "TokenSafeArea",
+constexpr std::array<std::string_view, SoundCount> SoundNames{"Click",     "TokenMove", "TokenSafeArea",
                                                               "TokenPass", "TokenKill", "Dice"};
 constexpr std::array<std::string_view, 6> DirectionNames{"LEFT", "RIGHT", "TOP", "BOTTOM", "HIDE", "SCALE"};
 
@@ -50,9 +50,15 @@ std::string_view ScreenTypeName(const ScreenType& type) {
     return std::visit(Namer{}, type);
 }
 
-std::optional<ScreenCategory> ScreenCategoryFromName(std::string_view name) { return ValueIn<ScreenCategory>(CategoryNames, name); }
-std::optional<MainMenuScreens> MainMenuScreenFromName(std::string_view name) { return ValueIn<MainMenuScreens>(MainMenuNames, name); }
-std::optional<InGameScreens> InGameScreenFromName(std::string_view name) { return ValueIn<InGameScreens>(InGameNames, name); }
+std::optional<ScreenCategory> ScreenCategoryFromName(std::string_view name) {
+    return ValueIn<ScreenCategory>(CategoryNames, name);
+}
+std::optional<MainMenuScreens> MainMenuScreenFromName(std::string_view name) {
+    return ValueIn<MainMenuScreens>(MainMenuNames, name);
+}
+std::optional<InGameScreens> InGameScreenFromName(std::string_view name) {
+    return ValueIn<InGameScreens>(InGameNames, name);
+}
 std::optional<RegistrationScreens> RegistrationScreenFromName(std::string_view name) {
     return ValueIn<RegistrationScreens>(RegistrationNames, name);
 }

@@ -18,8 +18,9 @@ bool IsMessage(const ScreenType& type) {
 
 std::string Described(const ScreenType& type) {
     std::string_view name = ScreenTypeName(type);
-    return name.empty() ? "of value " + std::to_string(std::visit([](auto value) { return static_cast<int>(value); }, type))
-                        : std::string(name);
+    return name.empty()
+               ? "of value " + std::to_string(std::visit([](auto value) { return static_cast<int>(value); }, type))
+               : std::string(name);
 }
 
 }  // namespace
@@ -118,13 +119,15 @@ LayerCheck ScreenManager::CloseLayerFor(const ScreenType& type, bool keepSameKin
     return occupied ? LayerCheck::Occupied : LayerCheck::Free;
 }
 
-std::string ScreenManager::CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+std::string ScreenManager::CheckOpening(platform::Node& screen, const ScreenType& type,
+                                        const ScreenParameters& otherParameters) {
     if (!IsMessage(type)) return "";
     if (!screen.GetComponent<MessagePopUp>()) return "the template carries no message pop-up";
     return MessagePopUp::CheckParameters(otherParameters);
 }
 
-void ScreenManager::FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+void ScreenManager::FillOpenedScreen(platform::Node& screen, const ScreenType& type,
+                                     const ScreenParameters& otherParameters) {
     if (!IsMessage(type)) return;
     screen.GetComponent<MessagePopUp>()->ShowFromParameters(otherParameters);
 }
@@ -166,7 +169,8 @@ void ScreenManager::OpenScreen(const ScreenType& type, ScreenParameters otherPar
     SpawnScreen(std::move(built.node), type, otherParameters);
 }
 
-void ScreenManager::SpawnScreen(std::unique_ptr<platform::Node> screen, const ScreenType& type, const ScreenParameters& otherParameters) {
+void ScreenManager::SpawnScreen(std::unique_ptr<platform::Node> screen, const ScreenType& type,
+                                const ScreenParameters& otherParameters) {
     platform::Node& placed = LayerNode(LayerOf(type))->AddChild(std::move(screen));
     placed.GetComponent<ScreenScript>()->ToggleScreen(true);
     FillOpenedScreen(placed, type, otherParameters);

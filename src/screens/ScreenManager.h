@@ -60,8 +60,10 @@ protected:
     virtual std::string TemplateOf(const ScreenType& type) const = 0;
     virtual LayerCheck CheckLayer(const ScreenType& type) = 0;
     // What the scene checks and fills in a screen beyond its identity; the base class does the message pop-up.
-    virtual std::string CheckOpening(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters);
-    virtual void FillOpenedScreen(platform::Node& screen, const ScreenType& type, const ScreenParameters& otherParameters);
+    virtual std::string CheckOpening(platform::Node& screen, const ScreenType& type,
+                                     const ScreenParameters& otherParameters);
+    virtual void FillOpenedScreen(platform::Node& screen, const ScreenType& type,
+                                  const ScreenParameters& otherParameters);
 
 private:
     struct Built {
@@ -69,7 +71,8 @@ private:
         std::string error;
     };
     Built BuildScreen(const ScreenType& type, const ScreenParameters& otherParameters);
-    void SpawnScreen(std::unique_ptr<platform::Node> screen, const ScreenType& type, const ScreenParameters& otherParameters);
+    void SpawnScreen(std::unique_ptr<platform::Node> screen, const ScreenType& type,
+                     const ScreenParameters& otherParameters);
     platform::Routine WaitAndShowScreen(ScreenType type, ScreenParameters otherParameters);
     ButtonLock& Lock();
 

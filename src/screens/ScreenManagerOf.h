@@ -15,14 +15,18 @@ class ScreenManagerOf : public ScreenManager {
 public:
     using ScreenManager::ScreenManager;
 
-    void ShowScreen(Screens screenName, ScreenParameters otherParameters = {}) { OpenScreen(screenName, std::move(otherParameters)); }
+    void ShowScreen(Screens screenName, ScreenParameters otherParameters = {}) {
+        OpenScreen(screenName, std::move(otherParameters));
+    }
     void ShowMessage(const std::string& messageToShow, ScreenCallback callBackMethod, const std::string& okButtonText) {
-        ShowScreen(Screens::Message, MessagePopUp::SingleButtonParameters(messageToShow, std::move(callBackMethod), okButtonText));
+        ShowScreen(Screens::Message,
+                   MessagePopUp::SingleButtonParameters(messageToShow, std::move(callBackMethod), okButtonText));
     }
     void ShowMessage(const std::string& messageToShow, ScreenCallback onClickOnYes, ScreenCallback onClickOnNo,
                      const std::string& yesButtonText, const std::string& noButtontext) {
-        ShowScreen(Screens::Message, MessagePopUp::DualButtonParameters(messageToShow, std::move(onClickOnYes), std::move(onClickOnNo),
-                                                                        yesButtonText, noButtontext));
+        ShowScreen(Screens::Message,
+                   MessagePopUp::DualButtonParameters(messageToShow, std::move(onClickOnYes), std::move(onClickOnNo),
+                                                      yesButtonText, noButtontext));
     }
     // The first open screen of that kind, or nullptr.
     ScreenScript* GetScreen(Screens screenName) const { return FindOpenScreen(screenName); }

@@ -32,12 +32,9 @@ void ScreenScript::ToggleScreen(bool isShow) {
 
 ScreenType ScreenScript::GetScreenType() const {
     switch (screenCategory) {
-        case ScreenCategory::MainMenu:
-            return mainMenuScreen;
-        case ScreenCategory::InGame:
-            return inGameScreens;
-        case ScreenCategory::Registraion:
-            return registrationScreens;
+        case ScreenCategory::MainMenu: return mainMenuScreen;
+        case ScreenCategory::InGame: return inGameScreens;
+        case ScreenCategory::Registraion: return registrationScreens;
     }
     platform::LogError("Scene Name not found.. ");
     return mainMenuScreen;

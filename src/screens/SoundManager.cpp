@@ -22,7 +22,8 @@ void SoundManager::Awake() {
     if (!bgMusic) platform::LogError("the music clip \"" + clipNames_.bgMusic + "\" is not among the packaged sounds");
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         sounds[i] = assets.FindSound(clipNames_.sounds[i]);
-        if (!sounds[i]) platform::LogError("the sound clip \"" + clipNames_.sounds[i] + "\" is not among the packaged sounds");
+        if (!sounds[i])
+            platform::LogError("the sound clip \"" + clipNames_.sounds[i] + "\" is not among the packaged sounds");
     }
 }
 

@@ -29,7 +29,8 @@ void TestScript::Awake() {
 platform::Routine TestScript::ScaleImages(double scale) {
     platform::Random& random = GetNode().GetEngine()->GetRandom();
     for (const platform::NodeRef& ref : childImages) {
-        if (platform::Node* image = ref.Get()) platform::ScaleTo(*image, {scale, scale}, random.Range(minSpeed, maxSpeed));
+        if (platform::Node* image = ref.Get())
+            platform::ScaleTo(*image, {scale, scale}, random.Range(minSpeed, maxSpeed));
     }
     co_await platform::Wait(StepPause);
 }

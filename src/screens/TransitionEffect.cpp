@@ -41,7 +41,8 @@ platform::Routine TransitionEffect::Flash() {
     co_await platform::Wait(WhiteSeconds);
     platform::Random& random = GetNode().GetEngine()->GetRandom();
     for (const platform::NodeRef& ref : childTransforms) {
-        if (platform::Node* image = ref.Get()) platform::FadeTo(*image, 0, random.Range(MinimumFadeSeconds, MaximumFadeSeconds));
+        if (platform::Node* image = ref.Get())
+            platform::FadeTo(*image, 0, random.Range(MinimumFadeSeconds, MaximumFadeSeconds));
     }
     co_await platform::Wait(FadeSeconds);
     isShowingAnimation = false;

@@ -9,8 +9,8 @@
 
 // The outcome of a request, on the main thread: the request, the answer's body (empty on failure), whether
 // errors are to be shown (as asked), and the error text (empty on success).
-using ResponseCallback = std::function<void(RequestType requestType, const std::string& serverResponse, bool isShowErrorMessage,
-                                            const std::string& errorMessage)>;
+using ResponseCallback = std::function<void(RequestType requestType, const std::string& serverResponse,
+                                            bool isShowErrorMessage, const std::string& errorMessage)>;
 
 // One request in flight, shared by its attempt and time-out tasks.
 struct APIRequests {

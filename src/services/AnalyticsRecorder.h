@@ -11,7 +11,8 @@
 // waits for either, and neither failing changes anything for the game.
 class AnalyticsRecorder {
 public:
-    explicit AnalyticsRecorder(const std::filesystem::path& dataFolder, platform::AnalyticsSink::TimeSource now = platform::AnalyticsSink::UtcNow);
+    explicit AnalyticsRecorder(const std::filesystem::path& dataFolder,
+                               platform::AnalyticsSink::TimeSource now = platform::AnalyticsSink::UtcNow);
 
     // The line written (empty when the file cannot be written; the record is still posted).
     std::string Record(const platform::Json& record);

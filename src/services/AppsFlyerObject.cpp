@@ -9,11 +9,12 @@
 
 AppsFlyerObject::AppsFlyerObject(std::string devKey, AnalyticsRecorder& recorder)
     : recorder_(recorder), hasDevKey_(IsWellFormedDevKey(devKey)) {
-    if (!devKey.empty() && !hasDevKey_) platform::LogWarning("the AppsFlyer developer key is not 22 letters and digits; attribution stays on this machine");
+    if (!devKey.empty() && !hasDevKey_)
+        platform::LogWarning(
+            "the AppsFlyer developer key is not 22 letters and digits; attribution stays on this machine");
     if (GlobalGameManager::instance) {
-        GlobalGameManager::instance->hooks.attributionEvent = [this](const std::string& name, const std::string& amount) {
-            SendRichEvent(name, amount);
-        };
+        GlobalGameManager::instance->hooks.attributionEvent =
+            [this](const std::string& name, const std::string& amount) { SendRichEvent(name, amount); };
     }
 }
 
@@ -22,7 +23,8 @@ AppsFlyerObject::~AppsFlyerObject() {
 }
 
 bool AppsFlyerObject::IsWellFormedDevKey(const std::string& key) {
-    return key.size() == 22 && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+    return key.size() == 22 &&
+           std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 platform::Json AppsFlyerObject::EventRecord(const std::string& eventName, const std::string& value) {

@@ -18,7 +18,8 @@ std::string WithSlash(std::string address) {
 
 }  // namespace
 
-FacebookIntegration::FacebookIntegration(platform::Engine& engine, std::unique_ptr<platform::FacebookSdk> sdk, const ServiceSettings& settings)
+FacebookIntegration::FacebookIntegration(platform::Engine& engine, std::unique_ptr<platform::FacebookSdk> sdk,
+                                         const ServiceSettings& settings)
     : engine_(engine),
       sdk_(std::move(sdk)),
       graphUrl_(WithSlash(settings.facebookGraphUrl)),
@@ -90,5 +91,6 @@ void FacebookIntegration::Logout() {
     sdk_->LogOut();
     if (!PlayerPrefsData::IsOpen()) return;
     PlayerPrefsData::Store().SetInt("isLoginWithFacebook", 0);
-    if (std::string error = PlayerPrefsData::Store().Flush(); !error.empty()) platform::LogWarning("cannot store the Facebook log-out: " + error);
+    if (std::string error = PlayerPrefsData::Store().Flush(); !error.empty())
+        platform::LogWarning("cannot store the Facebook log-out: " + error);
 }

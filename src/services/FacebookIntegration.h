@@ -21,7 +21,8 @@ class FacebookIntegration {
 public:
     static FacebookIntegration* SharedInstance;
 
-    FacebookIntegration(platform::Engine& engine, std::unique_ptr<platform::FacebookSdk> sdk, const ServiceSettings& settings);
+    FacebookIntegration(platform::Engine& engine, std::unique_ptr<platform::FacebookSdk> sdk,
+                        const ServiceSettings& settings);
     ~FacebookIntegration();
     FacebookIntegration(const FacebookIntegration&) = delete;
     FacebookIntegration& operator=(const FacebookIntegration&) = delete;

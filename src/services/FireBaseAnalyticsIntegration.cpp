@@ -5,7 +5,8 @@
 
 FireBaseAnalyticsIntegration* FireBaseAnalyticsIntegration::_instance = nullptr;
 
-FireBaseAnalyticsIntegration::FireBaseAnalyticsIntegration(platform::Scheduler& scheduler, AnalyticsRecorder& recorder) : recorder_(recorder) {
+FireBaseAnalyticsIntegration::FireBaseAnalyticsIntegration(platform::Scheduler& scheduler, AnalyticsRecorder& recorder)
+    : recorder_(recorder) {
     _instance = this;
     // The check completes later, as the real one does: what is logged meanwhile is dropped.
     scheduler.Post([this, alive = std::weak_ptr<bool>(alive_)] {
@@ -35,8 +36,8 @@ void FireBaseAnalyticsIntegration::InitializeMessaging() {
     recorder_.Record(record);
 }
 
-platform::Json FireBaseAnalyticsIntegration::EventRecord(const std::string& Event, const std::string& parameter, const Params& params,
-                                                         int Currency_Id) {
+platform::Json FireBaseAnalyticsIntegration::EventRecord(const std::string& Event, const std::string& parameter,
+                                                         const Params& params, int Currency_Id) {
     platform::Json parameters = platform::Json::object();
     parameters["Parameter"] = parameter;
     const std::string* texts[] = {&params.Param_1, &params.Param_2, &params.Param_3, &params.Param_4, &params.Param_5,
@@ -52,7 +53,8 @@ platform::Json FireBaseAnalyticsIntegration::EventRecord(const std::string& Even
     return record;
 }
 
-void FireBaseAnalyticsIntegration::LogEvent(const std::string& Event, const std::string& parameter, const Params& params, int Currency_Id) {
+void FireBaseAnalyticsIntegration::LogEvent(const std::string& Event, const std::string& parameter,
+                                            const Params& params, int Currency_Id) {
     if (!isReady) return;
     recorder_.Record(EventRecord(Event, parameter, params, Currency_Id));
 }

@@ -56,9 +56,11 @@ public:
     // The instance, or nullptr when the services have not been started (then nothing is logged).
     static FireBaseAnalyticsIntegration* SharedInstance() { return _instance; }
 
-    void LogEvent(const std::string& Event, const std::string& parameter, const Params& params = {}, int Currency_Id = 1);
+    void LogEvent(const std::string& Event, const std::string& parameter, const Params& params = {},
+                  int Currency_Id = 1);
     // The record of one event as it is written.
-    static platform::Json EventRecord(const std::string& Event, const std::string& parameter, const Params& params, int Currency_Id);
+    static platform::Json EventRecord(const std::string& Event, const std::string& parameter, const Params& params,
+                                      int Currency_Id);
 
     bool isReady = false;
     std::string topic = "TestTopic";

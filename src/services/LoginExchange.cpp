@@ -25,7 +25,8 @@ platform::Json LoginExchange::Body(const PlayerPersonalDetails& details, const s
     return Body(social ? details.socialId : details.mobileNo, details.password, details.loginType, deviceId);
 }
 
-platform::Json LoginExchange::Body(const std::string& email, const std::string& password, LoginType loginType, const std::string& deviceId) {
+platform::Json LoginExchange::Body(const std::string& email, const std::string& password, LoginType loginType,
+                                   const std::string& deviceId) {
     platform::Json body = platform::Json::object();
     body["email"] = email;
     body["password"] = password;
@@ -49,7 +50,8 @@ std::string LoginExchange::FailureText(const platform::Json& answer) {
     return platform::MemberText(answer, "response").value_or("");
 }
 
-LoginExchange::Applied LoginExchange::ApplyResult(const platform::Json& answer, PlayerPersonalDetails& details, bool withWallets) {
+LoginExchange::Applied LoginExchange::ApplyResult(const platform::Json& answer, PlayerPersonalDetails& details,
+                                                  bool withWallets) {
     const platform::Json* result = platform::FindMember(answer, "result");
     if (!result || !result->is_object()) return Applied::Nothing;
     Member userId = Read(*result, "userId");
@@ -68,9 +70,9 @@ LoginExchange::Applied LoginExchange::ApplyResult(const platform::Json& answer, 
         bool wallet;
     };
     const Rule rules[] = {
-        {"userName", &details.userName, nullptr, false},  {"mainWallet", &details.mainWallet, "000", true},
-        {"winWallet", &details.winWallet, "000", true},   {"emailId", &details.emailId, nullptr, false},
-        {"socialId", &details.socialId, nullptr, false},  {"mobile", &details.mobileNo, nullptr, false},
+        {"userName", &details.userName, nullptr, false},        {"mainWallet", &details.mainWallet, "000", true},
+        {"winWallet", &details.winWallet, "000", true},         {"emailId", &details.emailId, nullptr, false},
+        {"socialId", &details.socialId, nullptr, false},        {"mobile", &details.mobileNo, nullptr, false},
         {"referalCode", &details.referralCode, nullptr, false}, {"availableBalance", &details.coins, "0", false},
     };
     for (const Rule& rule : rules) {

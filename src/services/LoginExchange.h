@@ -19,7 +19,8 @@ public:
     // email (the social id for a Facebook or Google account, the mobile number for a custom one),
     // password, LoginType, deviceId, in that order.
     static platform::Json Body(const PlayerPersonalDetails& details, const std::string& deviceId);
-    static platform::Json Body(const std::string& email, const std::string& password, LoginType loginType, const std::string& deviceId);
+    static platform::Json Body(const std::string& email, const std::string& password, LoginType loginType,
+                               const std::string& deviceId);
 
     // `status` is JSON true (start-up, registration, wallet, withdrawal).
     static bool IsSuccess(const platform::Json& answer);

@@ -8,16 +8,29 @@
 namespace {
 
 constexpr std::array<std::string_view, 16> SettingNames = {
-    "API_TIME_OUT_SECONDS", "KYC_API_TIME_OUT_SECONDS", "NETWORK_CHECK_DELAY_SECONDS", "PICTURE_TIME_LIMIT_SECONDS",
-    "MAX_ANSWER_BYTES",     "FACEBOOK_PROVIDER",        "FACEBOOK_APP_ID",             "FACEBOOK_GRAPH_URL",
-    "FACEBOOK_SHARE_LINK",  "FACEBOOK_TEST_NAME",       "FACEBOOK_TEST_EMAIL",         "APPSFLYER_DEV_KEY",
-    "HOW_TO_VIDEO_ID",      "RATE_APP_ENABLED",         "REVIEW_URL",                  "BROWSER",
+    "API_TIME_OUT_SECONDS",
+    "KYC_API_TIME_OUT_SECONDS",
+    "NETWORK_CHECK_DELAY_SECONDS",
+    "PICTURE_TIME_LIMIT_SECONDS",
+    "MAX_ANSWER_BYTES",
+    "FACEBOOK_PROVIDER",
+    "FACEBOOK_APP_ID",
+    "FACEBOOK_GRAPH_URL",
+    "FACEBOOK_SHARE_LINK",
+    "FACEBOOK_TEST_NAME",
+    "FACEBOOK_TEST_EMAIL",
+    "APPSFLYER_DEV_KEY",
+    "HOW_TO_VIDEO_ID",
+    "RATE_APP_ENABLED",
+    "REVIEW_URL",
+    "BROWSER",
 };
 
 std::optional<double> Seconds(const std::string& text) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
+        return std::nullopt;
     return value;
 }
 
@@ -39,7 +52,8 @@ std::string ServiceSettings::Apply(std::string_view name, const std::string& val
     if (name == "MAX_ANSWER_BYTES") {
         std::size_t bytes = 0;
         auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), bytes);
-        if (error != std::errc() || end != value.data() + value.size() || bytes == 0) return "setting MAX_ANSWER_BYTES needs a positive number of bytes";
+        if (error != std::errc() || end != value.data() + value.size() || bytes == 0)
+            return "setting MAX_ANSWER_BYTES needs a positive number of bytes";
         maxAnswerBytes = bytes;
         return {};
     }
@@ -67,7 +81,8 @@ std::string ServiceSettings::Apply(std::string_view name, const std::string& val
     return {};
 }
 
-std::string ServiceSettings::Configure(const std::vector<std::string>& overrides, const EnvironmentLookup& environment) {
+std::string ServiceSettings::Configure(const std::vector<std::string>& overrides,
+                                       const EnvironmentLookup& environment) {
     for (std::string_view name : SettingNames) {
         std::optional<std::string> value = environment("QUILLA_" + std::string(name));
         if (!value || value->empty()) continue;

@@ -31,8 +31,9 @@ public:
     FacebookIntegration& Facebook() { return *facebook_; }
 
     // The provider the settings name: the back end's identity page, or the fixed test profile.
-    static std::unique_ptr<platform::FacebookSdk> MakeFacebookSdk(platform::Engine& engine, WebServices& web, const ServiceSettings& settings,
-                                                                 const std::filesystem::path& dataFolder);
+    static std::unique_ptr<platform::FacebookSdk> MakeFacebookSdk(platform::Engine& engine, WebServices& web,
+                                                                  const ServiceSettings& settings,
+                                                                  const std::filesystem::path& dataFolder);
 
 private:
     std::unique_ptr<WebServices> web_;

@@ -106,7 +106,8 @@ constexpr Range Numbers[] = {
 
 template <std::size_t N>
 bool InRanges(const Range (&ranges)[N], char32_t unit) {
-    auto after = std::upper_bound(std::begin(ranges), std::end(ranges), unit, [](char32_t value, const Range& range) { return value < range.first; });
+    auto after = std::upper_bound(std::begin(ranges), std::end(ranges), unit,
+                                  [](char32_t value, const Range& range) { return value < range.first; });
     return after != std::begin(ranges) && unit <= std::prev(after)->last;
 }
 

@@ -31,9 +31,13 @@ bool HasRun(const std::u16string& units, bool (*test)(char16_t), std::size_t len
     return false;
 }
 
-std::size_t Count(const std::u16string& units, char16_t wanted) { return static_cast<std::size_t>(std::count(units.begin(), units.end(), wanted)); }
+std::size_t Count(const std::u16string& units, char16_t wanted) {
+    return static_cast<std::size_t>(std::count(units.begin(), units.end(), wanted));
+}
 
-bool Contains(const std::u16string& units, std::u16string_view piece) { return units.find(piece) != std::u16string::npos; }
+bool Contains(const std::u16string& units, std::u16string_view piece) {
+    return units.find(piece) != std::u16string::npos;
+}
 
 int DefaultRandom(int minInclusive, int maxInclusive) {
     // Order ids must differ between runs and installs, so they do not come from the run's seeded source.
@@ -76,7 +80,8 @@ bool Utility::IsValidEmailId(std::string_view text) {
     if (domain.size() < 6 || domain.find(u'.') == std::u16string::npos) return false;
     if (!UnicodeCategories::IsLetter(units.front())) return false;
     bool allAllowed = std::all_of(units.begin(), units.end(), [](char16_t unit) {
-        return UnicodeCategories::IsLetter(unit) || UnicodeCategories::IsNumber(unit) || unit == u'.' || unit == u'@' || unit == u'_';
+        return UnicodeCategories::IsLetter(unit) || UnicodeCategories::IsNumber(unit) || unit == u'.' || unit == u'@' ||
+               unit == u'_';
     });
     if (!allAllowed) return false;
     for (std::u16string_view banned : {u"..", u".@", u"@.", u"._."}) {
@@ -94,7 +99,8 @@ bool Utility::IsValidAdharNo(std::string_view text) {
 
 bool Utility::IsValidPanNo(std::string_view text) {
     std::u16string units = Utf16Units(text);
-    return HasRun(units, IsAsciiLetter, 5) && HasRun(units, IsAsciiDigit, 4) && HasRun(units, IsAsciiLetter, 1) && units.size() == 10;
+    return HasRun(units, IsAsciiLetter, 5) && HasRun(units, IsAsciiDigit, 4) && HasRun(units, IsAsciiLetter, 1) &&
+           units.size() == 10;
 }
 
 bool Utility::IsValidAccountNo(std::string_view text) {
@@ -145,7 +151,8 @@ std::pair<float, float> Utility::GetUserLevel(const PlayerProgressData& progress
 int Utility::GetTotalWinMatches(const CounterGrid& grid) {
     int total = 0;
     for (GameMode mode : {GameMode::ONLINE, GameMode::PlAY_WITH_FRIENDS, GameMode::TOURNAMENT}) {
-        total += grid[ToNumber(mode)][ToNumber(MatchCounters::ClassicWin)] + grid[ToNumber(mode)][ToNumber(MatchCounters::QuickWin)];
+        total += grid[ToNumber(mode)][ToNumber(MatchCounters::ClassicWin)] +
+                 grid[ToNumber(mode)][ToNumber(MatchCounters::QuickWin)];
     }
     return total;
 }
@@ -153,7 +160,8 @@ int Utility::GetTotalWinMatches(const CounterGrid& grid) {
 int Utility::GetTotalLoseMatches(const CounterGrid& grid) {
     int total = 0;
     for (GameMode mode : {GameMode::ONLINE, GameMode::PlAY_WITH_FRIENDS, GameMode::TOURNAMENT}) {
-        total += grid[ToNumber(mode)][ToNumber(MatchCounters::ClassicLose)] + grid[ToNumber(mode)][ToNumber(MatchCounters::QuickLose)];
+        total += grid[ToNumber(mode)][ToNumber(MatchCounters::ClassicLose)] +
+                 grid[ToNumber(mode)][ToNumber(MatchCounters::QuickLose)];
     }
     return total;
 }
@@ -184,11 +192,13 @@ platform::PictureRef Utility::DuplicateTexture(const platform::PictureRef& sourc
 char Utility::GetCharacterAtIndex(int index) { return static_cast<char>('a' + index); }
 
 std::string Utility::GetOrderId(std::string_view prefixName, int charLimit) {
-    std::string userId = GlobalGameManager::instance ? GlobalGameManager::instance->GetPlayerPersonalDetails().userId : std::string();
+    std::string userId =
+        GlobalGameManager::instance ? GlobalGameManager::instance->GetPlayerPersonalDetails().userId : std::string();
     return GetOrderId(prefixName, charLimit, userId, DefaultRandom);
 }
 
-std::string Utility::GetOrderId(std::string_view prefixName, int charLimit, std::string_view userId, const RandomInteger& random) {
+std::string Utility::GetOrderId(std::string_view prefixName, int charLimit, std::string_view userId,
+                                const RandomInteger& random) {
     std::string id = std::string(prefixName) + std::string(userId);
     int count = charLimit - static_cast<int>(id.size());
     if (count < -1) {

@@ -50,7 +50,8 @@ public:
 
     // A random payment order id of `charLimit` characters, from the prefix and the live player's id.
     static std::string GetOrderId(std::string_view prefixName, int charLimit);
-    static std::string GetOrderId(std::string_view prefixName, int charLimit, std::string_view userId, const RandomInteger& random);
+    static std::string GetOrderId(std::string_view prefixName, int charLimit, std::string_view userId,
+                                  const RandomInteger& random);
     // 0 gives 'a', 25 gives 'z'.
     static char GetCharacterAtIndex(int index);
 

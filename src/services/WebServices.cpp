@@ -18,8 +18,8 @@ namespace {
 constexpr double AbandonedAttemptLifetime = 3;
 
 bool CarriesSession(RequestType request) {
-    return request == RequestType::Login || request == RequestType::Registration || request == RequestType::UpdateDeviceId ||
-           request == RequestType::ChangePassword;
+    return request == RequestType::Login || request == RequestType::Registration ||
+           request == RequestType::UpdateDeviceId || request == RequestType::ChangePassword;
 }
 
 bool IsLoopbackAddress(const std::string& url) {
@@ -29,7 +29,8 @@ bool IsLoopbackAddress(const std::string& url) {
 
 }  // namespace
 
-WebServices::WebServices(platform::Engine& engine, ServiceSettings settings, std::unique_ptr<platform::NetworkReachability> reachability,
+WebServices::WebServices(platform::Engine& engine, ServiceSettings settings,
+                         std::unique_ptr<platform::NetworkReachability> reachability,
                          const std::filesystem::path& dataFolder)
     : engine_(engine),
       settings_(std::move(settings)),
@@ -85,8 +86,8 @@ double WebServices::GetAPIDelayTime(RequestType requestType) const {
     return kyc ? settings_.kycApiTimeOutSeconds : settings_.apiTimeOutSeconds;
 }
 
-void WebServices::SendRequest(RequestType requestCode, const std::string& requestData, bool isShowErrorMessage, bool isRetry,
-                              ResponseCallback callbackMethod, const FormData* formData) {
+void WebServices::SendRequest(RequestType requestCode, const std::string& requestData, bool isShowErrorMessage,
+                              bool isRetry, ResponseCallback callbackMethod, const FormData* formData) {
     auto request = std::make_shared<APIRequests>();
     if (formData) {
         request->pdata = formData->Encode();
@@ -109,14 +110,17 @@ void WebServices::StartAttempt(const std::shared_ptr<APIRequests>& request) {
         request->requestMethod = owner_->StartRoutine(AttemptTask(request));
         return;
     }
-    platform::LogDebug("web request " + std::string(RequestTypeName(request->requestCode)) + ": no answer to any attempt");
-    if (request->callbackMethod) request->callbackMethod(request->requestCode, "", request->isShowErrorMessage, NotReachableText);
+    platform::LogDebug("web request " + std::string(RequestTypeName(request->requestCode)) +
+                       ": no answer to any attempt");
+    if (request->callbackMethod)
+        request->callbackMethod(request->requestCode, "", request->isShowErrorMessage, NotReachableText);
 }
 
 platform::Routine WebServices::AttemptTask(std::shared_ptr<APIRequests> request) {
     if (!IsInternetAvailable()) {
         co_await platform::Wait(settings_.networkCheckDelaySeconds);
-        if (request->isShowErrorMessage && request->callbackMethod) request->callbackMethod(request->requestCode, "", true, NoInternetText);
+        if (request->isShowErrorMessage && request->callbackMethod)
+            request->callbackMethod(request->requestCode, "", true, NoInternetText);
         co_return;
     }
     request->timerMethod = owner_->StartRoutine(TimeOutTask(request));
@@ -124,7 +128,8 @@ platform::Routine WebServices::AttemptTask(std::shared_ptr<APIRequests> request)
     owner_->StopRoutine(request->timerMethod);
     if (response.ok()) KeepSessionOf(request->requestCode, response.body);
     if (!response.ok()) {
-        platform::LogDebug("web request " + std::string(RequestTypeName(request->requestCode)) + " failed: " + response.error);
+        platform::LogDebug("web request " + std::string(RequestTypeName(request->requestCode)) +
+                           " failed: " + response.error);
     }
     if (!request->callbackMethod) co_return;
     if (!response.ok()) {
@@ -203,7 +208,8 @@ void WebServices::DownloadImage(const std::string& imageUrl, const std::string& 
     owner_->StartRoutine(DownloadTask(std::move(request), imageName, std::move(callback)));
 }
 
-platform::Routine WebServices::DownloadTask(platform::HttpRequest request, std::string imageName, PictureCallback callback) {
+platform::Routine WebServices::DownloadTask(platform::HttpRequest request, std::string imageName,
+                                            PictureCallback callback) {
     platform::PictureDownload download = co_await http_->FetchPicture(std::move(request), imageName);
     if (!download.error.empty()) platform::LogDebug("picture " + imageName + " not downloaded: " + download.error);
     if (callback) callback(download.picture, imageName);
@@ -236,5 +242,6 @@ void WebServices::ForgetSession() {
             if (!response.ok()) platform::LogDebug("the back end did not hear of the log-out: " + response.error);
         });
     }
-    if (std::string error = session_.Forget(); !error.empty()) platform::LogWarning("the web session could not be removed: " + error);
+    if (std::string error = session_.Forget(); !error.empty())
+        platform::LogWarning("the web session could not be removed: " + error);
 }

@@ -26,7 +26,8 @@ class Engine;
 // The game's one client of the web API and the payment API, serving both scenes for the whole run:
 //
 //     WebServices::instance->SendRequest(RequestType::GetRoomDetails, "{}", true, true,
-//         [screen = platform::NodeRef(GetNode())](RequestType, const std::string& answer, bool, const std::string& error) {
+//         [screen = platform::NodeRef(GetNode())](RequestType, const std::string& answer, bool, const std::string&
+//         error) {
 //             if (!screen) return;  // the screen closed meanwhile
 //             ...
 //         });
@@ -49,8 +50,8 @@ public:
     using PictureCallback = std::function<void(platform::PictureRef picture, const std::string& imageName)>;
 
     // Registers as `instance` and installs the progress upload into the game manager's hooks.
-    WebServices(platform::Engine& engine, ServiceSettings settings, std::unique_ptr<platform::NetworkReachability> reachability,
-                const std::filesystem::path& dataFolder);
+    WebServices(platform::Engine& engine, ServiceSettings settings,
+                std::unique_ptr<platform::NetworkReachability> reachability, const std::filesystem::path& dataFolder);
     ~WebServices();
     WebServices(const WebServices&) = delete;
     WebServices& operator=(const WebServices&) = delete;

@@ -4,9 +4,9 @@
 #include "core/GlobalGameManager.h"
 #include "core/PlayerPrefsData.h"
 #include "platform/Awaiters.h"
+#include "platform/Backend.h"
 #include "platform/Button.h"
 #include "platform/DesktopShare.h"
-#include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/ImageScaling.h"
 #include "platform/Log.h"
@@ -64,7 +64,8 @@ void NativeFunctionalityIntegration::OnDestroy() {
 void NativeFunctionalityIntegration::AskStoragePermissionOnce() {
     if (!PlayerPrefsData::IsOpen() || PlayerPrefsData::Store().HasKey(WritePermissionKey)) return;
     PlayerPrefsData::Store().SetInt(WritePermissionKey, 2);
-    if (std::string error = PlayerPrefsData::Store().Flush(); !error.empty()) platform::LogWarning("cannot store the storage permission: " + error);
+    if (std::string error = PlayerPrefsData::Store().Flush(); !error.empty())
+        platform::LogWarning("cannot store the storage permission: " + error);
     // The desktop grants the data folder without asking; there is no question to put to the player.
     platform::LogDebug("storage permission: the desktop needs none");
 }
@@ -82,7 +83,9 @@ void NativeFunctionalityIntegration::ShareReferalCode(const std::string& code) {
     Share(ShareTexts::Referral(GameConstant::GAME_PORTAL_URL, code));
 }
 
-void NativeFunctionalityIntegration::ShareRoomCode(const std::string&) { Share(ShareTexts::RoomInvitation(GameConstant::GAME_PORTAL_URL)); }
+void NativeFunctionalityIntegration::ShareRoomCode(const std::string&) {
+    Share(ShareTexts::RoomInvitation(GameConstant::GAME_PORTAL_URL));
+}
 
 void NativeFunctionalityIntegration::ShareGameLink() { Share(ShareTexts::GameLink(GameConstant::GAME_PORTAL_URL)); }
 
@@ -132,7 +135,8 @@ platform::Routine NativeFunctionalityIntegration::ShowWebView(platform::NodeRef 
     if (platform::Node* address = view->Find("Frame/Address")) {
         if (auto* text = address->GetComponent<platform::Text>()) text->SetText(urlToLoad);
     }
-    WebViewFrame frame = WebViewFrame::ForScreen(static_cast<int>(platform::Stage::DesignWidth), static_cast<int>(platform::Stage::DesignHeight));
+    WebViewFrame frame = WebViewFrame::ForScreen(static_cast<int>(platform::Stage::DesignWidth),
+                                                 static_cast<int>(platform::Stage::DesignHeight));
     if (platform::Node* area = view->Find("Frame")) {
         area->Rect().anchor = {0, 1};
         area->Rect().pivot = {0, 1};
@@ -157,7 +161,9 @@ void NativeFunctionalityIntegration::OpenInBrowser(const std::string& address) {
 
 platform::DecodedImage NativeFunctionalityIntegration::ScalePickedImage(const platform::DecodedImage& image) {
     // Single precision, as the picker always scaled, so sizes round the same way.
-    float factor = image.width >= PickedPictureMaxWidth ? static_cast<float>(image.width) / static_cast<float>(PickedPictureMaxWidth) : 1.0f;
+    float factor = image.width >= PickedPictureMaxWidth
+                       ? static_cast<float>(image.width) / static_cast<float>(PickedPictureMaxWidth)
+                       : 1.0f;
     int width = static_cast<int>(static_cast<float>(image.width) / factor);
     int height = static_cast<int>(static_cast<float>(image.height) / factor);
     if (width == image.width && height == image.height) return image;
@@ -176,7 +182,8 @@ void NativeFunctionalityIntegration::LoadImageFromGallary(PictureAction callBack
             auto* native = node ? node->GetComponent<NativeFunctionalityIntegration>() : nullptr;
             if (!native || !native->imagePickCallBackMethod) return;
             platform::DecodedImage scaled = ScalePickedImage(image);
-            native->imagePickCallBackMethod(platform::MakePicture("GalleryPhoto", scaled.width, scaled.height, std::move(scaled.rgba)));
+            native->imagePickCallBackMethod(
+                platform::MakePicture("GalleryPhoto", scaled.width, scaled.height, std::move(scaled.rgba)));
         },
         nullptr);
 }
@@ -200,6 +207,7 @@ void NativeFunctionalityIntegration::giveRatings() {
     std::string review = settings.ReviewAddress();
     platform::ReviewPrompt::Show(*engine, message, [self, review] {
         platform::Node* node = self.Get();
-        if (auto* native = node ? node->GetComponent<NativeFunctionalityIntegration>() : nullptr) native->OpenInBrowser(review);
+        if (auto* native = node ? node->GetComponent<NativeFunctionalityIntegration>() : nullptr)
+            native->OpenInBrowser(review);
     });
 }

@@ -5,9 +5,9 @@
 namespace {
 
 TEST(AppOptionsTest, ReadsEveryFlagInBothSpellings) {
-    AppOptionsResult parsed = ParseAppOptions({"--headless", "--automation", "--seed", "42", "--data-dir=/tmp/q",
-                                               "--window", "720x1280", "--verbose", "--set", "BASE_URL=http://127.0.0.1:1/api",
-                                               "--set=SOCKET_BASE_URL=http://127.0.0.1:2/"});
+    AppOptionsResult parsed = ParseAppOptions(
+        {"--headless", "--automation", "--seed", "42", "--data-dir=/tmp/q", "--window", "720x1280", "--verbose",
+         "--set", "BASE_URL=http://127.0.0.1:1/api", "--set=SOCKET_BASE_URL=http://127.0.0.1:2/"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(parsed.options.headless);
     EXPECT_TRUE(parsed.options.automation);
@@ -16,7 +16,8 @@ TEST(AppOptionsTest, ReadsEveryFlagInBothSpellings) {
     EXPECT_EQ(parsed.options.dataDir, "/tmp/q");
     EXPECT_EQ(parsed.options.windowWidth, 720);
     EXPECT_EQ(parsed.options.windowHeight, 1280);
-    EXPECT_EQ(parsed.options.settings, (std::vector<std::string>{"BASE_URL=http://127.0.0.1:1/api", "SOCKET_BASE_URL=http://127.0.0.1:2/"}));
+    EXPECT_EQ(parsed.options.settings,
+              (std::vector<std::string>{"BASE_URL=http://127.0.0.1:1/api", "SOCKET_BASE_URL=http://127.0.0.1:2/"}));
 }
 
 TEST(AppOptionsTest, RefusesBadCommandLinesWithAClearReason) {
@@ -44,8 +45,8 @@ TEST(AppOptionsTest, RefusesBadCommandLinesWithAClearReason) {
 
 TEST(AppOptionsTest, TheHelpNamesEveryFlag) {
     std::string usage = AppUsage();
-    for (const char* flag : {"--help", "--headless", "--automation", "--verbose", "--seed N", "--data-dir PATH", "--window WxH",
-                             "--duration SECONDS", "--screenshot FILE", "--set NAME=VALUE"}) {
+    for (const char* flag : {"--help", "--headless", "--automation", "--verbose", "--seed N", "--data-dir PATH",
+                             "--window WxH", "--duration SECONDS", "--screenshot FILE", "--set NAME=VALUE"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -98,7 +98,8 @@ TEST(ProgramTest, AnUnknownFlagExitsWithTwo) {
 namespace {
 
 TEST(ProgramTest, EachSettingGoesToTheSettingsThatKnowItAndAnUnknownOneStopsTheStart) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla-settings-" + std::to_string(getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quilla-settings-" + std::to_string(getpid()));
     struct Case {
         const char* setting;
         int status;
@@ -109,10 +110,11 @@ TEST(ProgramTest, EachSettingGoesToTheSettingsThatKnowItAndAnUnknownOneStopsTheS
         {"NO_SUCH_SETTING=1", 1},
     };
     for (const Case& c : cases) {
-        ChildProcess game({{QUILLA_LUDO_PROGRAM, "--headless", "--duration", "0", "--data-dir", folder.string(), "--set", c.setting},
-                           {},
-                           {},
-                           true});
+        ChildProcess game(
+            {{QUILLA_LUDO_PROGRAM, "--headless", "--duration", "0", "--data-dir", folder.string(), "--set", c.setting},
+             {},
+             {},
+             true});
         EXPECT_EQ(game.Wait(), c.status) << c.setting;
     }
     std::filesystem::remove_all(folder);

@@ -10,7 +10,8 @@ namespace {
 TEST(TemplatesTest, EveryShippedTemplateLoads) {
     std::string error;
     platform::Assets assets = platform::Assets::Load(
-        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"}, &error);
+        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"},
+        &error);
     ASSERT_EQ(error, "");
     platform::VirtualClock clock;
     platform::Scheduler scheduler(clock);

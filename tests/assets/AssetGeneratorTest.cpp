@@ -3,8 +3,8 @@
 #include "tools/assetgen/Palette.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stb_image.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -45,19 +45,42 @@ nlohmann::json* AssetGeneratorTest::manifest_ = nullptr;
 bool AssetGeneratorTest::succeeded_ = false;
 
 std::vector<std::string> RequiredPictures() {
-    std::vector<std::string> names{"Tokens/ActiveTokenEffect", "Dices/Glow", "Panels/TurnGlow", "Panels/TimerBar", "Panels/Arrow",
-                                   "Life/Full", "Life/Empty", "user_icon/user", "Icons/chat", "Icons/gift", "UI/Panel", "UI/PanelDark",
-                                   "UI/Card", "UI/Input", "UI/ToggleOn", "UI/ToggleOff", "UI/BarFrame", "UI/BarFill", "UI/Background",
-                                   "UI/Logo", "UI/PhotoFrame", "UI/White"};
+    std::vector<std::string> names{"Tokens/ActiveTokenEffect",
+                                   "Dices/Glow",
+                                   "Panels/TurnGlow",
+                                   "Panels/TimerBar",
+                                   "Panels/Arrow",
+                                   "Life/Full",
+                                   "Life/Empty",
+                                   "user_icon/user",
+                                   "Icons/chat",
+                                   "Icons/gift",
+                                   "UI/Panel",
+                                   "UI/PanelDark",
+                                   "UI/Card",
+                                   "UI/Input",
+                                   "UI/ToggleOn",
+                                   "UI/ToggleOff",
+                                   "UI/BarFrame",
+                                   "UI/BarFill",
+                                   "UI/Background",
+                                   "UI/Logo",
+                                   "UI/PhotoFrame",
+                                   "UI/White"};
     for (const char* color : {"BLUE", "YELLOW", "GREEN", "RED"}) {
-        for (const char* folder : {"Boards/", "Tokens/", "Left/", "Panels/"}) names.push_back(std::string(folder) + color);
-        for (int pips = 1; pips <= 6; ++pips) names.push_back(std::string("Dices/") + color + "Dice/" + std::to_string(pips));
-        for (int frame = 0; frame < 8; ++frame) names.push_back(std::string("Dices/") + color + "DiceAnimation/0" + std::to_string(frame));
+        for (const char* folder : {"Boards/", "Tokens/", "Left/", "Panels/"})
+            names.push_back(std::string(folder) + color);
+        for (int pips = 1; pips <= 6; ++pips)
+            names.push_back(std::string("Dices/") + color + "Dice/" + std::to_string(pips));
+        for (int frame = 0; frame < 8; ++frame)
+            names.push_back(std::string("Dices/") + color + "DiceAnimation/0" + std::to_string(frame));
     }
     for (int avatar = 1; avatar <= 8; ++avatar) names.push_back("user_icon/avatar" + std::to_string(avatar));
-    for (const char* gift : {"rose", "cake", "trophy", "heart", "crown", "star"}) names.push_back(std::string("Gift/") + gift);
-    for (const char* icon : {"coin", "wallet", "settings", "back", "close", "profile", "support", "share", "trophy", "history", "leaderboard",
-                             "music", "sound", "info", "play", "friends", "kyc", "bank", "lock", "star"}) {
+    for (const char* gift : {"rose", "cake", "trophy", "heart", "crown", "star"})
+        names.push_back(std::string("Gift/") + gift);
+    for (const char* icon :
+         {"coin",        "wallet", "settings", "back", "close", "profile", "support", "share", "trophy", "history",
+          "leaderboard", "music",  "sound",    "info", "play",  "friends", "kyc",     "bank",  "lock",   "star"}) {
         names.push_back(std::string("Icons/") + icon);
     }
     for (const char* button : {"Green", "Blue", "Red", "Orange", "Grey"}) {
@@ -86,8 +109,8 @@ TEST_F(AssetGeneratorTest, EveryPictureTheGameNamesIsWrittenAndListedWithItsSize
 
 TEST_F(AssetGeneratorTest, StretchedPicturesDeclareASliceBorderThatLeavesAMiddle) {
     ASSERT_TRUE(succeeded_);
-    for (const char* name : {"UI/ButtonGreen", "UI/ButtonGreenPressed", "UI/Panel", "UI/PanelDark", "UI/Card", "UI/Input", "UI/BarFrame",
-                             "UI/BarFill", "Panels/BLUE", "Panels/TurnGlow"}) {
+    for (const char* name : {"UI/ButtonGreen", "UI/ButtonGreenPressed", "UI/Panel", "UI/PanelDark", "UI/Card",
+                             "UI/Input", "UI/BarFrame", "UI/BarFill", "Panels/BLUE", "Panels/TurnGlow"}) {
         const nlohmann::json& entry = (*manifest_)["pictures"][name];
         ASSERT_TRUE(entry.contains("slice")) << name;
         const nlohmann::json& slice = entry["slice"];
@@ -98,8 +121,8 @@ TEST_F(AssetGeneratorTest, StretchedPicturesDeclareASliceBorderThatLeavesAMiddle
 
 TEST_F(AssetGeneratorTest, EverySoundIsWrittenAndListedWithItsLength) {
     ASSERT_TRUE(succeeded_);
-    for (const char* name : {"Click", "TokenMove", "TokenSafeArea", "TokenPass", "TokenKill", "Dice", "Win", "Lose", "TurnAlert",
-                             "CountdownTick", "Music"}) {
+    for (const char* name : {"Click", "TokenMove", "TokenSafeArea", "TokenPass", "TokenKill", "Dice", "Win", "Lose",
+                             "TurnAlert", "CountdownTick", "Music"}) {
         ASSERT_TRUE((*manifest_)["sounds"].contains(name)) << name;
         std::filesystem::path file = *folder_ / "sounds" / (std::string(name) + ".wav");
         ASSERT_TRUE(std::filesystem::exists(file)) << name;
@@ -114,13 +137,15 @@ TEST_F(AssetGeneratorTest, EachBoardHasItsColourAtSeatZeroAndTheOthersInColourOr
     for (BoardColor board : Palette::kBoardColors) {
         std::filesystem::path file = *folder_ / "pictures" / "Boards" / (Palette::Name(board) + ".png");
         int width = 0, height = 0, channels = 0;
-        std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load(file.string().c_str(), &width, &height, &channels, 4), stbi_image_free);
+        std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+            stbi_load(file.string().c_str(), &width, &height, &channels, 4), stbi_image_free);
         ASSERT_NE(pixels, nullptr);
         float cell = static_cast<float>(width) / BoardGeometry::kCells;
         for (int seat = 0; seat < BoardGeometry::kSeats; ++seat) {
             // Sample the yard's coloured margin, half a cell in from its corner, and find the nearest seat colour.
             Cell corner = BoardGeometry::YardTopLeft(seat);
-            int x = static_cast<int>((static_cast<float>(corner.x) + 0.5f) * cell), y = static_cast<int>((static_cast<float>(corner.y) + 0.5f) * cell);
+            int x = static_cast<int>((static_cast<float>(corner.x) + 0.5f) * cell),
+                y = static_cast<int>((static_cast<float>(corner.y) + 0.5f) * cell);
             const stbi_uc* p = pixels.get() + (y * width + x) * 4;
             BoardColor nearest = BoardColor::BLUE;
             float best = 1e9f;

@@ -15,15 +15,16 @@ namespace {
 // The track written out square by square in the direction of play, independently of the rotation
 // the generator builds it with.
 const std::vector<Cell> kExpectedTrack{
-    {6, 13}, {6, 12}, {6, 11}, {6, 10}, {6, 9}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}, {0, 7}, {0, 6},
-    {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 5}, {6, 4}, {6, 3}, {6, 2}, {6, 1}, {6, 0}, {7, 0}, {8, 0},
-    {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {9, 6}, {10, 6}, {11, 6}, {12, 6}, {13, 6}, {14, 6}, {14, 7}, {14, 8},
+    {6, 13}, {6, 12}, {6, 11}, {6, 10}, {6, 9}, {5, 8}, {4, 8},  {3, 8},  {2, 8},  {1, 8},  {0, 8},  {0, 7},  {0, 6},
+    {1, 6},  {2, 6},  {3, 6},  {4, 6},  {5, 6}, {6, 5}, {6, 4},  {6, 3},  {6, 2},  {6, 1},  {6, 0},  {7, 0},  {8, 0},
+    {8, 1},  {8, 2},  {8, 3},  {8, 4},  {8, 5}, {9, 6}, {10, 6}, {11, 6}, {12, 6}, {13, 6}, {14, 6}, {14, 7}, {14, 8},
     {13, 8}, {12, 8}, {11, 8}, {10, 8}, {9, 8}, {8, 9}, {8, 10}, {8, 11}, {8, 12}, {8, 13}, {8, 14}, {7, 14}, {6, 14},
 };
 
 bool IsInsideTriangle(Vec2 point, const std::array<Vec2, 3>& corners) {
     auto side = [](Vec2 a, Vec2 b, Vec2 p) { return (b - a).Cross(p - a); };
-    float d1 = side(corners[0], corners[1], point), d2 = side(corners[1], corners[2], point), d3 = side(corners[2], corners[0], point);
+    float d1 = side(corners[0], corners[1], point), d2 = side(corners[1], corners[2], point),
+          d3 = side(corners[2], corners[0], point);
     return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
 }
 
@@ -67,7 +68,8 @@ TEST_P(SeatGeometryTest, StartSquareLaneAndYardSitWhereTheSeatIs) {
 
     Cell entry = BoardGeometry::Track()[static_cast<std::size_t>(seat.laneEntryIndex)];
     Cell first = seat.lane[0];
-    EXPECT_EQ(std::abs(entry.x - first.x) + std::abs(entry.y - first.y), 1) << "the lane starts beside its entry square";
+    EXPECT_EQ(std::abs(entry.x - first.x) + std::abs(entry.y - first.y), 1)
+        << "the lane starts beside its entry square";
     for (std::size_t i = 1; i < seat.lane.size(); ++i) {
         EXPECT_EQ(std::abs(seat.lane[i].x - seat.lane[i - 1].x) + std::abs(seat.lane[i].y - seat.lane[i - 1].y), 1);
     }
@@ -117,8 +119,8 @@ TEST(BoardGeometryTest, DesignPositionsAreCellCentresFromTheBoardCentreWithYUp) 
         Vec2 design;
     };
     const float cell = 1000.0f / 15.0f;
-    for (const Case& c : {Case{{7.5f, 7.5f}, {0, 0}}, Case{{6.5f, 13.5f}, {-cell, -6 * cell}}, Case{{0.0f, 0.0f}, {-500, 500}},
-                          Case{{15.0f, 15.0f}, {500, -500}}}) {
+    for (const Case& c : {Case{{7.5f, 7.5f}, {0, 0}}, Case{{6.5f, 13.5f}, {-cell, -6 * cell}},
+                          Case{{0.0f, 0.0f}, {-500, 500}}, Case{{15.0f, 15.0f}, {500, -500}}}) {
         Vec2 design = BoardGeometry::ToDesign(c.boardPoint);
         EXPECT_NEAR(design.x, c.design.x, 1e-3f);
         EXPECT_NEAR(design.y, c.design.y, 1e-3f);

@@ -36,7 +36,8 @@ TEST(WayPointTemplateTest, RootIsTheBoardSizedWayPointsNodeWithItsThreeGroups) {
     Json root = WayPointTemplate::Build();
     EXPECT_EQ(root.at("name"), "WayPoints");
     EXPECT_EQ(root.at("size"), Json::array({1000.0, 1000.0}));
-    for (const char* group : {"mainWayPoints", "childWayPoint", "Yards"}) EXPECT_NE(ChildNamed(root, group), nullptr) << group;
+    for (const char* group : {"mainWayPoints", "childWayPoint", "Yards"})
+        EXPECT_NE(ChildNamed(root, group), nullptr) << group;
 }
 
 TEST(WayPointTemplateTest, MainWayPointsStandOnTheTrackInOrderNamedByTheirRowLayer) {
@@ -63,7 +64,8 @@ TEST(WayPointTemplateTest, EachSeatHasItsFiveLaneSquaresThenItsHomePoint) {
         for (int i = 0; i < 5; ++i) {
             Cell cell = BoardGeometry::Lane(seat)[static_cast<std::size_t>(i)];
             const Json& point = lane["children"][static_cast<std::size_t>(i)];
-            ExpectPointAt(point, BoardGeometry::CentreOf(cell), "seat " + std::to_string(seat) + " lane " + std::to_string(i));
+            ExpectPointAt(point, BoardGeometry::CentreOf(cell),
+                          "seat " + std::to_string(seat) + " lane " + std::to_string(i));
             EXPECT_EQ(NameAsLayer(point), 100 + cell.y);
         }
         Vec2 home = BoardGeometry::HomePoint(seat);
@@ -88,7 +90,8 @@ TEST(WayPointTemplateTest, YardSpotsAreNamedByTokenAndSitOnTheYardCircles) {
 }
 
 TEST(WayPointTemplateTest, WrittenFileReadsBackAsTheSameTemplate) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla_waypoints-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quilla_waypoints-" + std::to_string(::getpid()));
     std::filesystem::path path = folder / "templates" / "MatchWayPoints.json";
     ASSERT_TRUE(WayPointTemplate::Write(path));
     std::ifstream file(path);

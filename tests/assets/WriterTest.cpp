@@ -21,14 +21,16 @@ namespace {
 
 std::filesystem::path TestFolder() {
     // One folder per test process: CTest runs the cases side by side.
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quilla_assets_tests-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quilla_assets_tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
 
 std::uint32_t ReadLittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
     std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value |= static_cast<std::uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
+    for (int i = 0; i < count; ++i)
+        value |= static_cast<std::uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
     return value;
 }
 
@@ -40,7 +42,8 @@ TEST(PngWriterTest, WrittenPictureReadsBackWithItsSizeColoursAndTransparency) {
     ASSERT_TRUE(PngWriter::Write(path, canvas));
 
     int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load(path.string().c_str(), &width, &height, &channels, 4), stbi_image_free);
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+        stbi_load(path.string().c_str(), &width, &height, &channels, 4), stbi_image_free);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 20);
@@ -49,7 +52,8 @@ TEST(PngWriterTest, WrittenPictureReadsBackWithItsSizeColoursAndTransparency) {
         int x, y;
         int r, g, b, a;
     };
-    for (const Expected& e : {Expected{5, 5, 0xE5, 0x39, 0x35, 255}, Expected{30, 5, 0x2F, 0x7D, 0xE1, 128}, Expected{30, 15, 0, 0, 0, 0}}) {
+    for (const Expected& e : {Expected{5, 5, 0xE5, 0x39, 0x35, 255}, Expected{30, 5, 0x2F, 0x7D, 0xE1, 128},
+                              Expected{30, 15, 0, 0, 0, 0}}) {
         const stbi_uc* p = pixel(e.x, e.y);
         EXPECT_EQ(p[3], e.a) << e.x << "," << e.y;
         if (e.a == 0) continue;

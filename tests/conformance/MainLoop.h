@@ -13,7 +13,8 @@ struct MainLoop {
     platform::Scheduler scheduler{clock};
 
     // Runs frames until the condition holds; false when the time-out passed first.
-    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool RunUntil(const std::function<bool()>& condition,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         return testsupport::RunFramesUntil(scheduler, condition, timeout);
     }
     // Runs frames for the given time.

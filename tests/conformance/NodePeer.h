@@ -27,7 +27,8 @@ public:
     void Send(const platform::Json& command);
     std::optional<platform::Json> NextReport(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Reads reports until one has the member `key`; the others are skipped.
-    std::optional<platform::Json> WaitForReport(const std::string& key, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<platform::Json> WaitForReport(const std::string& key,
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void Kill();
 
 private:

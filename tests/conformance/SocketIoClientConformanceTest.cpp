@@ -21,8 +21,10 @@ protected:
     MainLoop loop;
     std::vector<std::string> heard;
 
-    std::unique_ptr<SocketIoClient> MakeClient(const std::string& address, std::optional<Json> auth = Json{{"token", "abc"}}) {
-        auto client = std::make_unique<SocketIoClient>(loop.scheduler, platform::SocketIoOptions{address, std::move(auth), 4.0});
+    std::unique_ptr<SocketIoClient> MakeClient(const std::string& address,
+                                               std::optional<Json> auth = Json{{"token", "abc"}}) {
+        auto client =
+            std::make_unique<SocketIoClient>(loop.scheduler, platform::SocketIoOptions{address, std::move(auth), 4.0});
         client->OnConnect([this] { heard.push_back("connect"); });
         client->OnDisconnect([this](const std::string& reason) { heard.push_back("disconnect " + reason); });
         client->OnError([this](const std::string& reason) { heard.push_back("error " + reason); });
@@ -56,9 +58,11 @@ TEST_F(ClientConformanceTest, ConnectsWithTheTokenAndEmitsOneArgumentPerEvent) {
         ASSERT_TRUE(event);
         events.push_back(*event);
     }
-    EXPECT_EQ(events[0], (Json{{"event", "joinRoom"}, {"args", Json::array({Json{{"userId", "7"}, {"roomId", nullptr}}})}}));
+    EXPECT_EQ(events[0],
+              (Json{{"event", "joinRoom"}, {"args", Json::array({Json{{"userId", "7"}, {"roomId", nullptr}}})}}));
     EXPECT_EQ(events[1], (Json{{"event", "leftFromTable"}, {"args", Json::array({""})}}));
-    EXPECT_EQ(events[2], (Json{{"event", "diceRoll"}, {"args", Json::array({Json{{"diceNumber", 6}, {"name", "R\xc3\xa4j"}}})}}));
+    EXPECT_EQ(events[2],
+              (Json{{"event", "diceRoll"}, {"args", Json::array({Json{{"diceNumber", 6}, {"name", "R\xc3\xa4j"}}})}}));
 }
 
 TEST_F(ClientConformanceTest, DeliversEveryNamedEventToItsOwnHandlerInTheServersOrder) {

@@ -96,7 +96,8 @@ private:
         cycle.framesBeforeActing = static_cast<int>(random_() % 6);
         cycle.closed = false;
         cycle.deadline = std::chrono::steady_clock::now() + 10s;
-        cycle.client = std::make_unique<SocketIoClient>(loop.scheduler, platform::SocketIoOptions{address_, Json{{"token", "t"}}, 4.0});
+        cycle.client = std::make_unique<SocketIoClient>(loop.scheduler,
+                                                        platform::SocketIoOptions{address_, Json{{"token", "t"}}, 4.0});
         Cycle* self = &cycle;
         cycle.client->OnConnect([this, self] { OnConnect(*self); });
         cycle.client->On("echo", [this, self](const std::string&) {
@@ -117,12 +118,8 @@ private:
     void OnConnect(Cycle& cycle) {
         ++connects;
         switch (cycle.ending) {
-            case Ending::DestroyInsideConnectHandler:
-                cycle.client.reset();
-                return;
-            case Ending::DestroyInsideEventHandler:
-                cycle.client->Emit("echo", Json{{"n", 1}});
-                return;
+            case Ending::DestroyInsideConnectHandler: cycle.client.reset(); return;
+            case Ending::DestroyInsideEventHandler: cycle.client->Emit("echo", Json{{"n", 1}}); return;
             case Ending::DestroyInsideDisconnectHandlerOfClose:
                 cycle.client->Emit("echo", Json("bye"));
                 cycle.client->Close();  // its disconnect handler destroys the client inside Close
@@ -132,8 +129,7 @@ private:
                 cycle.closed = true;
                 cycle.framesBeforeActing = static_cast<int>(random_() % 6);
                 return;
-            default:
-                return;
+            default: return;
         }
     }
 
@@ -142,9 +138,7 @@ private:
     void Step(Cycle& cycle) {
         if (cycle.framesBeforeActing-- > 0) return;
         switch (cycle.ending) {
-            case Ending::DestroyWhileConnecting:
-                cycle.client.reset();
-                return;
+            case Ending::DestroyWhileConnecting: cycle.client.reset(); return;
             case Ending::CloseWhileConnecting:
                 cycle.client->Close();
                 cycle.client.reset();
@@ -156,8 +150,7 @@ private:
             case Ending::CloseThenDestroyLater:
                 if (cycle.closed) cycle.client.reset();
                 return;
-            default:
-                return;
+            default: return;
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PlayerPrefsData.h"
 #include "TemporaryFolder.h"
+#include "core/PlayerPrefsData.h"
 
 #include <gtest/gtest.h>
 

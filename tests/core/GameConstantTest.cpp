@@ -41,9 +41,10 @@ TEST_F(GameConstantTest, EveryRequestResolvesToItsApiAndPath) {
 }
 
 TEST_F(GameConstantTest, FlagsBeatTheEnvironmentAndDerivedAddressesFollowTheirBase) {
-    std::string error = GameConstant::Configure({"GAME_PORTAL_URL=http://127.0.0.1:4000", "BASE_URL=http://127.0.0.1:4001/api"},
-                                                Environment({{"QUILLA_BASE_URL", "http://127.0.0.1:9999/api"},
-                                                             {"QUILLA_SOCKET_BASE_URL", "http://127.0.0.1:4002/socket.io/"}}));
+    std::string error =
+        GameConstant::Configure({"GAME_PORTAL_URL=http://127.0.0.1:4000", "BASE_URL=http://127.0.0.1:4001/api"},
+                                Environment({{"QUILLA_BASE_URL", "http://127.0.0.1:9999/api"},
+                                             {"QUILLA_SOCKET_BASE_URL", "http://127.0.0.1:4002/socket.io/"}}));
     ASSERT_EQ(error, "");
     EXPECT_EQ(GameConstant::BASE_URL, "http://127.0.0.1:4001/api");
     EXPECT_EQ(GameConstant::SOCKET_BASE_URL, "http://127.0.0.1:4002/socket.io/");
@@ -53,7 +54,8 @@ TEST_F(GameConstantTest, FlagsBeatTheEnvironmentAndDerivedAddressesFollowTheirBa
 }
 
 TEST_F(GameConstantTest, RefusesUnknownSettingsAndEmptyValues) {
-    EXPECT_NE(GameConstant::Configure({"BASE_URI=x"}, Environment({})).find("unknown setting \"BASE_URI\""), std::string::npos);
+    EXPECT_NE(GameConstant::Configure({"BASE_URI=x"}, Environment({})).find("unknown setting \"BASE_URI\""),
+              std::string::npos);
     EXPECT_NE(GameConstant::Configure({"BASE_URL="}, Environment({})).find("needs a value"), std::string::npos);
     EXPECT_NE(GameConstant::Configure({"BASE_URL"}, Environment({})).find("needs a value"), std::string::npos);
 }

@@ -20,7 +20,8 @@ TEST_F(GlobalGameManagerTest, AFreshDeviceStartsAsAGuestWithDefaultsAndWritesNot
     EXPECT_TRUE(manager.GetSettingsData().isMusicOn);
     EXPECT_EQ(manager.GetMatchDetails().numberOfPlayers, 2);
     EXPECT_TRUE(manager.IsGameJustOpened());
-    for (PrefsKey key : {PrefsKey::PlayerPersonalDetails, PrefsKey::PlayerProgressData, PrefsKey::SettingsData, PrefsKey::MatchDetails}) {
+    for (PrefsKey key : {PrefsKey::PlayerPersonalDetails, PrefsKey::PlayerProgressData, PrefsKey::SettingsData,
+                         PrefsKey::MatchDetails}) {
         EXPECT_FALSE(PlayerPrefsData::HasKey(key)) << PrefsKeyName(key);
     }
 }
@@ -35,7 +36,8 @@ TEST_F(GlobalGameManagerTest, AnUnreadableRecordFallsBackAloneAndIsKeptAside) {
     GlobalGameManager manager(test.engine);
     EXPECT_EQ(manager.GetPlayerPersonalDetails().userName, "Guest");
     EXPECT_FALSE(manager.GetSettingsData().isMusicOn);
-    EXPECT_EQ(PlayerPrefsData::Store().GetString("PlayerPersonalDetails.unreadable"), R"({"userId":"5","userName":"Old"})");
+    EXPECT_EQ(PlayerPrefsData::Store().GetString("PlayerPersonalDetails.unreadable"),
+              R"({"userId":"5","userName":"Old"})");
     auto stored = PlayerPrefsData::GetPlayerPersonalDetails();
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.record->userName, "Guest");
@@ -96,7 +98,8 @@ TEST_F(GlobalGameManagerTest, ProgressIsStoredAtOnceAndUploadedWhenAsked) {
     platform::Json body = platform::ParseJson(uploads[0]).value;
     EXPECT_EQ(body["userId"], "4");
     EXPECT_EQ(body["playerProgress"], Stored(PrefsKey::PlayerProgressData));
-    EXPECT_EQ(PlayerPrefsData::GetPlayerProgressData("").record->Counter(GameMode::OFFLINE, MatchCounters::ClassicWin), 1);
+    EXPECT_EQ(PlayerPrefsData::GetPlayerProgressData("").record->Counter(GameMode::OFFLINE, MatchCounters::ClassicWin),
+              1);
 }
 
 TEST_F(GlobalGameManagerTest, LoadingASceneKeepsTheOldOneForASecond) {

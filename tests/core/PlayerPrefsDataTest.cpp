@@ -69,10 +69,11 @@ TEST_F(PlayerPrefsDataTest, ThePasswordLivesOnlyInTheProtectedEntry) {
 }
 
 TEST_F(PlayerPrefsDataTest, AnOldRecordsPasswordMovesToTheProtectedEntry) {
-    Store(PrefsKey::PlayerPersonalDetails,
-          R"({"userId":"8","userName":"Ravi","emailId":"","mobileNo":"9000000001","password":"oldpass","referralCode":"",)"
-          R"("socialId":"","coins":"000","bonus":"000","winWallet":"000","mainWallet":"000","loginType":0,)"
-          R"("isKycApproved":false,"isMobileVerified":true})");
+    Store(
+        PrefsKey::PlayerPersonalDetails,
+        R"({"userId":"8","userName":"Ravi","emailId":"","mobileNo":"9000000001","password":"oldpass","referralCode":"",)"
+        R"("socialId":"","coins":"000","bonus":"000","winWallet":"000","mainWallet":"000","loginType":0,)"
+        R"("isKycApproved":false,"isMobileVerified":true})");
     auto read = PlayerPrefsData::GetPlayerPersonalDetails();
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.record->password, "oldpass");
@@ -87,9 +88,10 @@ TEST_F(PlayerPrefsDataTest, ReadsStoredTextsByTheRulesOfTheStore) {
     EXPECT_FALSE(settings.record->isMusicOn);
     EXPECT_TRUE(settings.record->isSfxOn);
 
-    Store(PrefsKey::MatchDetails, R"({"roomId":"r","tableId":"t","playerDetails":[],"userChoosenColor":"","numberOfPlayers":"4",)"
-                                  R"("entryAmount":"10","winnigAmount":"18","winnersList":[],"isQuickMode":true,)"
-                                  R"("isRoomCreator":false,"gameMode":1})");
+    Store(PrefsKey::MatchDetails,
+          R"({"roomId":"r","tableId":"t","playerDetails":[],"userChoosenColor":"","numberOfPlayers":"4",)"
+          R"("entryAmount":"10","winnigAmount":"18","winnersList":[],"isQuickMode":true,)"
+          R"("isRoomCreator":false,"gameMode":1})");
     auto match = PlayerPrefsData::GetMatchDetails();
     ASSERT_TRUE(match.ok()) << match.error;
     EXPECT_EQ(match.record->numberOfPlayers, 4);
@@ -98,7 +100,8 @@ TEST_F(PlayerPrefsDataTest, ReadsStoredTextsByTheRulesOfTheStore) {
     EXPECT_EQ(match.record->userChoosenColor, BoardColors::BLUE);
     EXPECT_TRUE(match.record->playerDetails.empty());
 
-    auto progress = PlayerPrefsData::GetPlayerProgressData(R"({"profilePicture":null,"socialId":"fb1","winMatches":null})");
+    auto progress =
+        PlayerPrefsData::GetPlayerProgressData(R"({"profilePicture":null,"socialId":"fb1","winMatches":null})");
     ASSERT_TRUE(progress.ok()) << progress.error;
     EXPECT_EQ(progress.record->profilePicture, "user");
     EXPECT_EQ(progress.record->socialId, "fb1");
@@ -116,13 +119,19 @@ TEST_F(PlayerPrefsDataTest, UnreadableTextsFailTheRead) {
          R"({"userId":"1","userName":"a","emailId":"","mobileNo":"","password":"","referralCode":"","socialId":"",)"
          R"("coins":"0","bonus":"0","winWallet":"0","mainWallet":"0","isKycApproved":false,"isMobileVerified":false})",
          "loginType is missing"},
-        {PrefsKey::PlayerProgressData, R"({"profilePicture":"user","socialId":"","winMatches":[1,2,3]})", "16 counters"},
-        {PrefsKey::PlayerProgressData, R"({"profilePicture":"user","socialId":"","winMatches":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,"x"]})",
+        {PrefsKey::PlayerProgressData, R"({"profilePicture":"user","socialId":"","winMatches":[1,2,3]})",
+         "16 counters"},
+        {PrefsKey::PlayerProgressData,
+         R"({"profilePicture":"user","socialId":"","winMatches":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,"x"]})",
          "not a whole number"},
-        {PrefsKey::MatchDetails, R"({"roomId":"","tableId":"","numberOfPlayers":"two","isQuickMode":false,"isRoomCreator":false,)"
-                                 R"("gameMode":0,"userChoosenColor":0})", "not a whole number"},
-        {PrefsKey::MatchDetails, R"({"roomId":"","tableId":"","numberOfPlayers":9,"isQuickMode":false,"isRoomCreator":false,)"
-                                 R"("gameMode":0,"userChoosenColor":0})", "2, 3 or 4"},
+        {PrefsKey::MatchDetails,
+         R"({"roomId":"","tableId":"","numberOfPlayers":"two","isQuickMode":false,"isRoomCreator":false,)"
+         R"("gameMode":0,"userChoosenColor":0})",
+         "not a whole number"},
+        {PrefsKey::MatchDetails,
+         R"({"roomId":"","tableId":"","numberOfPlayers":9,"isQuickMode":false,"isRoomCreator":false,)"
+         R"("gameMode":0,"userChoosenColor":0})",
+         "2, 3 or 4"},
         {PrefsKey::SettingsData, R"([true, false])", "not a JSON object"},
     };
     for (const Case& c : cases) {

@@ -28,9 +28,11 @@ class BackEndJourneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
-        saved = {GameConstant::GAME_PORTAL_URL, GameConstant::BASE_URL, GameConstant::PAYMENT_BASE_URL, GameConstant::SOCKET_BASE_URL};
-        ASSERT_EQ(GameConstant::Configure({"GAME_PORTAL_URL=" + backEnd.HttpAddress(), "SOCKET_BASE_URL=" + backEnd.GameAddress()},
-                                          [](std::string_view) { return std::nullopt; }),
+        saved = {GameConstant::GAME_PORTAL_URL, GameConstant::BASE_URL, GameConstant::PAYMENT_BASE_URL,
+                 GameConstant::SOCKET_BASE_URL};
+        ASSERT_EQ(GameConstant::Configure(
+                      {"GAME_PORTAL_URL=" + backEnd.HttpAddress(), "SOCKET_BASE_URL=" + backEnd.GameAddress()},
+                      [](std::string_view) { return std::nullopt; }),
                   "");
         ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
         game = std::make_unique<GlobalGameManager>(engine);
@@ -78,19 +80,23 @@ protected:
     }
 
     Json RegistrationBody() {
-        return Json{{"userName", "Asha"},    {"email", "asha@example.com"}, {"mobile", mobile},     {"referalCode", ""},
-                    {"country_name", "India"}, {"password", password},      {"socialId", ""},       {"registrationType", "custom"},
-                    {"deviceId", "e2e-device"}, {"deviceName", "desk"},     {"deviceOs", "Linux"},  {"deviceRam", "8192"},
-                    {"deviceModel", "desk"},   {"deviceProcessor", "x86_64"}};
+        return Json{{"userName", "Asha"},    {"email", "asha@example.com"},  {"mobile", mobile},
+                    {"referalCode", ""},     {"country_name", "India"},      {"password", password},
+                    {"socialId", ""},        {"registrationType", "custom"}, {"deviceId", "e2e-device"},
+                    {"deviceName", "desk"},  {"deviceOs", "Linux"},          {"deviceRam", "8192"},
+                    {"deviceModel", "desk"}, {"deviceProcessor", "x86_64"}};
     }
 
     void RegisterAndLogIn() {
         Json registered = Send(RequestType::Registration, RegistrationBody());
-        ASSERT_EQ(registered.value("message", ""), "OTP is sent on your mobile number, Please verify OTP") << registered;
+        ASSERT_EQ(registered.value("message", ""), "OTP is sent on your mobile number, Please verify OTP")
+            << registered;
         std::string otp = OtpSentTo(mobile);
         ASSERT_EQ(otp.size(), 6u);
         Json verified = Send(RequestType::OtpVerification, Json{{"mobile", mobile}, {"otp", otp}});
-        ASSERT_NE(verified.value("message", "").find("Otp Verified successfully, Registration Successful."), std::string::npos) << verified;
+        ASSERT_NE(verified.value("message", "").find("Otp Verified successfully, Registration Successful."),
+                  std::string::npos)
+            << verified;
         Json login = Send(RequestType::Login, LoginExchange::Body(mobile, password, LoginType::custom, "e2e-device"));
         ASSERT_TRUE(LoginExchange::IsSuccess(login)) << login;
         PlayerPersonalDetails& details = game->GetPlayerPersonalDetails();
@@ -121,7 +127,8 @@ TEST_F(BackEndJourneyTest, ANewPlayerRegistersConfirmsHisNumberLogsInAndHisSessi
 
     // An authorised request on his own account is answered; the session survives a restart of the client.
     Json progress = Send(RequestType::GetplayerProgressData, Json{{"userId", userId}});
-    EXPECT_NE(platform::JsonText(progress.value("success", Json())).value_or("").find('1'), std::string::npos) << progress;
+    EXPECT_NE(platform::JsonText(progress.value("success", Json())).value_or("").find('1'), std::string::npos)
+        << progress;
     web = std::make_unique<WebServices>(engine, ServiceSettings{}, WebServices::DefaultReachability(), folder.Path());
     EXPECT_EQ(web->SessionTokenOfLiveAccount().empty(), false);
 

@@ -17,7 +17,9 @@ using std::chrono::milliseconds;
 class ListenerLog final : public EngineListener {
 public:
     void OnOpen(EngineSession& session) override { opened.push_back(session.Sid()); }
-    void OnMessage(EngineSession&, std::string_view data, bool isBinary) override { messages.push_back((isBinary ? "binary:" : "") + std::string(data)); }
+    void OnMessage(EngineSession&, std::string_view data, bool isBinary) override {
+        messages.push_back((isBinary ? "binary:" : "") + std::string(data));
+    }
     void OnClose(EngineSession&, std::string_view reason) override { closed.emplace_back(reason); }
 
     std::vector<std::string> opened;
@@ -40,7 +42,9 @@ private:
 
 class EngineSessionTest : public ::testing::Test {
 protected:
-    EngineSessionTest() : server_(loop_, Options(), listener_, [this] { return "sid" + std::to_string(++sessions_); }, log_) {}
+    EngineSessionTest()
+        : server_(
+              loop_, Options(), listener_, [this] { return "sid" + std::to_string(++sessions_); }, log_) {}
 
     static EngineOptions Options() {
         EngineOptions options;
@@ -65,7 +69,9 @@ protected:
         server_.HandlePolling(Request("GET", "EIO=4&transport=polling"), answers_.Responder());
         return nlohmann::json::parse(answers_.Last().body.substr(1)).at("sid");
     }
-    void Poll(const std::string& sid) { server_.HandlePolling(Request("GET", "EIO=4&transport=polling&sid=" + sid), answers_.Responder()); }
+    void Poll(const std::string& sid) {
+        server_.HandlePolling(Request("GET", "EIO=4&transport=polling&sid=" + sid), answers_.Responder());
+    }
     void Post(const std::string& sid, const std::string& body) {
         server_.HandlePolling(Request("POST", "EIO=4&transport=polling&sid=" + sid, body), answers_.Responder());
     }
@@ -85,7 +91,11 @@ TEST_F(EngineSessionTest, TheHandshakeOpensAPollingSessionThatMayUpgrade) {
     EXPECT_EQ(answers_.Last().status, 200);
     ASSERT_EQ(answers_.Last().body.front(), '0');
     const auto open = nlohmann::json::parse(answers_.Last().body.substr(1));
-    EXPECT_EQ(open, (nlohmann::json{{"sid", "sid1"}, {"upgrades", {"websocket"}}, {"pingInterval", 1000}, {"pingTimeout", 500}, {"maxPayload", 100000}}));
+    EXPECT_EQ(open, (nlohmann::json{{"sid", "sid1"},
+                                    {"upgrades", {"websocket"}},
+                                    {"pingInterval", 1000},
+                                    {"pingTimeout", 500},
+                                    {"maxPayload", 100000}}));
     EXPECT_EQ(listener_.opened, std::vector<std::string>{"sid1"});
 }
 
@@ -96,12 +106,9 @@ TEST_F(EngineSessionTest, RequestsOutsideTheProtocolAreRefusedWithItsErrorCodes)
         std::string query;
         int code;
     } cases[] = {
-        {"GET", "EIO=3&transport=polling", 5},
-        {"GET", "transport=polling", 5},
-        {"GET", "EIO=4&transport=flash", 0},
-        {"GET", "EIO=4&transport=polling&sid=nobody", 1},
-        {"POST", "EIO=4&transport=polling", 2},
-        {"PUT", "EIO=4&transport=polling&sid=" + sid, 3},
+        {"GET", "EIO=3&transport=polling", 5},  {"GET", "transport=polling", 5},
+        {"GET", "EIO=4&transport=flash", 0},    {"GET", "EIO=4&transport=polling&sid=nobody", 1},
+        {"POST", "EIO=4&transport=polling", 2}, {"PUT", "EIO=4&transport=polling&sid=" + sid, 3},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.query);
@@ -123,15 +130,22 @@ TEST_F(EngineSessionTest, APollWaitsForPacketsAndCarriesAllThatWait) {
     session.Send(MakePacket("42[\"b\"]"));
     session.Send(MakePacket("42[\"c\"]"));
     Poll(sid);
-    EXPECT_EQ(answers_.Last().body, "42[\"b\"]\x1e" "42[\"c\"]");
+    EXPECT_EQ(answers_.Last().body,
+              "42[\"b\"]\x1e"
+              "42[\"c\"]");
 }
 
 TEST_F(EngineSessionTest, APostDeliversItsPacketsInOrderAndAMalformedOneEndsTheSession) {
     const std::string sid = Handshake();
-    Post(sid, "40\x1e" "42[\"x\"]\x1e" "6");
+    Post(sid,
+         "40\x1e"
+         "42[\"x\"]\x1e"
+         "6");
     EXPECT_EQ(answers_.Last().body, "ok");
     EXPECT_EQ(listener_.messages, (std::vector<std::string>{"0", "2[\"x\"]"}));
-    Post(sid, "42[\"y\"]\x1e" "9junk");
+    Post(sid,
+         "42[\"y\"]\x1e"
+         "9junk");
     EXPECT_EQ(answers_.Last().status, 400);
     EXPECT_EQ(listener_.closed, std::vector<std::string>{"malformed packet"});
     loop_.RunPosted();
@@ -187,7 +201,8 @@ TEST_F(EngineSessionTest, PollingUpgradesToAWebSocketThroughTheProbe) {
     EXPECT_EQ(session.Transport(), EngineTransport::Polling);
     ASSERT_TRUE(link->Deliver("5"));
     EXPECT_EQ(session.Transport(), EngineTransport::WebSocket);
-    EXPECT_EQ(link->TakeSent(), std::vector<std::string>{"42[\"during\"]"}) << "what waited for polling goes over the WebSocket";
+    EXPECT_EQ(link->TakeSent(), std::vector<std::string>{"42[\"during\"]"})
+        << "what waited for polling goes over the WebSocket";
     session.Send(MakePacket("42[\"after\"]"));
     EXPECT_EQ(link->TakeSent(), std::vector<std::string>{"42[\"after\"]"});
     link->Deliver("42[\"up\"]");
@@ -239,7 +254,8 @@ TEST_F(EngineSessionTest, AClientThatStopsReadingIsClosed) {
     session.Send(MakePacket(std::string(20, 'x')));
     EXPECT_EQ(listener_.closed, std::vector<std::string>{"client not reading"});
     const std::string sid = Handshake();
-    for (int i = 0; i < 100 && listener_.closed.size() < 2; ++i) server_.Find(sid)->Send(MakePacket("42[\"a long wait\"]"));
+    for (int i = 0; i < 100 && listener_.closed.size() < 2; ++i)
+        server_.Find(sid)->Send(MakePacket("42[\"a long wait\"]"));
     EXPECT_EQ(listener_.closed.size(), 2u) << "a polling client that never polls fills its queue too";
 }
 

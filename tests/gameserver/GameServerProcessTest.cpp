@@ -17,8 +17,9 @@ namespace {
 using server::testing::TestAccount;
 
 nlohmann::json JoinRoom(const TestAccount& account) {
-    return {{"userId", account.userId}, {"roomId", "classic-2-10"}, {"players", "2"}, {"color", "Blue"}, {"type", "Real"},
-            {"gameMode", "Classic"}, {"value", "10.00"}, {"isFree", "No"}, {"playerType", "Real"}};
+    return {{"userId", account.userId}, {"roomId", "classic-2-10"}, {"players", "2"},
+            {"color", "Blue"},          {"type", "Real"},           {"gameMode", "Classic"},
+            {"value", "10.00"},         {"isFree", "No"},           {"playerType", "Real"}};
 }
 
 const nlohmann::json* Entry(const nlohmann::json& report, const std::string& key, const nlohmann::json& value) {
@@ -38,10 +39,17 @@ std::string PlayToEnd(GameSocketClient& client, const TestAccount& account) {
         if (!me || me->at("isturn") != true) continue;
         const int dice = me->at("nextturndice");
         const std::string tableId = seats.at(0).at("tableId");
-        client.Emit("diceRoll", {{"isTest", "Yes"}, {"diceNumber", 1}, {"tableId", tableId}, {"userId", account.userId}, {"playerType", "Real"}});
+        client.Emit("diceRoll", {{"isTest", "Yes"},
+                                 {"diceNumber", 1},
+                                 {"tableId", tableId},
+                                 {"userId", account.userId},
+                                 {"playerType", "Real"}});
         for (const auto& token : me->at("fourToken")) {
             if (!rules::Board::CanMove(token.at("position"), dice)) continue;
-            client.Emit("moveToken", {{"status", "active"}, {"tokenIndex", token.at("tokenIndex")}, {"tableId", tableId}, {"userId", account.userId},
+            client.Emit("moveToken", {{"status", "active"},
+                                      {"tokenIndex", token.at("tokenIndex")},
+                                      {"tableId", tableId},
+                                      {"userId", account.userId},
                                       {"playerType", "Real"}});
             break;
         }
@@ -81,7 +89,8 @@ protected:
         return "";
     }
 
-    GameServerProcess server_{{"--table-wait", "2", "--turn-seconds", "5", "--bot-delay", "0", "--turn-pause", "0", "--event-rate", "100000"}};
+    GameServerProcess server_{{"--table-wait", "2", "--turn-seconds", "5", "--bot-delay", "0", "--turn-pause", "0",
+                               "--event-rate", "100000"}};
     TestAccount asha_;
     TestAccount ravi_;
 };
@@ -127,7 +136,8 @@ TEST_F(GameServerProcessTest, AMatchCutByAKilledServerIsRefundedAtTheNextStartAn
         server_.Kill();
     }
     ASSERT_TRUE(server_.Start()) << server_.Log();
-    EXPECT_NE(server_.Log().find("table " + tableId + " was running at the last stop; entry fees refunded"), std::string::npos);
+    EXPECT_NE(server_.Log().find("table " + tableId + " was running at the last stop; entry fees refunded"),
+              std::string::npos);
     for (const auto& account : {asha_, ravi_}) {
         EXPECT_EQ(server_.Balances(account.userId).mainPaise, 10000);
         EXPECT_EQ(server_.Balances(account.userId).winPaise, 0);
@@ -157,8 +167,7 @@ TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
     ashaClient.Emit("joinRoom", JoinRoom(asha));
     raviClient.Emit("joinRoom", JoinRoom(ravi));
     std::optional<ReceivedEvent> started;
-    while ((started = raviClient.WaitFor("playerObject")) && started->argument.at(0).at("isStart") != true) {
-    }
+    while ((started = raviClient.WaitFor("playerObject")) && started->argument.at(0).at("isStart") != true) {}
     ASSERT_TRUE(started);
     const std::string tableId = started->argument.at(0).at("tableId");
     const auto tableNow = [&] {
@@ -205,7 +214,8 @@ TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
     const auto opened = polling.Get("/socket.io/?EIO=4&transport=polling");
     ASSERT_TRUE(opened);
     const std::string sid = nlohmann::json::parse(opened->body.substr(1)).at("sid");
-    const auto huge = polling.Post("/socket.io/?EIO=4&transport=polling&sid=" + sid, "42[\"x\",\"" + std::string(200000, 'x') + "\"]", "text/plain");
+    const auto huge = polling.Post("/socket.io/?EIO=4&transport=polling&sid=" + sid,
+                                   "42[\"x\",\"" + std::string(200000, 'x') + "\"]", "text/plain");
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->status, 413) << "a polling body past the payload limit";
     raviClient.Emit("onlinePlayerCount", "");

@@ -107,8 +107,7 @@ std::optional<ReceivedEvent> GameSocketClient::WaitFor(std::string_view name, st
 
 bool GameSocketClient::WaitForClose(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (ReadFrame(deadline)) {
-    }
+    while (ReadFrame(deadline)) {}
     return !impl_->isOpen;
 }
 

@@ -35,7 +35,8 @@ public:
     void SendRaw(const std::string& frame, bool isBinary = false);
     // The next event of that name, skipping (and keeping) the others; nothing when none comes in time or the
     // connection ends. A time-out ends the connection, as the stream closes its socket then.
-    std::optional<ReceivedEvent> WaitFor(std::string_view name, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<ReceivedEvent> WaitFor(std::string_view name,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Reads until the server closes the connection; false when it is still open after the timeout.
     bool WaitForClose(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     std::deque<ReceivedEvent>& Received() { return received_; }

@@ -22,7 +22,9 @@ GameSettings GameWorld::QuickSettings() {
 }
 
 GameWorld::GameWorld(GameSettings settings)
-    : dbPath_(folder_.Path() + "/quilla.db"), settings_(settings), log_([this](std::string_view line) { logLines_.emplace_back(line); }) {
+    : dbPath_(folder_.Path() + "/quilla.db"),
+      settings_(settings),
+      log_([this](std::string_view line) { logLines_.emplace_back(line); }) {
     std::string error;
     pool_ = store::ConnectionPool::Open(dbPath_, 2, store::Durability::Normal, error);
     if (!pool_) throw std::runtime_error(error);
@@ -35,10 +37,11 @@ GameWorld::GameWorld(GameSettings settings)
     money_ = store::GroupCommitter::Open(dbPath_, store::Durability::Normal, error);
     if (!money_) throw std::runtime_error(error);
     sessions_ = std::make_unique<auth::SessionTokens>(clock_);
-    backOffice_ = std::make_unique<GameBackOffice>(
-        GameBackOffice::Parts{*pool_, *money_, *sessions_, clock_, loop_, [](std::function<void()> job) { job(); }, log_});
-    lobby_ = std::make_unique<GameLobby>(GameServices{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_},
-                                         [this] { return "T" + std::to_string(nextTable_++); });
+    backOffice_ = std::make_unique<GameBackOffice>(GameBackOffice::Parts{
+        *pool_, *money_, *sessions_, clock_, loop_, [](std::function<void()> job) { job(); }, log_});
+    lobby_ = std::make_unique<GameLobby>(
+        GameServices{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_},
+        [this] { return "T" + std::to_string(nextTable_++); });
 }
 
 GameWorld::~GameWorld() {
@@ -57,7 +60,8 @@ PlayerIdentity GameWorld::Account(const std::string& name, std::int64_t mainPais
     const std::int64_t id = store::AccountStore(*connection).Create(account);
     if (mainPaise > 0) {
         store::Transaction transaction(*connection);
-        store::Ledger(*connection).Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, "test", std::nullopt});
+        store::Ledger(*connection)
+            .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, "test", std::nullopt});
         transaction.Commit();
     }
     return PlayerIdentity{id, name};
@@ -86,7 +90,8 @@ void GameWorld::Send(ConnectionId connection, std::string_view event, const nloh
     loop_.RunPosted();
 }
 
-nlohmann::json GameWorld::JoinRoom(const PlayerIdentity& player, const std::string& roomId, int players, const std::string& value) {
+nlohmann::json GameWorld::JoinRoom(const PlayerIdentity& player, const std::string& roomId, int players,
+                                   const std::string& value) {
     return {{"userId", std::to_string(player.accountId)},
             {"roomId", roomId},
             {"players", std::to_string(players)},
@@ -99,12 +104,18 @@ nlohmann::json GameWorld::JoinRoom(const PlayerIdentity& player, const std::stri
 }
 
 nlohmann::json GameWorld::DiceRoll(const PlayerIdentity& player, const std::string& tableId, int diceNumber) {
-    return {{"isTest", "Yes"}, {"diceNumber", diceNumber}, {"tableId", tableId}, {"userId", std::to_string(player.accountId)},
+    return {{"isTest", "Yes"},
+            {"diceNumber", diceNumber},
+            {"tableId", tableId},
+            {"userId", std::to_string(player.accountId)},
             {"playerType", "Real"}};
 }
 
 nlohmann::json GameWorld::MoveToken(const PlayerIdentity& player, const std::string& tableId, int tokenIndex) {
-    return {{"status", "active"}, {"tokenIndex", tokenIndex}, {"tableId", tableId}, {"userId", std::to_string(player.accountId)},
+    return {{"status", "active"},
+            {"tokenIndex", tokenIndex},
+            {"tableId", tableId},
+            {"userId", std::to_string(player.accountId)},
             {"playerType", "Real"}};
 }
 

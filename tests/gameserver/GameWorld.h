@@ -43,7 +43,8 @@ public:
     void Advance(std::chrono::milliseconds span) { loop_.Advance(span); }
 
     // The requests as the game client builds them.
-    static nlohmann::json JoinRoom(const PlayerIdentity& player, const std::string& roomId, int players, const std::string& value);
+    static nlohmann::json JoinRoom(const PlayerIdentity& player, const std::string& roomId, int players,
+                                   const std::string& value);
     static nlohmann::json DiceRoll(const PlayerIdentity& player, const std::string& tableId, int diceNumber);
     static nlohmann::json MoveToken(const PlayerIdentity& player, const std::string& tableId, int tokenIndex);
 

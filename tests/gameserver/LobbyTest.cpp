@@ -32,19 +32,36 @@ TEST_F(LobbyTest, JoinsThatCannotBeMetAreRefusedAndEndTheSearch) {
         nlohmann::json request;
         const char* expected;
     } cases[] = {
-        {"unknown room", 10000, {{"roomId", "classic-2-7"}, {"players", "2"}, {"gameMode", "Classic"}, {"value", "10.00"}}, "There is no such room"},
-        {"private room", 10000, {{"roomId", "private"}, {"players", "4"}, {"gameMode", "Classic"}, {"value", "0"}}, "There is no such room"},
-        {"other player count", 10000, {{"roomId", "classic-2-10"}, {"players", "4"}, {"gameMode", "Classic"}, {"value", "10.00"}},
+        {"unknown room",
+         10000,
+         {{"roomId", "classic-2-7"}, {"players", "2"}, {"gameMode", "Classic"}, {"value", "10.00"}},
+         "There is no such room"},
+        {"private room",
+         10000,
+         {{"roomId", "private"}, {"players", "4"}, {"gameMode", "Classic"}, {"value", "0"}},
+         "There is no such room"},
+        {"other player count",
+         10000,
+         {{"roomId", "classic-2-10"}, {"players", "4"}, {"gameMode", "Classic"}, {"value", "10.00"}},
          "The room is for 2 players in Classic mode"},
-        {"other mode", 10000, {{"roomId", "classic-2-10"}, {"players", "2"}, {"gameMode", "Quick"}, {"value", "10.00"}},
+        {"other mode",
+         10000,
+         {{"roomId", "classic-2-10"}, {"players", "2"}, {"gameMode", "Quick"}, {"value", "10.00"}},
          "The room is for 2 players in Classic mode"},
-        {"fee changed", 10000, {{"roomId", "classic-2-10"}, {"players", "2"}, {"gameMode", "Classic"}, {"value", "20.00"}},
+        {"fee changed",
+         10000,
+         {{"roomId", "classic-2-10"}, {"players", "2"}, {"gameMode", "Classic"}, {"value", "20.00"}},
          "The room's entry fee is 10"},
-        {"short of money", 999, {{"roomId", "classic-2-10"}, {"players", "2"}, {"gameMode", "Classic"}, {"value", "10.00"}},
+        {"short of money",
+         999,
+         {{"roomId", "classic-2-10"}, {"players", "2"}, {"gameMode", "Classic"}, {"value", "10.00"}},
          "Your balance does not cover the entry fee"},
-        {"players as a number", 10000, {{"roomId", "classic-2-10"}, {"players", 2}, {"gameMode", "Classic"}, {"value", "10.00"}},
+        {"players as a number",
+         10000,
+         {{"roomId", "classic-2-10"}, {"players", 2}, {"gameMode", "Classic"}, {"value", "10.00"}},
          "joinRoom needs roomId, players (2, 3 or 4), gameMode (Classic or Quick) and value"},
-        {"not an object", 10000, "classic-2-10", "joinRoom needs roomId, players (2, 3 or 4), gameMode (Classic or Quick) and value"},
+        {"not an object", 10000, "classic-2-10",
+         "joinRoom needs roomId, players (2, 3 or 4), gameMode (Classic or Quick) and value"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -72,7 +89,8 @@ TEST_F(LobbyTest, PlayersOfARoomShareItsWaitingTableAndSeeEachOther) {
     ASSERT_EQ(report->size(), 2u);
     EXPECT_EQ(report->at(1).at("userName"), "Ravi");
     EXPECT_EQ(report->at(0).at("isStart"), false);
-    EXPECT_EQ(world_.Channel().Last(ravi.connection, "startRoundWaiting")->argument, 3) << "the countdown started with the first player";
+    EXPECT_EQ(world_.Channel().Last(ravi.connection, "startRoundWaiting")->argument, 3)
+        << "the countdown started with the first player";
     world_.Send(ravi.connection, "leftFromTable", "");
     EXPECT_EQ(LatestReport(world_.Channel(), asha.connection)->size(), 1u);
     EXPECT_EQ(world_.Balances(ravi.identity.accountId).mainPaise, 10000) << "nothing is taken before the match starts";
@@ -94,7 +112,8 @@ TEST_F(LobbyTest, AStartThatCannotBeFundedTurnsAwayWhoCannotPayAndWhoIsGoneAndNo
     ASSERT_TRUE(world_.Loop().RunNextPosted());
     ASSERT_EQ(world_.Lobby().TableOf(asha.identity.accountId)->Phase(), TablePhase::Starting);
     world_.Disconnect(gone.connection);
-    EXPECT_EQ(world_.Channel().Last(asha.connection, "requestRefused")->argument.at("message"), "Your balance does not cover the entry fee");
+    EXPECT_EQ(world_.Channel().Last(asha.connection, "requestRefused")->argument.at("message"),
+              "Your balance does not cover the entry fee");
     EXPECT_EQ(world_.Channel().Last(asha.connection, "startRoundWaiting")->argument, 0);
     EXPECT_EQ(world_.Lobby().TableOf(asha.identity.accountId), nullptr);
     EXPECT_EQ(world_.Lobby().TableOf(gone.identity.accountId), nullptr);
@@ -115,7 +134,12 @@ TEST_F(LobbyTest, PrivateRoomsAreFoundByTheirCodeAndStartWhenFull) {
     const auto friendOne = Player("Friend");
     const auto stranger = Player("Stranger");
     world_.Send(host.connection, "createPrivateRoom",
-                {{"players", "2"}, {"gameMode", "Quick"}, {"betValue", "50.00"}, {"roomId", nullptr}, {"isFree", "No"}, {"playerType", "Real"}});
+                {{"players", "2"},
+                 {"gameMode", "Quick"},
+                 {"betValue", "50.00"},
+                 {"roomId", nullptr},
+                 {"isFree", "No"},
+                 {"playerType", "Real"}});
     const auto created = RoomDetails(host);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->at("success"), "1");
@@ -127,7 +151,8 @@ TEST_F(LobbyTest, PrivateRoomsAreFoundByTheirCodeAndStartWhenFull) {
     EXPECT_EQ(RoomDetails(friendOne)->at("success"), "1");
     world_.Send(stranger.connection, "getPrivateRoomDetails", {{"tableId", "0000000000"}});
     EXPECT_EQ(RoomDetails(stranger)->at("success"), "0");
-    const nlohmann::json join = {{"userId", ""}, {"roomId", "private"}, {"players", "2"}, {"gameMode", "Quick"}, {"tableId", code}};
+    const nlohmann::json join = {
+        {"userId", ""}, {"roomId", "private"}, {"players", "2"}, {"gameMode", "Quick"}, {"tableId", code}};
     world_.Send(host.connection, "joinPrivateRoom", join);
     world_.Send(friendOne.connection, "joinPrivateRoom", join);
     Table* table = world_.Lobby().TableOf(host.identity.accountId);
@@ -148,7 +173,8 @@ TEST_F(LobbyTest, PrivateRoomsAreForTheStakeOfARoomAndTheirFriendsOnly) {
         nlohmann::json request;
     } cases[] = {
         {"a stake no room has", {{"players", "2"}, {"gameMode", "Classic"}, {"betValue", "7"}, {"roomId", "private"}}},
-        {"a public room as the private one", {{"players", "2"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "classic-2-10"}}},
+        {"a public room as the private one",
+         {{"players", "2"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "classic-2-10"}}},
         {"no stake", {{"players", "2"}, {"gameMode", "Classic"}, {"roomId", "private"}}},
         {"five players", {{"players", "5"}, {"gameMode", "Classic"}, {"betValue", "10"}}},
     };
@@ -164,7 +190,8 @@ TEST_F(LobbyTest, PrivateRoomsAreForTheStakeOfARoomAndTheirFriendsOnly) {
 
 TEST_F(LobbyTest, AFriendsRoomNobodyFillsGivesUpAfterItsWait) {
     const auto host = Player("Host");
-    world_.Send(host.connection, "createPrivateRoom", {{"players", "2"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "private"}});
+    world_.Send(host.connection, "createPrivateRoom",
+                {{"players", "2"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "private"}});
     const std::string code = RoomDetails(host)->at("tableId");
     world_.Send(host.connection, "joinPrivateRoom", {{"tableId", code}});
     world_.Advance(std::chrono::seconds(30));
@@ -180,14 +207,21 @@ TEST_F(LobbyTest, ChatLinesAndGiftsGoToTheOtherPlayersOfTheTable) {
     world_.Send(ravi.connection, "joinRoom", GameWorld::JoinRoom(ravi.identity, "classic-2-10", 2, "10.00"));
     const std::string tableId = LatestReport(world_.Channel(), asha.connection)->at(0).at("tableId");
     const auto message = [&](const std::string& to, const std::string& title, const std::string& desc) {
-        return nlohmann::json{{"from", IdOf(asha)}, {"to", to}, {"title", title}, {"desc", desc}, {"tableId", tableId}, {"userId", IdOf(asha)}};
+        return nlohmann::json{{"from", IdOf(asha)}, {"to", to},           {"title", title},
+                              {"desc", desc},       {"tableId", tableId}, {"userId", IdOf(asha)}};
     };
-    world_.Send(asha.connection, "sendMessage", message(IdOf(asha), "m", "Good luck \xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"));
+    world_.Send(
+        asha.connection, "sendMessage",
+        message(IdOf(asha), "m", "Good luck \xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"));
     world_.Send(asha.connection, "sendMessage", message(IdOf(ravi), "c", "rose"));
     const auto received = world_.Channel().Take(ravi.connection, "sendMessage");
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].argument, (nlohmann::json{{"from", IdOf(asha)}, {"to", IdOf(asha)}, {"title", "m"},
-                                                    {"desc", "Good luck \xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"}}));
+    EXPECT_EQ(received[0].argument,
+              (nlohmann::json{
+                  {"from", IdOf(asha)},
+                  {"to", IdOf(asha)},
+                  {"title", "m"},
+                  {"desc", "Good luck \xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"}}));
     EXPECT_EQ(received[1].argument.at("to"), IdOf(ravi));
     EXPECT_EQ(world_.Channel().CountOf(asha.connection, "sendMessage"), 0u) << "the sender shows his own line already";
     const struct {
@@ -197,7 +231,8 @@ TEST_F(LobbyTest, ChatLinesAndGiftsGoToTheOtherPlayersOfTheTable) {
         {"to somebody else", message("12345", "c", "rose")},
         {"unknown kind", message(IdOf(ravi), "x", "rose")},
         {"too long", message(IdOf(asha), "m", std::string(257, 'a'))},
-        {"in another's name", {{"from", IdOf(ravi)}, {"to", IdOf(ravi)}, {"title", "m"}, {"desc", "hi"}, {"tableId", tableId}}},
+        {"in another's name",
+         {{"from", IdOf(ravi)}, {"to", IdOf(ravi)}, {"title", "m"}, {"desc", "hi"}, {"tableId", tableId}}},
     };
     for (const auto& test : refused) {
         SCOPED_TRACE(test.name);
@@ -223,7 +258,8 @@ TEST_F(LobbyTest, TheOnlineCountCountsPlayersNotConnections) {
     const auto second = world_.Connect(asha.identity);
     const auto ravi = Player("Ravi");
     world_.Send(second, "onlinePlayerCount", "");
-    EXPECT_EQ(world_.Channel().Last(second, "onlinePlayerCount")->argument, (nlohmann::json{{"online", 2}, {"private", 0}}));
+    EXPECT_EQ(world_.Channel().Last(second, "onlinePlayerCount")->argument,
+              (nlohmann::json{{"online", 2}, {"private", 0}}));
     world_.Disconnect(ravi.connection);
     world_.Send(second, "onlinePlayerCount", "");
     EXPECT_EQ(world_.Channel().Last(second, "onlinePlayerCount")->argument.at("online"), 1);

@@ -23,8 +23,7 @@ void ManualGameLoop::Post(std::function<void()> work) {
 }
 
 void ManualGameLoop::RunPosted() {
-    while (RunNextPosted()) {
-    }
+    while (RunNextPosted()) {}
 }
 
 bool ManualGameLoop::RunNextPosted() {

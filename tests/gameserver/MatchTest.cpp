@@ -91,10 +91,13 @@ TEST(ServerDice, IgnoreTheValueAClientSends) {
         ASSERT_TRUE(relayed);
         EXPECT_EQ(relayed->argument.at("diceNumber"), 6);
         EXPECT_EQ(relayed->argument.at("userId"), StartedMatch::IdOf(*match.onTurn));
-        match.world.Send(match.onTurn->connection, "moveToken", GameWorld::MoveToken(match.onTurn->identity, match.TableId(), 0));
-        EXPECT_EQ(match.table->Board().TokenPosition(match.BoardSeatOnTurn(), 0), 1) << "a six brings the token out of the yard";
+        match.world.Send(match.onTurn->connection, "moveToken",
+                         GameWorld::MoveToken(match.onTurn->identity, match.TableId(), 0));
+        EXPECT_EQ(match.table->Board().TokenPosition(match.BoardSeatOnTurn(), 0), 1)
+            << "a six brings the token out of the yard";
         EXPECT_EQ(match.world.Channel().Last(match.waiting->connection, "moveTokenResult")->argument.at("diceNum"), 6);
-        EXPECT_EQ(match.world.Channel().CountOf(match.onTurn->connection, "diceResult"), 0u) << "the roller is not sent his own roll";
+        EXPECT_EQ(match.world.Channel().CountOf(match.onTurn->connection, "diceResult"), 0u)
+            << "the roller is not sent his own roll";
     }
 }
 
@@ -140,8 +143,9 @@ TEST(MoveChecks, RequestsOutOfTurnOrAgainstTheRulesAreRefusedAndChangeNothing) {
         const int seatBefore = table->CurrentSeat();
         const auto& sender = test.sender == Sender::OnTurn ? onTurn : waiting;
         const std::string tableId = table->Terms().tableId;
-        const auto request = std::string_view(test.event) == "diceRoll" ? GameWorld::DiceRoll(sender.identity, tableId, 3)
-                                                                         : GameWorld::MoveToken(sender.identity, tableId, test.tokenIndex);
+        const auto request = std::string_view(test.event) == "diceRoll"
+                                 ? GameWorld::DiceRoll(sender.identity, tableId, 3)
+                                 : GameWorld::MoveToken(sender.identity, tableId, test.tokenIndex);
         world.Send(sender.connection, test.event, request);
         const auto refusal = world.Channel().Last(sender.connection, "requestRefused");
         ASSERT_TRUE(refusal);
@@ -155,7 +159,8 @@ TEST(MoveChecks, RequestsOutOfTurnOrAgainstTheRulesAreRefusedAndChangeNothing) {
         EXPECT_EQ(table->CurrentSeat(), seatBefore);
         EXPECT_EQ(table->AnnouncedDice(), test.rollFirst ? 3 : 6);
         for (int seat = 0; seat < 4; ++seat) {
-            for (int token = 0; token < 4; ++token) EXPECT_EQ(table->Board().TokenPosition(seat, token), before.TokenPosition(seat, token));
+            for (int token = 0; token < 4; ++token)
+                EXPECT_EQ(table->Board().TokenPosition(seat, token), before.TokenPosition(seat, token));
         }
     }
 }
@@ -169,16 +174,20 @@ TEST_F(TwoPlayerMatch, RequestsNamingAnotherPlayerOrTableAreRefused) {
         nlohmann::json request;
         const char* expected;
     } cases[] = {
-        {"claims the on-turn player's id", GameWorld::DiceRoll(onTurn.identity, TableId(), 6), "The user id is not the one of your session"},
+        {"claims the on-turn player's id", GameWorld::DiceRoll(onTurn.identity, TableId(), 6),
+         "The user id is not the one of your session"},
         {"another table", GameWorld::DiceRoll(waiting.identity, "T999", 6), "You are not playing at that table"},
         {"not an object", "roll", "The request must be an object"},
-        {"user id as a number", {{"userId", waiting.identity.accountId}, {"tableId", TableId()}}, "The user id is not the one of your session"},
+        {"user id as a number",
+         {{"userId", waiting.identity.accountId}, {"tableId", TableId()}},
+         "The user id is not the one of your session"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         world_.Channel().Clear();
         world_.Send(waiting.connection, "diceRoll", test.request);
-        EXPECT_EQ(world_.Channel().Last(waiting.connection, "requestRefused")->argument.at("message"), std::string(test.expected));
+        EXPECT_EQ(world_.Channel().Last(waiting.connection, "requestRefused")->argument.at("message"),
+                  std::string(test.expected));
         EXPECT_EQ(world_.Channel().CountOf(onTurn.connection, "diceResult"), 0u);
     }
 }
@@ -223,7 +232,8 @@ TEST_F(TwoPlayerMatch, TheTurnTimerCountsDownEverySecond) {
     world_.Channel().Take(asha_.connection);
     world_.Advance(std::chrono::seconds(3));
     std::vector<int> counts;
-    for (const auto& event : world_.Channel().Take(asha_.connection, "rollDiceTimer")) counts.push_back(event.argument.get<int>());
+    for (const auto& event : world_.Channel().Take(asha_.connection, "rollDiceTimer"))
+        counts.push_back(event.argument.get<int>());
     EXPECT_EQ(counts, (std::vector<int>{9, 8, 7}));
 }
 
@@ -263,10 +273,13 @@ TEST_F(TwoPlayerMatch, ReconnectingToATableThatIsNotRunningIsNotASuccess) {
     const struct {
         const char* tableId;
         const char* expected;
-    } cases[] = {{"", "Previous match not found"}, {"T404", "Previous match not found"}, {tableId.c_str(), "The match has ended"}};
+    } cases[] = {{"", "Previous match not found"},
+                 {"T404", "Previous match not found"},
+                 {tableId.c_str(), "The match has ended"}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.tableId);
-        world_.Send(asha_.connection, "userReconnect", {{"userId", IdOf(asha_)}, {"tableId", test.tableId}, {"playerType", "Real"}});
+        world_.Send(asha_.connection, "userReconnect",
+                    {{"userId", IdOf(asha_)}, {"tableId", test.tableId}, {"playerType", "Real"}});
         const auto answer = world_.Channel().Last(asha_.connection, "userReconnectMsg");
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->argument, std::string(test.expected));
@@ -294,12 +307,14 @@ TEST(ComputerPlayers, TakeTheEmptySeatsAfterTheWaitAndPlayLikeAnyone) {
     const auto winner = driver.PlayToEnd();
     ASSERT_TRUE(winner);
     std::set<std::string> rollers;
-    for (const auto& roll : driver.Relayed(asha.connection, "diceResult")) rollers.insert(roll.argument.at("userId").get<std::string>());
+    for (const auto& roll : driver.Relayed(asha.connection, "diceResult"))
+        rollers.insert(roll.argument.at("userId").get<std::string>());
     EXPECT_EQ(rollers, computers) << "every computer rolled, and its rolls reached the human";
     EXPECT_FALSE(driver.Relayed(asha.connection, "moveTokenResult").empty());
     world.Advance(std::chrono::seconds(1));
     const std::int64_t prize = *winner == std::to_string(asha.identity.accountId) ? 3600 : 0;
-    EXPECT_EQ(world.Balances(asha.identity.accountId).winPaise, prize) << "four fees of 10 less 10 %, or nothing when a computer wins";
+    EXPECT_EQ(world.Balances(asha.identity.accountId).winPaise, prize)
+        << "four fees of 10 less 10 %, or nothing when a computer wins";
     EXPECT_TRUE(world.UnbalancedWallets().empty());
 }
 

@@ -43,11 +43,16 @@ TEST(EnginePacketTest, ReadsTheTypeDigitAndKeepsTheRest) {
 
 TEST(PollingPayloadTest, SplitsAndJoinsOnTheRecordSeparator) {
     using Records = std::vector<std::string_view>;
-    EXPECT_EQ(PollingPayload::Split("4a\x1e" "4b\x1e" "2"), (Records{"4a", "4b", "2"}));
+    EXPECT_EQ(PollingPayload::Split("4a\x1e"
+                                    "4b\x1e"
+                                    "2"),
+              (Records{"4a", "4b", "2"}));
     EXPECT_EQ(PollingPayload::Split("4a"), (Records{"4a"}));
     EXPECT_EQ(PollingPayload::Split(""), (Records{""}));
     EXPECT_EQ(PollingPayload::Split("\x1e"), (Records{"", ""}));
-    EXPECT_EQ(PollingPayload::Join({MakePacket("2"), MakePacket("42[\"x\"]")}), "2\x1e" "42[\"x\"]");
+    EXPECT_EQ(PollingPayload::Join({MakePacket("2"), MakePacket("42[\"x\"]")}),
+              "2\x1e"
+              "42[\"x\"]");
     EXPECT_EQ(PollingPayload::Join({}), "");
 }
 
@@ -64,7 +69,8 @@ TEST(SocketPacketTest, ReadsWellFormedPackets) {
         {"0/admin,", SocketPacketType::Connect, "/admin", std::nullopt, "null"},
         {"0/admin,{\"token\":\"x\"}", SocketPacketType::Connect, "/admin", std::nullopt, "{\"token\":\"x\"}"},
         {"1", SocketPacketType::Disconnect, "/", std::nullopt, "null"},
-        {"2[\"joinRoom\",{\"roomId\":\"r\"}]", SocketPacketType::Event, "/", std::nullopt, "[\"joinRoom\",{\"roomId\":\"r\"}]"},
+        {"2[\"joinRoom\",{\"roomId\":\"r\"}]", SocketPacketType::Event, "/", std::nullopt,
+         "[\"joinRoom\",{\"roomId\":\"r\"}]"},
         {"212[\"ask\",1]", SocketPacketType::Event, "/", 12, "[\"ask\",1]"},
         {"2/chat,5[\"x\"]", SocketPacketType::Event, "/chat", 5, "[\"x\"]"},
         {"31[]", SocketPacketType::Ack, "/", 1, "[]"},
@@ -80,7 +86,8 @@ TEST(SocketPacketTest, ReadsWellFormedPackets) {
         EXPECT_EQ(packet.ackId, test.ackId);
         EXPECT_EQ(packet.data.dump(), test.data);
         SocketPacket again;
-        EXPECT_EQ(SocketPacket::Parse(SocketPacket::Encode(packet), again), SocketPacketError::None) << "what is read writes back readably";
+        EXPECT_EQ(SocketPacket::Parse(SocketPacket::Encode(packet), again), SocketPacketError::None)
+            << "what is read writes back readably";
         EXPECT_EQ(again.data, packet.data);
     }
 }
@@ -115,14 +122,16 @@ TEST(SocketPacketTest, RefusesMalformedPacketsWithTheirReason) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.text.substr(0, 40));
         SocketPacket packet;
-        EXPECT_EQ(SocketPacket::Parse(test.text, packet), test.error) << DescribeSocketPacketError(SocketPacket::Parse(test.text, packet));
+        EXPECT_EQ(SocketPacket::Parse(test.text, packet), test.error)
+            << DescribeSocketPacketError(SocketPacket::Parse(test.text, packet));
     }
 }
 
 TEST(SocketPacketTest, WritesTheServersAnswers) {
     const SocketPacket connected{SocketPacketType::Connect, "/", std::nullopt, 0, true, {{"sid", "abc"}}};
     EXPECT_EQ(SocketPacket::Encode(connected), "0{\"sid\":\"abc\"}");
-    const SocketPacket refused{SocketPacketType::ConnectError, "/admin", std::nullopt, 0, true, {{"message", "Invalid namespace"}}};
+    const SocketPacket refused{SocketPacketType::ConnectError,    "/admin", std::nullopt, 0, true,
+                               {{"message", "Invalid namespace"}}};
     EXPECT_EQ(SocketPacket::Encode(refused), "4/admin,{\"message\":\"Invalid namespace\"}");
     const SocketPacket event{SocketPacketType::Event, "/", 7, 0, true, nlohmann::json::array({"x", 1})};
     EXPECT_EQ(SocketPacket::Encode(event), "27[\"x\",1]");

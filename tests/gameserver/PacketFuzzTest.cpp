@@ -26,10 +26,13 @@ constexpr int kMutatedFrames = 20000;
 class FuzzedServer {
 public:
     FuzzedServer()
-        : socketIo_(world_.Loop(), tokens_, log_, SocketIoOptions{std::chrono::hours(1), 1e9, 1e9}, [this] { return "s" + std::to_string(++ids_); }),
-          lobby_(GameServices{world_.Loop(), socketIo_, world_.BackOffice(), dice_, random_, opponent_, world_.Settings(), log_},
+        : socketIo_(world_.Loop(), tokens_, log_, SocketIoOptions{std::chrono::hours(1), 1e9, 1e9},
+                    [this] { return "s" + std::to_string(++ids_); }),
+          lobby_(GameServices{world_.Loop(), socketIo_, world_.BackOffice(), dice_, random_, opponent_,
+                              world_.Settings(), log_},
                  [this] { return "T" + std::to_string(++ids_); }),
-          engine_(world_.Loop(), EngineOptions{}, socketIo_, [this] { return "e" + std::to_string(++ids_); }, log_) {
+          engine_(
+              world_.Loop(), EngineOptions{}, socketIo_, [this] { return "e" + std::to_string(++ids_); }, log_) {
         socketIo_.SetListener(lobby_);
         for (const char* name : {"asha", "ravi", "mallory"}) {
             const auto identity = world_.Account(name, 100000);
@@ -102,7 +105,8 @@ void ExpectLegalBoard(Table* table) {
 bool IsWellFormedEvent(const std::string& frame) {
     if (frame.size() < 2 || frame[0] != '4') return false;
     SocketPacket packet;
-    return SocketPacket::Parse(std::string_view(frame).substr(1), packet) == SocketPacketError::None && packet.type == SocketPacketType::Event;
+    return SocketPacket::Parse(std::string_view(frame).substr(1), packet) == SocketPacketError::None &&
+           packet.type == SocketPacketType::Event;
 }
 
 std::string RandomBytes(std::mt19937& random, std::size_t maxLength) {
@@ -113,12 +117,34 @@ std::string RandomBytes(std::mt19937& random, std::size_t maxLength) {
 
 // Junk that looks enough like the protocol to get past its first checks.
 std::string RandomFrame(std::mt19937& random) {
-    static const char* prefixes[] = {"", "4", "42", "40", "41", "43", "44", "45", "46", "2", "3", "5", "6", "1", "b", "42[", "42[\"", "40{"};
-    static const char* pieces[] = {"[", "]", "{", "}", "\"", ",", ":", "null", "true", "1e999", "-0", "\"joinRoom\"", "\"diceRoll\"",
-                                   "\"moveToken\"", "\"tableId\"", "\"\\u0000\"", "\\", "/", "/admin,", "\x1e", "\xc3\x28", "\xf0\x9f\x98\x80"};
+    static const char* prefixes[] = {"",  "4", "42", "40", "41", "43", "44",  "45",    "46",
+                                     "2", "3", "5",  "6",  "1",  "b",  "42[", "42[\"", "40{"};
+    static const char* pieces[] = {"[",
+                                   "]",
+                                   "{",
+                                   "}",
+                                   "\"",
+                                   ",",
+                                   ":",
+                                   "null",
+                                   "true",
+                                   "1e999",
+                                   "-0",
+                                   "\"joinRoom\"",
+                                   "\"diceRoll\"",
+                                   "\"moveToken\"",
+                                   "\"tableId\"",
+                                   "\"\\u0000\"",
+                                   "\\",
+                                   "/",
+                                   "/admin,",
+                                   "\x1e",
+                                   "\xc3\x28",
+                                   "\xf0\x9f\x98\x80"};
     std::string frame = prefixes[random() % std::size(prefixes)];
     const int count = static_cast<int>(random() % 12);
-    for (int i = 0; i < count; ++i) frame += random() % 4 == 0 ? RandomBytes(random, 4) : std::string(pieces[random() % std::size(pieces)]);
+    for (int i = 0; i < count; ++i)
+        frame += random() % 4 == 0 ? RandomBytes(random, 4) : std::string(pieces[random() % std::size(pieces)]);
     return frame;
 }
 
@@ -147,8 +173,11 @@ TEST(PacketFuzzTest, RandomAndMutatedPacketsNeverCrashOrChangeATableTheyShouldNo
     auto ravi = server.Connect("ravi");
     auto mallory = server.Connect("mallory");
     const auto join = [&](const std::string& who) {
-        return FuzzedServer::Event("joinRoom", {{"userId", server.ids[who]}, {"roomId", "classic-2-10"}, {"players", "2"},
-                                                {"gameMode", "Classic"}, {"value", "10.00"}});
+        return FuzzedServer::Event("joinRoom", {{"userId", server.ids[who]},
+                                                {"roomId", "classic-2-10"},
+                                                {"players", "2"},
+                                                {"gameMode", "Classic"},
+                                                {"value", "10.00"}});
     };
     server.Say(*asha, join("asha"));
     server.Say(*ravi, join("ravi"));
@@ -167,9 +196,11 @@ TEST(PacketFuzzTest, RandomAndMutatedPacketsNeverCrashOrChangeATableTheyShouldNo
         const std::string frame = i % 5 == 0 ? RandomBytes(random, 64) : RandomFrame(random);
         const auto before = Fingerprint(tableOf());
         server.Say(*link, frame);
-        if (i % 97 == 0) server.Poll(i % 2 ? "POST" : "GET", "EIO=4&transport=polling&sid=e" + std::to_string(random() % 8), frame);
+        if (i % 97 == 0)
+            server.Poll(i % 2 ? "POST" : "GET", "EIO=4&transport=polling&sid=e" + std::to_string(random() % 8), frame);
         if (!IsWellFormedEvent(frame)) {
-            ASSERT_EQ(Fingerprint(tableOf()), before) << nlohmann::json(frame).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+            ASSERT_EQ(Fingerprint(tableOf()), before)
+                << nlohmann::json(frame).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
         }
         ExpectLegalBoard(tableOf());
         keepConnected(asha, "asha");
@@ -178,12 +209,19 @@ TEST(PacketFuzzTest, RandomAndMutatedPacketsNeverCrashOrChangeATableTheyShouldNo
 
     const std::string own = server.ids["asha"];
     const std::vector<std::string> valid = {
-        FuzzedServer::Event("diceRoll", {{"isTest", "Yes"}, {"diceNumber", 6}, {"tableId", tableId}, {"userId", own}, {"playerType", "Real"}}),
-        FuzzedServer::Event("moveToken", {{"status", "active"}, {"tokenIndex", 0}, {"tableId", tableId}, {"userId", own}, {"playerType", "Real"}}),
-        FuzzedServer::Event("sendMessage", {{"from", own}, {"to", own}, {"title", "m"}, {"desc", "hi"}, {"tableId", tableId}, {"userId", own}}),
+        FuzzedServer::Event(
+            "diceRoll",
+            {{"isTest", "Yes"}, {"diceNumber", 6}, {"tableId", tableId}, {"userId", own}, {"playerType", "Real"}}),
+        FuzzedServer::Event(
+            "moveToken",
+            {{"status", "active"}, {"tokenIndex", 0}, {"tableId", tableId}, {"userId", own}, {"playerType", "Real"}}),
+        FuzzedServer::Event(
+            "sendMessage",
+            {{"from", own}, {"to", own}, {"title", "m"}, {"desc", "hi"}, {"tableId", tableId}, {"userId", own}}),
         FuzzedServer::Event("userReconnect", {{"userId", own}, {"tableId", tableId}, {"playerType", "Real"}}),
         FuzzedServer::Event("getPrivateRoomDetails", {{"tableId", tableId}}),
-        FuzzedServer::Event("createPrivateRoom", {{"players", "4"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "private"}}),
+        FuzzedServer::Event("createPrivateRoom",
+                            {{"players", "4"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "private"}}),
         FuzzedServer::Event("onlinePlayerCount", ""),
         join("mallory"),
     };
@@ -219,8 +257,8 @@ TEST(PacketFuzzTest, TheWebSocketFrameReaderTakesAnyBytes) {
     for (int run = 0; run < kRandomFrames; ++run) {
         WebSocketFrameReader reader(kLimit);
         std::string stream = run % 3 == 0 ? RandomBytes(random, 200)
-                                          : Mutate(frame(0x81, random() % 300) + frame(0x01, random() % 20) + frame(0x89, random() % 10) +
-                                                       frame(0x80, random() % 5000),
+                                          : Mutate(frame(0x81, random() % 300) + frame(0x01, random() % 20) +
+                                                       frame(0x89, random() % 10) + frame(0x80, random() % 5000),
                                                    random);
         bool isFaulted = false;
         for (std::size_t at = 0; at < stream.size();) {

@@ -9,7 +9,8 @@ void RecordingChannel::Send(ConnectionId connection, const SharedPacket& packet)
     // The game sends only one-argument events: "42" and the array of name and argument.
     if (packet->rfind("42", 0) != 0) throw std::logic_error("not an event: " + *packet);
     const auto array = nlohmann::json::parse(packet->substr(2));
-    events_.push_back(SentEvent{connection, array.at(0).get<std::string>(), array.size() > 1 ? array.at(1) : nlohmann::json()});
+    events_.push_back(
+        SentEvent{connection, array.at(0).get<std::string>(), array.size() > 1 ? array.at(1) : nlohmann::json()});
 }
 
 std::vector<SentEvent> RecordingChannel::Take(ConnectionId connection, std::string_view name) {

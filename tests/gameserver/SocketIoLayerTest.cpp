@@ -15,9 +15,12 @@ namespace {
 class GameLog final : public SocketIoListener {
 public:
     void OnConnected(ConnectionId connection, const PlayerIdentity& identity) override {
-        lines.push_back("connected " + std::to_string(connection) + " " + std::to_string(identity.accountId) + " " + identity.userName);
+        lines.push_back("connected " + std::to_string(connection) + " " + std::to_string(identity.accountId) + " " +
+                        identity.userName);
     }
-    void OnDisconnected(ConnectionId connection) override { lines.push_back("disconnected " + std::to_string(connection)); }
+    void OnDisconnected(ConnectionId connection) override {
+        lines.push_back("disconnected " + std::to_string(connection));
+    }
     void OnEvent(ConnectionId connection, std::string_view name, const nlohmann::json& argument) override {
         lines.push_back("event " + std::to_string(connection) + " " + std::string(name) + " " + argument.dump());
     }
@@ -27,8 +30,10 @@ public:
 class SocketIoLayerTest : public ::testing::Test {
 protected:
     SocketIoLayerTest()
-        : socketIo_(loop_, tokens_, log_, SocketIoOptions{std::chrono::milliseconds(45000), 20, 60}, [] { return std::string("socket"); }),
-          engine_(loop_, Options(), socketIo_, [this] { return "sid" + std::to_string(++sessions_); }, log_) {
+        : socketIo_(loop_, tokens_, log_, SocketIoOptions{std::chrono::milliseconds(45000), 20, 60},
+                    [] { return std::string("socket"); }),
+          engine_(
+              loop_, Options(), socketIo_, [this] { return "sid" + std::to_string(++sessions_); }, log_) {
         socketIo_.SetListener(game_);
         tokens_.Add("good", PlayerIdentity{7, "Asha"});
     }
@@ -76,8 +81,8 @@ TEST_F(SocketIoLayerTest, ALiveTokenJoinsTheMainNamespaceAndEventsReachTheGame) 
     Say(*link, "42[\"onlinePlayerCount\"]");
     Say(*link, "421[\"withAck\",1]");
     EXPECT_EQ(game_.lines, (std::vector<std::string>{"connected 1 7 Asha", "event 1 joinRoom {\"roomId\":\"r\"}",
-                                                       "event 1 leftFromTable \"\"", "event 1 onlinePlayerCount null",
-                                                       "event 1 withAck 1"}));
+                                                     "event 1 leftFromTable \"\"", "event 1 onlinePlayerCount null",
+                                                     "event 1 withAck 1"}));
     socketIo_.Send(1, MakePacket("42[\"back\"]"));
     EXPECT_EQ(link->TakeSent(), std::vector<std::string>{"42[\"back\"]"});
     link->Drop();
@@ -87,7 +92,8 @@ TEST_F(SocketIoLayerTest, ALiveTokenJoinsTheMainNamespaceAndEventsReachTheGame) 
 }
 
 TEST_F(SocketIoLayerTest, AConnectWithoutALiveTokenIsRefusedAndMayBeTriedAgain) {
-    const char* refused[] = {"40", "40{}", "40{\"token\":\"\"}", "40{\"token\":42}", "40{\"token\":\"expired\"}", "40{\"auth\":\"good\"}"};
+    const char* refused[] = {
+        "40", "40{}", "40{\"token\":\"\"}", "40{\"token\":42}", "40{\"token\":\"expired\"}", "40{\"auth\":\"good\"}"};
     auto link = Open();
     for (const char* connect : refused) {
         SCOPED_TRACE(connect);
@@ -106,8 +112,14 @@ TEST_F(SocketIoLayerTest, MalformedPacketsCloseTheSession) {
     const struct {
         const char* frame;
         bool isBinary;
-    } cases[] = {{"4", false}, {"4x", false}, {"42[", false}, {"42{\"a\":1}", false}, {"44{\"message\":\"x\"}", false},
-                 {"451-[\"x\",{\"_placeholder\":true,\"num\":0}]", false}, {"bAAEC", false}, {"\x01\x02", true}};
+    } cases[] = {{"4", false},
+                 {"4x", false},
+                 {"42[", false},
+                 {"42{\"a\":1}", false},
+                 {"44{\"message\":\"x\"}", false},
+                 {"451-[\"x\",{\"_placeholder\":true,\"num\":0}]", false},
+                 {"bAAEC", false},
+                 {"\x01\x02", true}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.frame);
         auto link = Open();
@@ -124,7 +136,9 @@ TEST_F(SocketIoLayerTest, AFloodOfEventsClosesTheSession) {
     for (int i = 0; i < 61; ++i) link->Deliver("42[\"diceRoll\",{}]");
     EXPECT_TRUE(link->IsClosed());
     // Sixty packets at once pass: the connect and 59 events.
-    EXPECT_EQ(std::count_if(game_.lines.begin(), game_.lines.end(), [](const std::string& line) { return line.rfind("event", 0) == 0; }), 59);
+    EXPECT_EQ(std::count_if(game_.lines.begin(), game_.lines.end(),
+                            [](const std::string& line) { return line.rfind("event", 0) == 0; }),
+              59);
 }
 
 TEST_F(SocketIoLayerTest, LeavingTheNamespaceEndsTheConnectionButNotTheSession) {

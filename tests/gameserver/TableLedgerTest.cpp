@@ -33,7 +33,9 @@ protected:
 };
 
 TEST_F(TableLedgerTest, OpeningIsAllOrNothing) {
-    const auto outcome = Write([&](TableLedger& ledger) { return ledger.Open(Terms("T1"), {asha_.accountId, ravi_.accountId}, kNow); });
+    const auto outcome = Write([&](TableLedger& ledger) {
+        return ledger.Open(Terms("T1"), {asha_.accountId, ravi_.accountId}, kNow);
+    });
     EXPECT_FALSE(outcome.isOpened);
     EXPECT_EQ(outcome.shortOfMoney, std::vector<std::int64_t>{ravi_.accountId});
     EXPECT_EQ(world_.Balances(asha_.accountId).mainPaise, 5000) << "the one who could pay paid nothing either";
@@ -43,7 +45,9 @@ TEST_F(TableLedgerTest, OpeningIsAllOrNothing) {
 TEST_F(TableLedgerTest, FeesAreTakenOncePerTableAndPlayer) {
     world_.Credit(ravi_.accountId, store::Wallet::Main, 1000);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        EXPECT_TRUE(Write([&](TableLedger& ledger) { return ledger.Open(Terms("T1"), {asha_.accountId, ravi_.accountId}, kNow); }).isOpened);
+        EXPECT_TRUE(Write([&](TableLedger& ledger) {
+                        return ledger.Open(Terms("T1"), {asha_.accountId, ravi_.accountId}, kNow);
+                    }).isOpened);
     }
     EXPECT_EQ(world_.Balances(asha_.accountId).mainPaise, 4000);
     EXPECT_EQ(world_.Balances(ravi_.accountId).mainPaise, 500);
@@ -80,7 +84,9 @@ TEST_F(TableLedgerTest, TablesLeftRunningAreRefundedWalletByWalletOnce) {
     const auto mixed = world_.Account("Mixed", 300);
     world_.Credit(mixed.accountId, store::Wallet::Bonus, 200);
     world_.Credit(mixed.accountId, store::Wallet::Win, 1000);
-    Write([&](TableLedger& ledger) { return ledger.Open(Terms("T1", 1000), {mixed.accountId, asha_.accountId}, kNow); });
+    Write([&](TableLedger& ledger) {
+        return ledger.Open(Terms("T1", 1000), {mixed.accountId, asha_.accountId}, kNow);
+    });
     Write([&](TableLedger& ledger) { return ledger.Open(Terms("T2", 100), {asha_.accountId, ravi_.accountId}, kNow); });
     Write([&](TableLedger& ledger) { return ledger.Settle("T2", ravi_.accountId, 180, kNow); });
     EXPECT_EQ(world_.Balances(mixed.accountId).AvailablePaise(), 500);
@@ -94,7 +100,8 @@ TEST_F(TableLedgerTest, TablesLeftRunningAreRefundedWalletByWalletOnce) {
     EXPECT_EQ(world_.Balances(ravi_.accountId).AvailablePaise(), 500 - 100 + 180);
     EXPECT_TRUE(Write([&](TableLedger& ledger) { return ledger.RefundInterrupted(kNow); }).empty());
     EXPECT_EQ(Write([&](TableLedger& ledger) { return ledger.Find("T1"); })->status, TableRecordStatus::Refunded);
-    EXPECT_FALSE(Write([&](TableLedger& ledger) { return ledger.Settle("T1", asha_.accountId, 1800, kNow); })) << "a refunded table pays nothing";
+    EXPECT_FALSE(Write([&](TableLedger& ledger) { return ledger.Settle("T1", asha_.accountId, 1800, kNow); }))
+        << "a refunded table pays nothing";
     EXPECT_TRUE(world_.UnbalancedWallets().empty());
 }
 

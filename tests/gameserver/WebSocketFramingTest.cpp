@@ -20,11 +20,13 @@ std::string ClientFrame(std::uint8_t firstByte, const std::string& payload, bool
         frame.push_back(static_cast<char>(payload.size() & 0xff));
     } else {
         frame.push_back(static_cast<char>(maskBit | 127));
-        for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<char>((payload.size() >> shift) & 0xff));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.push_back(static_cast<char>((payload.size() >> shift) & 0xff));
     }
     const char mask[4] = {0x12, 0x34, 0x56, 0x78};
     if (isMasked) frame.append(mask, 4);
-    for (std::size_t i = 0; i < payload.size(); ++i) frame.push_back(isMasked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        frame.push_back(isMasked ? static_cast<char>(payload[i] ^ mask[i % 4]) : payload[i]);
     return frame;
 }
 
@@ -48,14 +50,20 @@ TEST(WebSocketHandshakeTest, ChecksTheUpgradeRequest) {
         made.headers = std::move(headers);
         return made;
     };
-    const std::vector<std::pair<std::string, std::string>> good = {
-        {"upgrade", "websocket"}, {"connection", "keep-alive, Upgrade"}, {"sec-websocket-version", "13"}, {"sec-websocket-key", "dGhlIHNhbXBsZSBub25jZQ=="}};
+    const std::vector<std::pair<std::string, std::string>> good = {{"upgrade", "websocket"},
+                                                                   {"connection", "keep-alive, Upgrade"},
+                                                                   {"sec-websocket-version", "13"},
+                                                                   {"sec-websocket-key", "dGhlIHNhbXBsZSBub25jZQ=="}};
     EXPECT_FALSE(WebSocketHandshake::Check(request(good)));
     const struct {
         const char* name;
         std::size_t header;
         const char* value;
-    } broken[] = {{"not an upgrade", 0, "h2c"}, {"connection kept", 1, "keep-alive"}, {"old version", 2, "8"}, {"short key", 3, "c2hvcnQ="}, {"not base64", 3, "!!!!"}};
+    } broken[] = {{"not an upgrade", 0, "h2c"},
+                  {"connection kept", 1, "keep-alive"},
+                  {"old version", 2, "8"},
+                  {"short key", 3, "c2hvcnQ="},
+                  {"not base64", 3, "!!!!"}};
     for (const auto& test : broken) {
         SCOPED_TRACE(test.name);
         auto headers = good;
@@ -72,8 +80,8 @@ TEST(WebSocketHandshakeTest, ChecksTheUpgradeRequest) {
 TEST(WebSocketFrameReaderTest, ReadsMessagesHoweverTheBytesArrive) {
     const std::string long16(300, 'm');
     const std::string long64(70000, 'n');
-    const std::string stream = ClientFrame(0x81, "42[\"a\"]") + ClientFrame(0x82, std::string("\x00\x01", 2)) + ClientFrame(0x81, long16) +
-                               ClientFrame(0x81, long64) + ClientFrame(0x81, "");
+    const std::string stream = ClientFrame(0x81, "42[\"a\"]") + ClientFrame(0x82, std::string("\x00\x01", 2)) +
+                               ClientFrame(0x81, long16) + ClientFrame(0x81, long64) + ClientFrame(0x81, "");
     for (const std::size_t piece : {stream.size(), std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
         SCOPED_TRACE(piece);
         WebSocketFrameReader reader(100000);
@@ -96,8 +104,11 @@ TEST(WebSocketFrameReaderTest, ReadsMessagesHoweverTheBytesArrive) {
 
 TEST(WebSocketFrameReaderTest, JoinsFragmentsAndAnswersControlFramesBetweenThem) {
     WebSocketFrameReader reader(1000);
-    reader.Feed(ClientFrame(0x01, "42[\"jo") + ClientFrame(0x89, "are you there") + ClientFrame(0x00, "in\",") + ClientFrame(0x8A, "") +
-                ClientFrame(0x80, "{}]") + ClientFrame(0x88, std::string("\x03\xe8" "bye", 5)));
+    reader.Feed(ClientFrame(0x01, "42[\"jo") + ClientFrame(0x89, "are you there") + ClientFrame(0x00, "in\",") +
+                ClientFrame(0x8A, "") + ClientFrame(0x80, "{}]") +
+                ClientFrame(0x88, std::string("\x03\xe8"
+                                              "bye",
+                                              5)));
     const auto items = ReadAll(reader);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].kind, WebSocketItemKind::Ping);
@@ -125,7 +136,8 @@ TEST(WebSocketFrameReaderTest, RefusesWhatTheStandardForbidsOrTheLimitExceeds) {
         {"long control frame", ClientFrame(0x89, std::string(126, 'p')), 1002},
         {"one-byte close", ClientFrame(0x88, "x"), 1002},
         {"message past the limit", ClientFrame(0x81, std::string(101, 'x')), 1009},
-        {"fragments past the limit", ClientFrame(0x01, std::string(60, 'x')) + ClientFrame(0x80, std::string(60, 'x')), 1009},
+        {"fragments past the limit", ClientFrame(0x01, std::string(60, 'x')) + ClientFrame(0x80, std::string(60, 'x')),
+         1009},
         {"a length no client sends", std::string("\x81\xff\x7f\xff\xff\xff\xff\xff\xff\xff\x01\x02\x03\x04", 14), 1009},
     };
     for (const auto& test : cases) {
@@ -154,7 +166,8 @@ TEST(WebSocketFrameReaderTest, ManyTinyFragmentsAreReadWithoutRecursion) {
 TEST(WebSocketFrameReaderTest, WritesServerFrameHeaders) {
     EXPECT_EQ(WebSocketFrameReader::FrameHeader(0x1, 5), std::string("\x81\x05", 2));
     EXPECT_EQ(WebSocketFrameReader::FrameHeader(0x1, 300), std::string("\x81\x7e\x01\x2c", 4));
-    EXPECT_EQ(WebSocketFrameReader::FrameHeader(0x8, 70000), std::string("\x88\x7f\x00\x00\x00\x00\x00\x01\x11\x70", 10));
+    EXPECT_EQ(WebSocketFrameReader::FrameHeader(0x8, 70000),
+              std::string("\x88\x7f\x00\x00\x00\x00\x00\x01\x11\x70", 10));
 }
 
 }  // namespace

@@ -32,14 +32,16 @@ protected:
     std::vector<std::string> finished;
     // Where the match stands, for the message of a match that did not end.
     std::string Describe() {
-        std::string text = "\nturns " + std::to_string(log.turns.size()) + ", on turn seat " +
-                           (manager->GetCurrentPlayer() ? std::to_string(manager->GetCurrentPlayer()->SeatIndex()) : "none");
+        std::string text =
+            "\nturns " + std::to_string(log.turns.size()) + ", on turn seat " +
+            (manager->GetCurrentPlayer() ? std::to_string(manager->GetCurrentPlayer()->SeatIndex()) : "none");
         for (PlayerScript* player : manager->GetAllPlayers()) {
             if (!player) continue;
             text += "\nseat " + std::to_string(player->SeatIndex()) + (player->IsPass() ? " finished" : "") +
                     (player->GetDice()->IsDiceRollAvailable() ? " may roll" : "") + ", tokens";
             for (TokenScript* token : player->GetAllTokens()) {
-                text += " " + std::to_string(token->GetCurrentPos()) + (token->IsTokenMoving() ? " moving" : "") + (token->IsActive() ? " offered" : "");
+                text += " " + std::to_string(token->GetCurrentPos()) + (token->IsTokenMoving() ? " moving" : "") +
+                        (token->IsActive() ? " offered" : "");
             }
         }
         return text;
@@ -49,8 +51,8 @@ protected:
 TEST_P(FullMatchTest, PlaysToTheEndAndRanksTheFinishers) {
     int players = GetParam();
     std::vector<std::string> analytics;
-    environment->Game().hooks.analyticsEvent = [&](const std::string& event, const std::string& parameter, const std::string& sixth,
-                                                   const std::string& tenth) {
+    environment->Game().hooks.analyticsEvent = [&](const std::string& event, const std::string& parameter,
+                                                   const std::string& sixth, const std::string& tenth) {
         analytics.push_back(event + "/" + parameter + "/" + sixth + "/" + tenth);
     };
     Start(players, BoardColors::BLUE, false);
@@ -75,8 +77,9 @@ TEST_P(FullMatchTest, PlaysToTheEndAndRanksTheFinishers) {
     }
     MatchCounters counted = isWon ? MatchCounters::ClassicWin : MatchCounters::ClassicLose;
     EXPECT_EQ(environment->Game().GetPlayerProgressData().Counter(GameMode::OFFLINE, counted), 1);
-    EXPECT_EQ(analytics, (std::vector<std::string>{"PracticeMode/PlayPracticeMode//",
-                                                   std::string("PracticeMode/PracticeModeEnd/") + (isWon ? "win" : "lose") + "/"}));
+    EXPECT_EQ(analytics, (std::vector<std::string>{
+                             "PracticeMode/PlayPracticeMode//",
+                             std::string("PracticeMode/PracticeModeEnd/") + (isWon ? "win" : "lose") + "/"}));
 
     for (std::size_t i = 1; i < log.rolls.size(); ++i) {
         // Each seat's own rolls: never two sixes in a row.
@@ -88,6 +91,8 @@ TEST_P(FullMatchTest, PlaysToTheEndAndRanksTheFinishers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, FullMatchTest, ::testing::Values(2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Players"; });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Players";
+                         });
 
 }  // namespace

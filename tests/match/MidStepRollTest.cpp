@@ -30,7 +30,8 @@ TEST_P(MidStepRollTest, OfferWaitsUntilTheSeatsTokensHaveStopped) {
     ASSERT_FALSE(log.rolls.empty());
     EXPECT_EQ(log.rolls.back().seat, 0);
     EXPECT_TRUE(log.rolls.back().isTokenMoving) << "the roll must land mid-step for this case";
-    for (int tokenId = 0; tokenId < 4; ++tokenId) EXPECT_FALSE(IsOffered(0, tokenId)) << "nothing is offered while a token walks";
+    for (int tokenId = 0; tokenId < 4; ++tokenId)
+        EXPECT_FALSE(IsOffered(0, tokenId)) << "nothing is offered while a token walks";
     ASSERT_TRUE(RunUntilNextTurn(10)) << "the match stalled";
     ASSERT_TRUE(RunUntilTokensRest());
     EXPECT_EQ(Pos(0, 0), roll.expectedPosition);
@@ -40,6 +41,8 @@ TEST_P(MidStepRollTest, OfferWaitsUntilTheSeatsTokensHaveStopped) {
 INSTANTIATE_TEST_SUITE_P(Rolls, MidStepRollTest,
                          ::testing::Values(MidStepCase{"SixOpensTheReturnedToken", DiceNumber::SIX, 1, 0},
                                            MidStepCase{"ThreeMovesNothingAndPassesTheTurn", DiceNumber::THREE, 0, 1}),
-                         [](const ::testing::TestParamInfo<MidStepCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MidStepCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

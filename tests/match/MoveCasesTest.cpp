@@ -25,20 +25,42 @@ struct MoveCase {
 
 const std::vector<MoveCase>& MoveCases() {
     static const std::vector<MoveCase> cases = {
-        {"SixOpensOneTokenOntoItsStartSquare", {}, DiceNumber::SIX, {}, {{0, 0, 1}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}, true},
+        {"SixOpensOneTokenOntoItsStartSquare",
+         {},
+         DiceNumber::SIX,
+         {},
+         {{0, 0, 1}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}},
+         true},
         {"OnlyASixLeavesTheYard", {}, DiceNumber::THREE, {}, {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}, false},
         {"ExactRollEntersHome", {{0, 0, 54}}, DiceNumber::THREE, {}, {{0, 0, 57}}, true},
         {"OvershootCannotMove", {{0, 0, 54}}, DiceNumber::FOUR, {}, {{0, 0, 54}}, false},
         {"SixFromTheLastTrackSquareReachesHome", {{0, 0, 51}}, DiceNumber::SIX, 0, {{0, 0, 57}, {0, 1, 0}}, true},
-        {"CaptureOnAnUnsafeSquareSendsTheWholeStackHome", {{0, 0, 26}, {2, 0, 4}, {2, 1, 4}}, DiceNumber::FOUR, {},
-         {{0, 0, 30}, {2, 0, 0}, {2, 1, 0}}, true},
-        {"NoCaptureOnASafeSquareColoursStandTogether", {{0, 0, 45}, {1, 0, 35}, {2, 0, 22}}, DiceNumber::THREE, {},
-         {{0, 0, 48}, {1, 0, 35}, {2, 0, 22}}, false},
-        {"OffsetsThirtyNineAndZeroMeetOnSquareSeven", {{0, 0, 3}, {3, 0, 20}}, DiceNumber::FOUR, {}, {{0, 0, 7}, {3, 0, 0}}, true},
+        {"CaptureOnAnUnsafeSquareSendsTheWholeStackHome",
+         {{0, 0, 26}, {2, 0, 4}, {2, 1, 4}},
+         DiceNumber::FOUR,
+         {},
+         {{0, 0, 30}, {2, 0, 0}, {2, 1, 0}},
+         true},
+        {"NoCaptureOnASafeSquareColoursStandTogether",
+         {{0, 0, 45}, {1, 0, 35}, {2, 0, 22}},
+         DiceNumber::THREE,
+         {},
+         {{0, 0, 48}, {1, 0, 35}, {2, 0, 22}},
+         false},
+        {"OffsetsThirtyNineAndZeroMeetOnSquareSeven",
+         {{0, 0, 3}, {3, 0, 20}},
+         DiceNumber::FOUR,
+         {},
+         {{0, 0, 7}, {3, 0, 0}},
+         true},
         {"StartSquareIsSafeForEverySeat", {{3, 0, 14}}, DiceNumber::SIX, {}, {{0, 0, 1}, {3, 0, 14}}, true},
         {"OwnTokensStackOnOneSquare", {{0, 0, 10}, {0, 1, 7}}, DiceNumber::THREE, 1, {{0, 0, 10}, {0, 1, 10}}, false},
-        {"LastTokenHomeFinishesAndPassesTheTurn", {{0, 0, 57}, {0, 1, 57}, {0, 2, 57}, {0, 3, 56}}, DiceNumber::ONE, {},
-         {{0, 3, 57}}, false},
+        {"LastTokenHomeFinishesAndPassesTheTurn",
+         {{0, 0, 57}, {0, 1, 57}, {0, 2, 57}, {0, 3, 56}},
+         DiceNumber::ONE,
+         {},
+         {{0, 3, 57}},
+         false},
     };
     return cases;
 }
@@ -66,7 +88,8 @@ TEST_P(MoveCasesTest, RollMovesTheBoardAsTheRulesSay) {
     ASSERT_TRUE(RunUntilNextTurn(15)) << "the turn never ended";
     ASSERT_TRUE(RunUntilTokensRest());
     for (const Placement& expected : move.expected) {
-        EXPECT_EQ(Pos(expected.seat, expected.tokenId), expected.position) << "seat " << expected.seat << " token " << expected.tokenId;
+        EXPECT_EQ(Pos(expected.seat, expected.tokenId), expected.position)
+            << "seat " << expected.seat << " token " << expected.tokenId;
     }
     EXPECT_EQ(log.turns.back(), move.isPlayAgain ? 0 : 1);
 }

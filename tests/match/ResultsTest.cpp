@@ -32,8 +32,15 @@ struct ResultCase {
 const std::vector<ResultCase>& ResultCases() {
     static const std::vector<ResultCase> cases = {
         {"TwoPlayersUserFinishesFirst", 2, false, {0}, {}, {"You"}, "WIN", "You win", MatchCounters::ClassicWin},
-        {"FourPlayersUserFinishesSecond", 4, false, {0, 1, 2}, {{1, {DiceNumber::ONE}}, {2, {DiceNumber::TWO, DiceNumber::ONE}}},
-         {"CPU_1", "You", "CPU_2"}, "LOSE", "You Lose", MatchCounters::ClassicLose},
+        {"FourPlayersUserFinishesSecond",
+         4,
+         false,
+         {0, 1, 2},
+         {{1, {DiceNumber::ONE}}, {2, {DiceNumber::TWO, DiceNumber::ONE}}},
+         {"CPU_1", "You", "CPU_2"},
+         "LOSE",
+         "You Lose",
+         MatchCounters::ClassicLose},
         {"QuickPracticeWinCountsAsQuick", 2, true, {0}, {}, {"You"}, "WIN", "You win", MatchCounters::QuickWin},
     };
     return cases;
@@ -59,7 +66,8 @@ protected:
     static int StoredCounter(MatchCounters counter) {
         platform::JsonResult stored = platform::ParseJson(PlayerPrefsData::GetString(PrefsKey::PlayerProgressData));
         const platform::Json* grid = stored.ok() ? platform::FindMember(stored.value, "winMatches") : nullptr;
-        const platform::Json* cell = grid ? platform::FindElement(*grid, ToNumber(GameMode::OFFLINE) * 4 + ToNumber(counter)) : nullptr;
+        const platform::Json* cell =
+            grid ? platform::FindElement(*grid, ToNumber(GameMode::OFFLINE) * 4 + ToNumber(counter)) : nullptr;
         return cell ? static_cast<int>(cell->get<std::int64_t>()) : -1;
     }
 };
@@ -90,13 +98,15 @@ TEST_P(ResultsTest, ResultScreenRanksTheFinishersAndCountsTheResult) {
     }
     EXPECT_TRUE(manager->IsGameEnded());
     const PlayerProgressData& progress = environment->Game().GetPlayerProgressData();
-    for (MatchCounters counter : {MatchCounters::ClassicWin, MatchCounters::QuickWin, MatchCounters::ClassicLose, MatchCounters::QuickLose}) {
+    for (MatchCounters counter :
+         {MatchCounters::ClassicWin, MatchCounters::QuickWin, MatchCounters::ClassicLose, MatchCounters::QuickLose}) {
         int expected = counter == result.counted ? 1 : 0;
         EXPECT_EQ(progress.Counter(GameMode::OFFLINE, counter), expected);
         EXPECT_EQ(StoredCounter(counter), expected);
     }
     environment->RestartGame();
-    EXPECT_EQ(environment->Game().GetPlayerProgressData().Counter(GameMode::OFFLINE, result.counted), 1) << "the count survives a restart";
+    EXPECT_EQ(environment->Game().GetPlayerProgressData().Counter(GameMode::OFFLINE, result.counted), 1)
+        << "the count survives a restart";
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultsTest, ::testing::ValuesIn(ResultCases()),

@@ -24,19 +24,32 @@ struct SeatingCase {
 
 const std::vector<SeatingCase>& SeatingCases() {
     static const std::vector<SeatingCase> cases = {
-        {"FourChoosingRed", 4, BoardColors::RED,
+        {"FourChoosingRed",
+         4,
+         BoardColors::RED,
          {{0, BoardColors::RED, 0, "You", ""},
           {1, BoardColors::BLUE, 13, "CPU_1", "-99"},
           {2, BoardColors::YELLOW, 26, "CPU_2", "-98"},
           {3, BoardColors::GREEN, 39, "CPU_3", "-97"}},
          {},
          1},
-        {"TwoChoosingYellow", 2, BoardColors::YELLOW, {{0, BoardColors::YELLOW, 0, "You", ""}, {2, BoardColors::RED, 26, "CPU_1", "-99"}}, {1, 3}, 2},
-        {"ThreeChoosingGreen", 3, BoardColors::GREEN,
-         {{0, BoardColors::GREEN, 0, "You", ""}, {1, BoardColors::RED, 13, "CPU_1", "-99"}, {2, BoardColors::BLUE, 26, "CPU_2", "-98"}},
+        {"TwoChoosingYellow",
+         2,
+         BoardColors::YELLOW,
+         {{0, BoardColors::YELLOW, 0, "You", ""}, {2, BoardColors::RED, 26, "CPU_1", "-99"}},
+         {1, 3},
+         2},
+        {"ThreeChoosingGreen",
+         3,
+         BoardColors::GREEN,
+         {{0, BoardColors::GREEN, 0, "You", ""},
+          {1, BoardColors::RED, 13, "CPU_1", "-99"},
+          {2, BoardColors::BLUE, 26, "CPU_2", "-98"}},
          {3},
          1},
-        {"FourChoosingBlue", 4, BoardColors::BLUE,
+        {"FourChoosingBlue",
+         4,
+         BoardColors::BLUE,
          {{0, BoardColors::BLUE, 0, "You", ""},
           {1, BoardColors::YELLOW, 13, "CPU_1", "-99"},
           {2, BoardColors::GREEN, 26, "CPU_2", "-98"},
@@ -69,7 +82,8 @@ TEST_P(SeatingTest, SeatsEveryParticipantInColourOrderAroundTheBoard) {
         EXPECT_EQ(player.GetWayPoint().size(), 57u);
         for (int tokenId = 0; tokenId < 4; ++tokenId) EXPECT_EQ(Pos(seat.seat, tokenId), 0);
     }
-    for (int removed : expected.removedSeats) EXPECT_EQ(manager->GetAllPlayers()[static_cast<std::size_t>(removed)], nullptr);
+    for (int removed : expected.removedSeats)
+        EXPECT_EQ(manager->GetAllPlayers()[static_cast<std::size_t>(removed)], nullptr);
     EXPECT_EQ(static_cast<int>(Match().playerDetails.size()), expected.players);
     EXPECT_TRUE(Match().winnersList.empty());
     ASSERT_TRUE(RunUntilNextTurn(1.0));
@@ -77,6 +91,8 @@ TEST_P(SeatingTest, SeatsEveryParticipantInColourOrderAroundTheBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seating, SeatingTest, ::testing::ValuesIn(SeatingCases()),
-                         [](const ::testing::TestParamInfo<SeatingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SeatingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

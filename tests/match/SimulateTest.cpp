@@ -90,7 +90,8 @@ TEST(SimulateTest, SimulationFlagsAreCheckedWithTheRest) {
         {{"--simulate", "10", "--players", "5"}, "--players needs 2, 3 or 4, not \"5\""},
         {{"--players", "3"}, "--players and --json go with --simulate"},
         {{"--json"}, "--players and --json go with --simulate"},
-        {{"--simulate", "10", "--automation"}, "--simulate plays on its own: it does not go with --automation, --duration or --screenshot"},
+        {{"--simulate", "10", "--automation"},
+         "--simulate plays on its own: it does not go with --automation, --duration or --screenshot"},
     };
     for (const OptionCase& option : cases) {
         AppOptionsResult parsed = ParseAppOptions(option.arguments);

@@ -55,7 +55,8 @@ TEST_F(TurnCycleTest, ComputerRollsAfterOneToTwoSecondsAndAFruitlessRollPassesTh
         EXPECT_GE(thinking, 1.0 - 0.02);
         EXPECT_LE(thinking, 2.0 + 0.06);
         EXPECT_NEAR(turnTimes[i + 1].at - rollTimes[i].at, GameConstant::TURN_SWITCH_DELAY_OFFLINE, 0.04);
-        EXPECT_EQ(turnTimes[i + 1].seat, (turnTimes[i].seat + 1) % 4) << "seats 1, 2, 3 follow each other, then the user";
+        EXPECT_EQ(turnTimes[i + 1].seat, (turnTimes[i].seat + 1) % 4)
+            << "seats 1, 2, 3 follow each other, then the user";
     }
 }
 
@@ -88,7 +89,8 @@ TEST_F(TurnCycleTest, DiceRollsThroughItsFramesThenShowsTheFace) {
         Advance(0.01);
     }
     ASSERT_EQ(shown.size(), 9u);
-    for (int frame = 0; frame < 8; ++frame) EXPECT_EQ(shown[frame], "Dices/GREENDiceAnimation/0" + std::to_string(frame));
+    for (int frame = 0; frame < 8; ++frame)
+        EXPECT_EQ(shown[frame], "Dices/GREENDiceAnimation/0" + std::to_string(frame));
     EXPECT_EQ(shown.back(), "Dices/GREENDice/5");
 }
 

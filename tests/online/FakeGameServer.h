@@ -15,7 +15,8 @@ class FakeGameServer {
 public:
     class Client final : public platform::SocketIoConnection {
     public:
-        Client(FakeGameServer& server, platform::SocketIoOptions options) : server_(server), options_(std::move(options)) {}
+        Client(FakeGameServer& server, platform::SocketIoOptions options)
+            : server_(server), options_(std::move(options)) {}
         ~Client() override {
             if (server_.newest_ == this) server_.newest_ = nullptr;
         }
@@ -23,7 +24,9 @@ public:
         void OnConnect(std::function<void()> handler) override { onConnect_ = std::move(handler); }
         void OnDisconnect(ReasonHandler handler) override { onDisconnect_ = std::move(handler); }
         void OnError(ReasonHandler handler) override { onError_ = std::move(handler); }
-        void On(const std::string& event, EventHandler handler) override { events_.emplace_back(event, std::move(handler)); }
+        void On(const std::string& event, EventHandler handler) override {
+            events_.emplace_back(event, std::move(handler));
+        }
         std::string Open() override {
             opened_ = true;
             return "";

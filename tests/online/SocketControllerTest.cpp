@@ -34,7 +34,8 @@ public:
     void OnMessageFound(const std::string& data) override { Write("OnMessageFound " + data); }
     void OnBotFound(const std::string& data) override { Write("OnBotFound " + data); }
     void LoadMainMenu() override { Write("LoadMainMenu"); }
-    void ShowMessageAndChat(const std::string& from, const std::string& to, const std::string& title, const std::string& desc) override {
+    void ShowMessageAndChat(const std::string& from, const std::string& to, const std::string& title,
+                            const std::string& desc) override {
         Write("ShowMessageAndChat " + from + " " + to + " " + title + " " + desc);
     }
     void OnRoomDataFound(const std::string& data) override { Write("OnRoomDataFound " + data); }
@@ -46,8 +47,8 @@ public:
         yes = std::move(onOk);
         Write("ShowMessage " + text + " [" + ok + "]");
     }
-    void ShowMessage(const std::string& text, std::function<void()> onYes, std::function<void()> onNo, const std::string& yesText,
-                     const std::string& noText) override {
+    void ShowMessage(const std::string& text, std::function<void()> onYes, std::function<void()> onNo,
+                     const std::string& yesText, const std::string& noText) override {
         yes = std::move(onYes);
         no = std::move(onNo);
         Write("ShowMessage " + text + " [" + yesText + "|" + noText + "]");
@@ -138,17 +139,16 @@ TEST_F(SocketControllerTest, ConnectsToTheGameServerAddressWithTheSessionTokenAn
 
     ConnectAndSettle();
     EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
-    EXPECT_EQ(server.emitted, std::vector<std::string>{
-                                  R"(0.2 joinRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real",)"
-                                  R"("gameMode":"Classic","value":"10.00","isFree":"No","playerType":"Real"})"});
+    EXPECT_EQ(server.emitted,
+              std::vector<std::string>{
+                  R"(0.2 joinRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real",)"
+                  R"("gameMode":"Classic","value":"10.00","isFree":"No","playerType":"Real"})"});
 }
 
 TEST_F(SocketControllerTest, TheJoinRequestNamesTheColourAndTheModeAsTheServerReadsThem) {
     const std::vector<std::tuple<BoardColors, bool, std::string, std::string>> cases = {
-        {BoardColors::BLUE, false, "Blue", "Classic"},
-        {BoardColors::YELLOW, true, "Yellow", "Quick"},
-        {BoardColors::GREEN, false, "Green", "Classic"},
-        {BoardColors::RED, true, "Red", "Quick"},
+        {BoardColors::BLUE, false, "Blue", "Classic"},          {BoardColors::YELLOW, true, "Yellow", "Quick"},
+        {BoardColors::GREEN, false, "Green", "Classic"},        {BoardColors::RED, true, "Red", "Quick"},
         {static_cast<BoardColors>(7), false, "Red", "Classic"},
     };
     PlayerPersonalDetails player;
@@ -181,7 +181,8 @@ TEST_F(SocketControllerTest, EveryRequestLeavesWithItsExactBody) {
          R"(sendMessage {"from":"7","to":"8","title":"m","desc":"h\u00e9llo","tableId":"T9","userId":"7","playerType":"Real"})"},
         {"create room", [](SocketController& c) { c.SendCreateRoomRequest(); },
          R"(createPrivateRoom {"players":"4","gameMode":"Classic","betValue":"10.00","roomId":"R10","isFree":"No","playerType":"Real"})"},
-        {"room details", [](SocketController& c) { c.GetRoomDetails("ROOM1"); }, R"(getPrivateRoomDetails {"tableId":"ROOM1"})"},
+        {"room details", [](SocketController& c) { c.GetRoomDetails("ROOM1"); },
+         R"(getPrivateRoomDetails {"tableId":"ROOM1"})"},
         {"join private room", [](SocketController& c) { c.SendPrivateRoomJoiningRequst("ROOM1"); },
          R"(joinPrivateRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real","gameMode":"Classic",)"
          R"("value":"10.00","tableId":"ROOM1","isFree":"No","playerType":"Real"})"},
@@ -211,8 +212,9 @@ TEST_F(SocketControllerTest, AnUnsetRoomIsSentAsNullWhenCreatingAPrivateRoom) {
     ConnectAndSettle();
     controller->SendCreateRoomRequest();
     Advance(0.2);
-    EXPECT_EQ(server.emitted, std::vector<std::string>{R"(0.4 createPrivateRoom {"players":"4","gameMode":"Quick","betValue":"10.00",)"
-                                                       R"("roomId":null,"isFree":"No","playerType":"Real"})"});
+    EXPECT_EQ(server.emitted,
+              std::vector<std::string>{R"(0.4 createPrivateRoom {"players":"4","gameMode":"Quick","betValue":"10.00",)"
+                                       R"("roomId":null,"isFree":"No","playerType":"Real"})"});
 }
 
 TEST_F(SocketControllerTest, RequestsLeaveOneEvery0_2sInTheOrderTheyWereMade) {
@@ -237,9 +239,10 @@ TEST_F(SocketControllerTest, ABurstOfServerEventsIsHandledOneBy0_2sInArrivalOrde
     Advance(0.1);
     EXPECT_TRUE(recorder.log.empty());
     Advance(0.6);
-    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{R"(0.4 OnDiceResultFound [{"userId":"8","diceNumber":3}])",
-                                                         R"(0.6 OnDiceResultFound [{"userId":"9","diceNumber":5}])",
-                                                         R"(0.8 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
+    EXPECT_EQ(recorder.Take(),
+              (std::vector<std::string>{R"(0.4 OnDiceResultFound [{"userId":"8","diceNumber":3}])",
+                                        R"(0.6 OnDiceResultFound [{"userId":"9","diceNumber":5}])",
+                                        R"(0.8 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
 }
 
 struct DispatchCase {
@@ -259,7 +262,8 @@ TEST_F(SocketControllerTest, EveryEventKindReachesItsConsumerAndIsDroppedWithout
         {"sendMessage", R"([{"from":"8","to":"7","title":"c","desc":"Rose"}])",
          R"(OnMessageFound [{"from":"8","to":"7","title":"c","desc":"Rose"}])"},
         {"isBotWinner", R"(["Yes"])", R"(OnBotFound ["Yes"])"},
-        {"getPrivateRoomDetails", R"([{"success":"1","tableId":"ROOM"}])", R"(OnRoomDataFound [{"success":"1","tableId":"ROOM"}])"},
+        {"getPrivateRoomDetails", R"([{"success":"1","tableId":"ROOM"}])",
+         R"(OnRoomDataFound [{"success":"1","tableId":"ROOM"}])"},
         {"userReconnectMsg", R"(["Reconnect Success"])", ""},
         {"reconnect_attempt", "[1]", ""},
         {"singlePlayerObj", "[{}]", ""},
@@ -345,9 +349,10 @@ TEST_F(SocketControllerTest, ALostConnectionIsRetriedWithFreshClientsAndThenTheP
     EXPECT_TRUE(recorder.log.empty());
 
     Advance(1.0);
-    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"30.4 CloseSocketMessage",
-                                                         "30.4 ShowMessage ReConnect Attempt failed, please check your network "
-                                                         "connection [Retry|Cancel]"}));
+    EXPECT_EQ(recorder.Take(),
+              (std::vector<std::string>{"30.4 CloseSocketMessage",
+                                        "30.4 ShowMessage ReConnect Attempt failed, please check your network "
+                                        "connection [Retry|Cancel]"}));
     EXPECT_FALSE(controller->IsProcedureRunning());
     recorder.yes();
     EXPECT_EQ(recorder.Take(), std::vector<std::string>{"30.4 ShowSocketMessage ReConnecting"});

@@ -67,9 +67,9 @@ TEST_F(CredentialStoreTest, EntryIsOwnerOnlyWhateverTheUmaskOrTheFileBefore) {
 
 TEST_F(CredentialStoreTest, KeepsAnyTextExactly) {
     CredentialStore store(folder_ / "password");
-    for (const std::string& value : {std::string("p@ss w0rd"), std::string(""), std::string("line\nbreak\r\n"),
-                                     std::string("nul\0inside", 10), std::string("\xe0\xa4\xb2\xf0\x9f\x8e\xb2"),
-                                     std::string(10000, 'k')}) {
+    for (const std::string& value :
+         {std::string("p@ss w0rd"), std::string(""), std::string("line\nbreak\r\n"), std::string("nul\0inside", 10),
+          std::string("\xe0\xa4\xb2\xf0\x9f\x8e\xb2"), std::string(10000, 'k')}) {
         SCOPED_TRACE(value.size());
         ASSERT_EQ(store.Write(value), "");
         CredentialReadResult read = store.Read();

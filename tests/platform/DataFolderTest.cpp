@@ -39,7 +39,7 @@ protected:
 struct LocationCase {
     const char* label;
     std::map<std::string, std::string> variables;  // values starting with '/' are placed under the test root
-    const char* expectedBelowRoot;                  // empty when no folder can be chosen
+    const char* expectedBelowRoot;                 // empty when no folder can be chosen
 };
 
 TEST_F(DataFolderTest, ChoosesTheFolderFromTheEnvironment) {

@@ -16,10 +16,12 @@ TEST(DeviceTest, IdentifierIsMadeOnceAndKeptOwnerOnly) {
     std::filesystem::path file = folder.Path() / Device::IdentifierFileName;
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(Device::Load(folder.Path()).details.uniqueIdentifier, first.details.uniqueIdentifier) << "the same at every start";
+    EXPECT_EQ(Device::Load(folder.Path()).details.uniqueIdentifier, first.details.uniqueIdentifier)
+        << "the same at every start";
 
     TemporaryFolder other("device-other");
-    EXPECT_NE(Device::Load(other.Path()).details.uniqueIdentifier, first.details.uniqueIdentifier) << "each installation has its own";
+    EXPECT_NE(Device::Load(other.Path()).details.uniqueIdentifier, first.details.uniqueIdentifier)
+        << "each installation has its own";
 }
 
 TEST(DeviceTest, DamagedIdentifierIsReplaced) {

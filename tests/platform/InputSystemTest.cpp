@@ -1,10 +1,10 @@
+#include "TestEngine.h"
 #include "platform/Button.h"
 #include "platform/ButtonListener.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
 #include "platform/ScrollView.h"
 #include "platform/Toggle.h"
-#include "TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -32,10 +32,16 @@ TEST(JsonWriterTest, EscapesEverythingOutsidePrintableAsciiAsUnicodeEscapes) {
         {"unit separator", "\x1f", R"("\u001f")"},
         {"delete", "\x7f", R"("\u007f")"},
         {"two-byte letter", "\xc3\xa9", R"("\u00e9")"},
-        {"rupee sign", "\xe2\x82\xb9" "10", R"("\u20b910")"},
+        {"rupee sign",
+         "\xe2\x82\xb9"
+         "10",
+         R"("\u20b910")"},
         {"emoji as surrogate pair", "\xf0\x9f\x98\x80", R"("\ud83d\ude00")"},
         {"last code point", "\xf4\x8f\xbf\xbf", R"("\udbff\udfff")"},
-        {"lone invalid byte", "a\xff" "b", R"("a\ufffdb")"},
+        {"lone invalid byte",
+         "a\xff"
+         "b",
+         R"("a\ufffdb")"},
         {"lone continuation byte", "\x80", R"("\ufffd")"},
         {"truncated at end", "\xc3", R"("\ufffd")"},
         {"truncated before ascii", "\xc3(", R"("\ufffd(")"},
@@ -61,9 +67,8 @@ TEST(JsonWriterTest, WritesMembersCompactlyInInsertionOrderWithEscapedNames) {
     record["ratio"] = 2.5;
     record["\xd0\xba"] = -3;
     record["winMatches"] = Json::array({1, 0, Json::object({{"b", true}, {"a", Json::array()}})});
-    EXPECT_EQ(WriteJson(record),
-              R"({"userId":"7","userName":null,"coins":"000","loginType":2,"isKycApproved":false,)"
-              R"("ratio":2.5,"\u043a":-3,"winMatches":[1,0,{"b":true,"a":[]}]})");
+    EXPECT_EQ(WriteJson(record), R"({"userId":"7","userName":null,"coins":"000","loginType":2,"isKycApproved":false,)"
+                                 R"("ratio":2.5,"\u043a":-3,"winMatches":[1,0,{"b":true,"a":[]}]})");
     EXPECT_EQ(WriteJson(Json()), "null");
     EXPECT_EQ(WriteJson(Json::object()), "{}");
 }
@@ -161,10 +166,19 @@ TEST(JsonMemberTest, FindsMembersByNameAndElementsByIndex) {
 
 TEST(JsonMemberTest, TextOfAValueIsItsStringOrTheDecimalTextOfItsNumber) {
     const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-        {R"("abc")", "abc"},  {R"("")", ""},        {"12", "12"},           {"-3", "-3"},
-        {"2.5", "2.5"},       {"10.0", "10"},       {"0.1", "0.1"},         {"1e21", "1000000000000000000000"},
-        {"18446744073709551615", "18446744073709551615"},                   {"null", std::nullopt},
-        {"true", std::nullopt}, {"{}", std::nullopt}, {"[1]", std::nullopt},
+        {R"("abc")", "abc"},
+        {R"("")", ""},
+        {"12", "12"},
+        {"-3", "-3"},
+        {"2.5", "2.5"},
+        {"10.0", "10"},
+        {"0.1", "0.1"},
+        {"1e21", "1000000000000000000000"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"null", std::nullopt},
+        {"true", std::nullopt},
+        {"{}", std::nullopt},
+        {"[1]", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -1,6 +1,6 @@
+#include "TestEngine.h"
 #include "platform/Awaiters.h"
 #include "platform/Node.h"
-#include "TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,13 @@
 namespace platform {
 namespace {
 
-DecodedImage Grey(int width, int height) { return DecodedImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 90)}; }
+DecodedImage Grey(int width, int height) {
+    return DecodedImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 90)};
+}
 
 void Write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> Jpeg(const DecodedImage& image) {
@@ -34,7 +37,8 @@ TEST(PictureFileTest, PngAndJpegAreReadAndEverythingElseIsRefusedByName) {
     const std::filesystem::path& at = folder.Path();
     Write(at / "photo.png", EncodePng(Grey(5, 3)));
     Write(at / "photo.jpg", Jpeg(Grey(8, 6)));
-    std::vector<std::uint8_t> bmp = {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    std::vector<std::uint8_t> bmp = {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0,  0x28,
+                                     0,   0,   0,    1, 0, 0, 0, 1, 0, 0, 0,    1, 0, 24, 0};
     bmp.resize(0x3A, 0);
     Write(at / "picture.png", bmp);  // a bitmap whatever its name says
     Write(at / "notes.jpg", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
@@ -69,7 +73,8 @@ TEST(PictureFoldersTest, PicturesFolderThenHomeListingPictureNamesInOrder) {
     std::filesystem::path photos = home / "Fotos";
     std::filesystem::create_directories(photos);
     std::filesystem::create_directories(home / ".config");
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
     for (const char* name : {"b.JPG", "a.png", "c.jpeg", "notes.txt", "d.gif"}) std::ofstream(photos / name) << "x";
     std::ofstream(home / "selfie.png") << "x";
     std::filesystem::create_directories(home / "folder.png");
@@ -83,10 +88,12 @@ TEST(PictureFoldersTest, PicturesFolderThenHomeListingPictureNamesInOrder) {
     std::vector<std::filesystem::path> folders = PictureFolders::Folders(environment);
     ASSERT_EQ(folders, (std::vector<std::filesystem::path>{photos, home}));
     std::vector<std::filesystem::path> files = PictureFolders::PictureFiles(folders);
-    EXPECT_EQ(files, (std::vector<std::filesystem::path>{photos / "a.png", photos / "b.JPG", photos / "c.jpeg", home / "selfie.png"}));
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{photos / "a.png", photos / "b.JPG", photos / "c.jpeg",
+                                                         home / "selfie.png"}));
 
     variables["XDG_PICTURES_DIR"] = home.string();
-    EXPECT_EQ(PictureFolders::Folders(environment), std::vector<std::filesystem::path>{home}) << "one folder is listed once";
+    EXPECT_EQ(PictureFolders::Folders(environment), std::vector<std::filesystem::path>{home})
+        << "one folder is listed once";
     EXPECT_EQ(PictureFolders::ExpandTypedPath("  ~/Fotos/a.png ", environment), photos / "a.png");
     EXPECT_EQ(PictureFolders::ExpandTypedPath("/tmp/x.jpg", environment), "/tmp/x.jpg");
 }

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <vector>
 
-#include <csignal>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace platform {
 namespace {
@@ -81,7 +81,10 @@ TEST_F(PrefsStoreTest, KeepsTextsAndIntegersExactlyAcrossReopening) {
         {std::string("key\0with nul", 12), "v"},
     };
     const std::vector<std::pair<std::string, std::int64_t>> integers = {
-        {"zero", 0}, {"minus one", -1}, {"largest", INT64_MAX}, {"smallest", INT64_MIN},
+        {"zero", 0},
+        {"minus one", -1},
+        {"largest", INT64_MAX},
+        {"smallest", INT64_MIN},
     };
     {
         auto store = OpenStore();
@@ -117,17 +120,33 @@ struct ChangeScenario {
 TEST_F(PrefsStoreTest, ReadsSeeWritesAtOnceAndTheFileOnlyAfterFlush) {
     using Contents = std::map<std::string, std::variant<std::string, std::int64_t>>;
     const std::vector<ChangeScenario> scenarios = {
-        {"add both kinds", [](PrefsStore& s) { s.SetString("b", "two"); s.SetInt("c", 3); },
+        {"add both kinds",
+         [](PrefsStore& s) {
+             s.SetString("b", "two");
+             s.SetInt("c", 3);
+         },
          Contents{{"a", "1"}, {"n", std::int64_t{5}}, {"b", "two"}, {"c", std::int64_t{3}}}},
-        {"overwrite changes the kind", [](PrefsStore& s) { s.SetInt("a", 7); s.SetString("n", "five"); },
+        {"overwrite changes the kind",
+         [](PrefsStore& s) {
+             s.SetInt("a", 7);
+             s.SetString("n", "five");
+         },
          Contents{{"a", std::int64_t{7}}, {"n", "five"}}},
         {"delete one key", [](PrefsStore& s) { s.DeleteKey("a"); }, Contents{{"n", std::int64_t{5}}}},
-        {"delete a missing key", [](PrefsStore& s) { s.DeleteKey("b"); },
-         Contents{{"a", "1"}, {"n", std::int64_t{5}}}},
-        {"write then delete before flushing", [](PrefsStore& s) { s.SetString("b", "x"); s.DeleteKey("b"); },
+        {"delete a missing key", [](PrefsStore& s) { s.DeleteKey("b"); }, Contents{{"a", "1"}, {"n", std::int64_t{5}}}},
+        {"write then delete before flushing",
+         [](PrefsStore& s) {
+             s.SetString("b", "x");
+             s.DeleteKey("b");
+         },
          Contents{{"a", "1"}, {"n", std::int64_t{5}}}},
         {"delete all", [](PrefsStore& s) { s.DeleteAll(); }, Contents{}},
-        {"delete all then write", [](PrefsStore& s) { s.SetString("b", "x"); s.DeleteAll(); s.SetInt("firsttime4", 1); },
+        {"delete all then write",
+         [](PrefsStore& s) {
+             s.SetString("b", "x");
+             s.DeleteAll();
+             s.SetInt("firsttime4", 1);
+         },
          Contents{{"firsttime4", std::int64_t{1}}}},
     };
     const std::vector<std::string> keysToLook = {"a", "n", "b", "c", "firsttime4"};
@@ -137,8 +156,10 @@ TEST_F(PrefsStoreTest, ReadsSeeWritesAtOnceAndTheFileOnlyAfterFlush) {
             auto found = expected.find(key);
             ASSERT_EQ(store.HasKey(key), found != expected.end());
             if (found == expected.end()) continue;
-            if (const auto* text = std::get_if<std::string>(&found->second)) EXPECT_EQ(store.GetString(key, "?"), *text);
-            else EXPECT_EQ(store.GetInt(key, -99), std::get<std::int64_t>(found->second));
+            if (const auto* text = std::get_if<std::string>(&found->second))
+                EXPECT_EQ(store.GetString(key, "?"), *text);
+            else
+                EXPECT_EQ(store.GetInt(key, -99), std::get<std::int64_t>(found->second));
         }
     };
     for (const ChangeScenario& scenario : scenarios) {
@@ -211,7 +232,8 @@ TEST_F(PrefsStoreTest, RowsOfAnotherKindAreNotReadButCanBeDeleted) {
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(database, "INSERT INTO preferences VALUES ('ratio', 0.5), ('blob', x'00ff')", nullptr,
-                           nullptr, nullptr), SQLITE_OK);
+                           nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close_v2(database);
 
     auto store = OpenStore();
@@ -241,7 +263,10 @@ TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndReplacedByAnEmptyStore) {
         ASSERT_EQ(store->Flush(), "");
     };
     const std::vector<Damage> damages = {
-        {"not a database", [](const fs::path& file) { std::ofstream(file, std::ios::binary) << "these are not the bytes of a database"; }},
+        {"not a database",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << "these are not the bytes of a database";
+         }},
         {"overwritten table page",
          [&](const fs::path& file) {
              writeManyPages();

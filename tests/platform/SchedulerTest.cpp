@@ -175,9 +175,7 @@ TEST_F(SchedulerTest, PostedJobsRunOnTheMainThreadInPostingOrder) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
 }
 
-Routine AwaitText(AsyncResult<std::string> result, std::string& received) {
-    received = co_await result;
-}
+Routine AwaitText(AsyncResult<std::string> result, std::string& received) { received = co_await result; }
 
 TEST_F(SchedulerTest, ARoutineAwaitsAResultResolvedOnAnotherThread) {
     auto [result, resolver] = AsyncResult<std::string>::Create(scheduler);

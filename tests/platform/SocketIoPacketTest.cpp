@@ -49,12 +49,13 @@ TEST(EngineIoHandshakeTest, ReadsTheSessionAndItsHeartbeat) {
 }
 
 TEST(EngineIoHandshakeTest, RefusesOpenPacketsWithoutAUsableSessionOrHeartbeat) {
-    for (std::string data : {
-             "", "[]", "not json", R"({"pingInterval":1,"pingTimeout":1})", R"({"sid":"","pingInterval":1,"pingTimeout":1})",
-             R"({"sid":7,"pingInterval":1,"pingTimeout":1})", R"({"sid":"a","pingTimeout":1})",
-             R"({"sid":"a","pingInterval":"25000","pingTimeout":1})", R"({"sid":"a","pingInterval":0,"pingTimeout":1})",
-             R"({"sid":"a","pingInterval":-5,"pingTimeout":1})", R"({"sid":"a","pingInterval":2.5,"pingTimeout":1})",
-             R"({"sid":"a","pingInterval":1,"pingTimeout":99999999999999})"}) {
+    for (std::string data :
+         {"", "[]", "not json", R"({"pingInterval":1,"pingTimeout":1})",
+          R"({"sid":"","pingInterval":1,"pingTimeout":1})", R"({"sid":7,"pingInterval":1,"pingTimeout":1})",
+          R"({"sid":"a","pingTimeout":1})", R"({"sid":"a","pingInterval":"25000","pingTimeout":1})",
+          R"({"sid":"a","pingInterval":0,"pingTimeout":1})", R"({"sid":"a","pingInterval":-5,"pingTimeout":1})",
+          R"({"sid":"a","pingInterval":2.5,"pingTimeout":1})",
+          R"({"sid":"a","pingInterval":1,"pingTimeout":99999999999999})"}) {
         EXPECT_FALSE(EngineIoHandshake::Parse(data).ok()) << data;
     }
 }
@@ -72,16 +73,35 @@ TEST(SocketIoPacketTest, EveryTypeDecodesAndEncodesBackToTheSameText) {
     const std::vector<WirePacket> cases = {
         {"0", SocketIoPacketType::Connect, "/", {}, 0, ""},
         {R"(0{"token":"abc"})", SocketIoPacketType::Connect, "/", {}, 0, R"({"token":"abc"})"},
-        {R"(0/admin,{"sid":"oSO0OpakMV_3jnilAAAA"})", SocketIoPacketType::Connect, "/admin", {}, 0,
+        {R"(0/admin,{"sid":"oSO0OpakMV_3jnilAAAA"})",
+         SocketIoPacketType::Connect,
+         "/admin",
+         {},
+         0,
          R"({"sid":"oSO0OpakMV_3jnilAAAA"})"},
         {"1", SocketIoPacketType::Disconnect, "/", {}, 0, ""},
         {"1/admin,", SocketIoPacketType::Disconnect, "/admin", {}, 0, ""},
-        {R"(2["playerObject",[{"userId":"7"}]])", SocketIoPacketType::Event, "/", {}, 0, R"(["playerObject",[{"userId":"7"}]])"},
-        {R"(2/admin,456["project:delete",123])", SocketIoPacketType::Event, "/admin", 456, 0, R"(["project:delete",123])"},
+        {R"(2["playerObject",[{"userId":"7"}]])",
+         SocketIoPacketType::Event,
+         "/",
+         {},
+         0,
+         R"(["playerObject",[{"userId":"7"}]])"},
+        {R"(2/admin,456["project:delete",123])", SocketIoPacketType::Event, "/admin", 456, 0,
+         R"(["project:delete",123])"},
         {R"(312["ok"])", SocketIoPacketType::Ack, "/", 12, 0, R"(["ok"])"},
         {R"(3/admin,456[])", SocketIoPacketType::Ack, "/admin", 456, 0, "[]"},
-        {R"(4{"message":"Not authorized"})", SocketIoPacketType::ConnectError, "/", {}, 0, R"({"message":"Not authorized"})"},
-        {R"(51-["hello",{"_placeholder":true,"num":0}])", SocketIoPacketType::BinaryEvent, "/", {}, 1,
+        {R"(4{"message":"Not authorized"})",
+         SocketIoPacketType::ConnectError,
+         "/",
+         {},
+         0,
+         R"({"message":"Not authorized"})"},
+        {R"(51-["hello",{"_placeholder":true,"num":0}])",
+         SocketIoPacketType::BinaryEvent,
+         "/",
+         {},
+         1,
          R"(["hello",{"_placeholder":true,"num":0}])"},
         {R"(61-/admin,456[{"_placeholder":true,"num":0}])", SocketIoPacketType::BinaryAck, "/admin", 456, 1,
          R"([{"_placeholder":true,"num":0}])"},
@@ -177,10 +197,11 @@ TEST(SocketIoAddressTest, TurnsTheAddressSettingIntoTheWebSocketTarget) {
 }
 
 TEST(SocketIoAddressTest, RefusesAddressesItCannotReach) {
-    for (std::string address : {"", "127.0.0.1:3012", "https://127.0.0.1/", "wss://127.0.0.1/", "ftp://host/",
-                                "http://", "http://:3012/", "http://host:/", "http://host:0/", "http://host:65536/",
-                                "http://host:12a/", "http://user@host/", "http://host/socket.io/?EIO=3",
-                                "http://host/a#b", "http://[::1/", "http://[::1]x/", "http://ho st/", "http://host/a b"}) {
+    for (std::string address :
+         {"", "127.0.0.1:3012", "https://127.0.0.1/", "wss://127.0.0.1/", "ftp://host/", "http://", "http://:3012/",
+          "http://host:/", "http://host:0/", "http://host:65536/", "http://host:12a/", "http://user@host/",
+          "http://host/socket.io/?EIO=3", "http://host/a#b", "http://[::1/", "http://[::1]x/", "http://ho st/",
+          "http://host/a b"}) {
         SocketIoAddressResult parsed = SocketIoAddress::Parse(address);
         EXPECT_FALSE(parsed.ok()) << address;
         EXPECT_NE(parsed.error.find("invalid game server address"), std::string::npos) << address;

@@ -19,14 +19,17 @@ public:
     void SendFrame(std::string frame) override { lines.push_back("send " + frame); }
     void EndTransport() override { lines.push_back("end"); }
     void ReportConnected() override { lines.push_back("connected"); }
-    void ReportEvent(std::string name, std::string arguments) override { lines.push_back("event " + name + " " + arguments); }
+    void ReportEvent(std::string name, std::string arguments) override {
+        lines.push_back("event " + name + " " + arguments);
+    }
     void ReportConnectFailed(std::string reason) override { lines.push_back("failed " + reason); }
     void ReportDisconnected(std::string reason) override { lines.push_back("disconnected " + reason); }
 
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
 };
 
-constexpr const char* kOpen = R"(0{"sid":"s1","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":1000000})";
+constexpr const char* kOpen =
+    R"(0{"sid":"s1","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":1000000})";
 
 class SocketIoSessionTest : public ::testing::Test {
 protected:
@@ -173,8 +176,9 @@ TEST_F(SocketIoSessionTest, ClosingSaysGoodbyeWhenJoinedAndReportsNothing) {
 
 TEST_F(SocketIoSessionTest, MalformedFramesAreDroppedAndTheConnectionGoesOn) {
     Join();
-    for (std::string frame : {"", "9", "4", "4x", "42[", R"(42["connect"])", R"(42{"a":1})", R"(451-["bin",{"_placeholder":true,"num":0}])",
-                              "431[]", R"(0{"sid":"again","pingInterval":1,"pingTimeout":1})"}) {
+    for (std::string frame :
+         {"", "9", "4", "4x", "42[", R"(42["connect"])", R"(42{"a":1})", R"(451-["bin",{"_placeholder":true,"num":0}])",
+          "431[]", R"(0{"sid":"again","pingInterval":1,"pingTimeout":1})"}) {
         Frame(frame, 1ms);
     }
     Frame(R"(42["still",true])", 2ms);

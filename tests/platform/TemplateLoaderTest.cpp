@@ -1,10 +1,10 @@
+#include "TemporaryFolder.h"
+#include "TestEngine.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
-#include "platform/Text.h"
 #include "platform/TemplateLoader.h"
-#include "TemporaryFolder.h"
-#include "TestEngine.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ TEST(TemplateLoaderTest, BuildsNodesWithTheirLayoutAndComponents) {
             {"name": "Ok", "active": false, "components": [{"type": "Button", "event": "ok"}]},
             {"name": "Mobile", "components": [{"type": "InputField", "contentType": "integer", "limit": 10,
                                                 "placeholder": "Mobile number"}]}
-        ]})"), "inline.json");
+        ]})"),
+                                                                   "inline.json");
     ASSERT_TRUE(built.ok()) << built.error;
     Node& popup = *built.node;
     EXPECT_EQ(popup.Size(), (Vec2{800, 600}));
@@ -60,7 +61,8 @@ TEST(TemplateLoaderTest, RefusesBadTemplatesNamingTheFileAndTheNode) {
         {R"({"name": "A", "size": [1, 2, 3]})", "node A: field 'size' must be a pair of numbers"},
         {R"({"name": "A", "components": [{"type": "Image", "picture": "Nope/Missing"}]})",
          "node A: Image: unknown picture 'Nope/Missing'"},
-        {R"({"name": "A", "components": [{"type": "Text", "align": "middle"}]})", "node A: Text: field 'align' must be one of"},
+        {R"({"name": "A", "components": [{"type": "Text", "align": "middle"}]})",
+         "node A: Text: field 'align' must be one of"},
         {R"({"name": "A", "components": [{"type": "Text", "size": "big"}]})", "field 'size' must be a whole number"},
         {R"({"children": [{"name": "B"}]})", "node (root): a node needs a \"name\""},
         {R"({"name": "A", "children": {"name": "B"}})", "node A: \"children\" must be an array"},

@@ -1,6 +1,6 @@
-#include "platform/Tweens.h"
-#include "platform/Image.h"
 #include "TestEngine.h"
+#include "platform/Image.h"
+#include "platform/Tweens.h"
 
 #include <gtest/gtest.h>
 

@@ -15,14 +15,15 @@ namespace {
 std::filesystem::path RecordingOpener(const std::filesystem::path& folder) {
     std::filesystem::path script = folder / "opener";
     std::filesystem::path output = folder / "opened";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << output.string() << ".part' && mv '" << output.string()
-                          << ".part' '" << output.string() << "'\n";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << output.string() << ".part' && mv '"
+                          << output.string() << ".part' '" << output.string() << "'\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     return script;
 }
 
 std::string WaitForFile(const std::filesystem::path& file) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream input(file);
     std::stringstream text;
     text << input.rdbuf();
@@ -50,7 +51,8 @@ TEST(UrlOpenerTest, OnlyWebAddressesAreOpened) {
 
 TEST(UrlOpenerTest, MissingOpenerIsSaidPlainly) {
     UrlOpener opener("/nonexistent/quilla-opener");
-    EXPECT_EQ(opener.Open("https://127.0.0.1/"), "Cannot open the address: /nonexistent/quilla-opener is not installed");
+    EXPECT_EQ(opener.Open("https://127.0.0.1/"),
+              "Cannot open the address: /nonexistent/quilla-opener is not installed");
 }
 
 }  // namespace

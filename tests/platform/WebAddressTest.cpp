@@ -36,7 +36,8 @@ TEST(WebAddressTest, PartsOfAddressesAndWhetherTheyStayOnThisMachine) {
         EXPECT_EQ(address->IsWeb(), c.web);
         EXPECT_EQ(address->IsLoopback(), c.loopback);
     }
-    for (const char* text : {"", "no scheme here", "-h", "/just/a/path", "javascript:alert(1)"}) EXPECT_FALSE(WebAddress::Parse(text).has_value()) << text;
+    for (const char* text : {"", "no scheme here", "-h", "/just/a/path", "javascript:alert(1)"})
+        EXPECT_FALSE(WebAddress::Parse(text).has_value()) << text;
 }
 
 TEST(WebAddressTest, QueryValuesKeepOnlyUnreservedCharacters) {

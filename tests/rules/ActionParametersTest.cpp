@@ -12,7 +12,8 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(ActionParametersTest, TheDefaultTableIsStoredAsTheEighteenKnownNumbers) {
-    EXPECT_THAT(ActionParameters::Default().ToStoredActions(), ElementsAre(10, 10, 10, 10, 10, 10, 8, 10, 8, 10, 5, 10, 1, 10, 7, 10, 5, 10));
+    EXPECT_THAT(ActionParameters::Default().ToStoredActions(),
+                ElementsAre(10, 10, 10, 10, 10, 10, 8, 10, 8, 10, 5, 10, 1, 10, 7, 10, 5, 10));
 }
 
 TEST(ActionParametersTest, AStoredTableReadsBackUnchanged) {

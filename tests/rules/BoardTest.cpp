@@ -16,11 +16,12 @@ struct GlobalPositionCase {
 TEST(BoardTest, GlobalPositionWrapsRoundTheSharedTrack) {
     const GlobalPositionCase cases[] = {
         {0, 1, 1},   {3, 14, 1},  // offset 39 at 14 is 53 - 52, the same square as offset 0 at 1
-        {0, 51, 51}, {1, 39, 52}, {1, 40, 1}, {2, 26, 52}, {3, 13, 52}, {3, 20, 7}, {1, 51, 12},
+        {0, 51, 51}, {1, 39, 52}, {1, 40, 1},  {2, 26, 52}, {3, 13, 52}, {3, 20, 7},  {1, 51, 12},
         {0, 0, -1},  {2, 52, -1}, {1, 56, -1}, {3, 57, -1}, {0, -3, -1}, {0, 60, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Board::GlobalPosition(c.seat, c.currentPos), c.expected) << "seat " << c.seat << " at " << c.currentPos;
+        EXPECT_EQ(Board::GlobalPosition(c.seat, c.currentPos), c.expected)
+            << "seat " << c.seat << " at " << c.currentPos;
     }
 }
 
@@ -55,7 +56,8 @@ TEST(BoardTest, GlobalPositionStandsOnTheMainPointOfThePath) {
 TEST(BoardTest, SafeSquaresAreTheSameSquaresForEverySeat) {
     for (int seat = 0; seat < Board::MAX_SEATS; ++seat) {
         for (int position = 1; position <= Board::LAST_TRACK_POS; ++position) {
-            EXPECT_EQ(Board::IsSafePosition(position), Board::IsSafeGlobalPosition(Board::GlobalPosition(seat, position)))
+            EXPECT_EQ(Board::IsSafePosition(position),
+                      Board::IsSafeGlobalPosition(Board::GlobalPosition(seat, position)))
                 << "seat " << seat << " at " << position;
         }
     }
@@ -77,10 +79,10 @@ struct DestinationCase {
 
 TEST(BoardTest, DestinationNeedsASixToLeaveTheYardAndAnExactRollHome) {
     const DestinationCase cases[] = {
-        {0, 6, 1},  {0, 5, -1}, {0, 1, -1},                            // the yard opens only with a six, one step
-        {1, 6, 7},  {45, 6, 51}, {48, 6, 54}, {51, 6, 57},             // track into lane and home
+        {0, 6, 1},   {0, 5, -1},  {0, 1, -1},                             // the yard opens only with a six, one step
+        {1, 6, 7},   {45, 6, 51}, {48, 6, 54}, {51, 6, 57},               // track into lane and home
         {54, 3, 57}, {54, 4, -1}, {52, 6, -1}, {56, 1, 57}, {57, 1, -1},  // exact home, no overshoot
-        {10, 0, -1}, {10, 7, -1}, {58, 1, -1}, {-1, 6, -1},            // nonsense in, nothing out
+        {10, 0, -1}, {10, 7, -1}, {58, 1, -1}, {-1, 6, -1},               // nonsense in, nothing out
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Board::Destination(c.currentPos, c.diceValue), c.expected) << c.currentPos << " + " << c.diceValue;

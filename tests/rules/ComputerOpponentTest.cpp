@@ -44,15 +44,27 @@ TEST(ComputerOpponentTest, TokensAreSortedIntoTheirSituationsForTheRoll) {
     const StatsCase cases[] = {
         {"a six with every token in the yard can open any", {}, 6, {{Open, {0, 1, 2, 3}}, {Movables, {0, 1, 2, 3}}}},
         {"a three with every token in the yard can do nothing", {}, 3, {}},
-        {"an unsafe opponent exactly the roll ahead can be killed", {{0, 0, 10}, {2, 0, 39}}, 3, {{Kill, {0}}, {Movables, {0}}}},
-        {"within seven ahead but not the roll is a chase", {{0, 0, 10}, {2, 0, 39}}, 2, {{Chase, {0}}, {Movables, {0}}}},
-        {"an opponent three behind is a danger", {{0, 0, 10}, {1, 0, 46}}, 1, {{InDangerOnNormalPos, {0}}, {Movables, {0}}}},
+        {"an unsafe opponent exactly the roll ahead can be killed",
+         {{0, 0, 10}, {2, 0, 39}},
+         3,
+         {{Kill, {0}}, {Movables, {0}}}},
+        {"within seven ahead but not the roll is a chase",
+         {{0, 0, 10}, {2, 0, 39}},
+         2,
+         {{Chase, {0}}, {Movables, {0}}}},
+        {"an opponent three behind is a danger",
+         {{0, 0, 10}, {1, 0, 46}},
+         1,
+         {{InDangerOnNormalPos, {0}}, {Movables, {0}}}},
         {"on 51 with an opponent behind and the lane ahead",
          {{0, 0, 51}, {1, 0, 36}},
          2,
          {{InDangerOnWinningPos, {0}}, {WinningTokenToSafe, {0}}, {InDangerOnNormalPos, {0}}, {Movables, {0}}}},
         {"a safe destination on the track", {{0, 0, 5}}, 4, {{NormalTokenToSafe, {0}}, {Movables, {0}}}},
-        {"exactly home from the lane passes; short of home only moves", {{0, 0, 54}, {0, 1, 52}}, 3, {{Pass, {0}}, {Movables, {0, 1}}}},
+        {"exactly home from the lane passes; short of home only moves",
+         {{0, 0, 54}, {0, 1, 52}},
+         3,
+         {{Pass, {0}}, {Movables, {0, 1}}}},
         {"opponents on a safe square, in their lane or yard count for nothing",
          {{0, 0, 10}, {1, 0, 1}, {2, 0, 53}},
          4,
@@ -68,12 +80,13 @@ TEST(ComputerOpponentTest, TokensAreSortedIntoTheirSituationsForTheRoll) {
         {"own tokens are never opponents", {{0, 0, 10}, {0, 1, 13}, {0, 2, 8}}, 3, {{Movables, {0, 1, 2}}}},
         {"an overshooting lane token and a home token cannot move", {{0, 0, 55}, {0, 1, 57}}, 3, {}},
     };
-    for (const StatsCase& c : cases) ExpectLists(ComputerOpponent::GetTokenStats(MakeTable(4, c.placements), 0, c.diceValue), c.expected, c.name);
+    for (const StatsCase& c : cases)
+        ExpectLists(ComputerOpponent::GetTokenStats(MakeTable(4, c.placements), 0, c.diceValue), c.expected, c.name);
 }
 
 TEST(ComputerOpponentTest, TokenDistanceRunsForwardRoundTheRing) {
     const TableState table = MakeTable(4, {{0, 0, 10}, {1, 0, 46}, {3, 0, 20}, {0, 1, 53}});
-    EXPECT_EQ(ComputerOpponent::GetTokenDistance(table, {1, 0}, {0, 0}), 3);   // global 7 to 10
+    EXPECT_EQ(ComputerOpponent::GetTokenDistance(table, {1, 0}, {0, 0}), 3);  // global 7 to 10
     EXPECT_EQ(ComputerOpponent::GetTokenDistance(table, {0, 0}, {1, 0}), 49);
     EXPECT_EQ(ComputerOpponent::GetTokenDistance(table, {3, 0}, {1, 0}), 0);   // both on global 7
     EXPECT_EQ(ComputerOpponent::GetTokenDistance(table, {0, 1}, {0, 0}), -1);  // the lane is off the ring
@@ -146,8 +159,10 @@ TEST(ComputerOpponentTest, SituationsAgreeWithTheRuleAsToldOnRandomTables) {
         const MovableTokensData stats = ComputerOpponent::GetTokenStats(table, seat, diceValue);
         for (int index = 0; index < ACTION_STATE_COUNT; ++index) {
             const auto state = static_cast<ActionStates>(index);
-            const auto expected = table.IsSeatPlaying(seat) ? ReferenceList(table, seat, diceValue, state) : MovableTokensData::TokenIdList{};
-            ASSERT_EQ(stats.List(state), expected) << "round " << round << ", seat " << seat << ", dice " << diceValue << ", situation " << index;
+            const auto expected = table.IsSeatPlaying(seat) ? ReferenceList(table, seat, diceValue, state)
+                                                            : MovableTokensData::TokenIdList{};
+            ASSERT_EQ(stats.List(state), expected)
+                << "round " << round << ", seat " << seat << ", dice " << diceValue << ", situation " << index;
         }
     }
 }
@@ -178,13 +193,37 @@ TEST(ComputerOpponentTest, TheChoiceTriesSituationsInOrderWithTheLearntShareThen
     const std::vector<Placement> killOrChase = {{0, 0, 10}, {0, 1, 21}, {2, 0, 39}, {1, 0, 13}};
     const ChoiceCase cases[] = {
         {"a six with every token in the yard opens one at random", {}, 6, defaults, {99, 2}, 2, {100, 4}},
-        {"with no situation but moving, the furthest token moves without a draw", {{0, 0, 12}, {0, 1, 30}}, 1, defaults, {}, 1, {}},
+        {"with no situation but moving, the furthest token moves without a draw",
+         {{0, 0, 12}, {0, 1, 30}},
+         1,
+         defaults,
+         {},
+         1,
+         {}},
         {"a share of 5 in 10 takes a draw of 50", safeOrNot, 4, defaults, {50, 0}, 0, {100, 1}},
         {"and refuses 51, leaving the furthest token", safeOrNot, 4, defaults, {51}, 1, {100}},
-        {"57 in 100 takes a draw of 57, counted exactly", safeOrNot, 4, WithRow(NormalTokenToSafe, 57, 100), {57, 0}, 0, {100, 1}},
-        {"a situation never seen is passed over without a draw", safeOrNot, 4, WithRow(NormalTokenToSafe, 5, 0), {}, 1, {}},
+        {"57 in 100 takes a draw of 57, counted exactly",
+         safeOrNot,
+         4,
+         WithRow(NormalTokenToSafe, 57, 100),
+         {57, 0},
+         0,
+         {100, 1}},
+        {"a situation never seen is passed over without a draw",
+         safeOrNot,
+         4,
+         WithRow(NormalTokenToSafe, 5, 0),
+         {},
+         1,
+         {}},
         {"a kill comes before a chase", killOrChase, 3, defaults, {0, 0}, 0, {100, 1}},
-        {"a refused kill falls through to the chase", killOrChase, 3, WithRow(Kill, 0, 10), {1, 70, 0}, 1, {100, 100, 1}},
+        {"a refused kill falls through to the chase",
+         killOrChase,
+         3,
+         WithRow(Kill, 0, 10),
+         {1, 70, 0},
+         1,
+         {100, 100, 1}},
         {"a share of nothing still takes a draw of 0", killOrChase, 3, WithRow(Kill, 0, 10), {0, 0}, 0, {100, 1}},
     };
     for (const ChoiceCase& c : cases) {

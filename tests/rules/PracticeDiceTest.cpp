@@ -89,7 +89,8 @@ TEST(PracticeDiceTest, OverALongRunNoSeatRollsTwoSixesInARowAndSixesComeAsTheCou
         }
         const double p = c.sixChance;
         const double expectedFraction = p / (1 + p);
-        const double cycleVariance = (1 - p) * expectedFraction * expectedFraction + p * std::pow(1 - 2 * expectedFraction, 2);
+        const double cycleVariance =
+            (1 - p) * expectedFraction * expectedFraction + p * std::pow(1 - 2 * expectedFraction, 2);
         const double tolerance = 5 * std::sqrt(cycleVariance / ((1 + p) * ROLLS));
         EXPECT_EQ(sixesInARow, 0) << c.name;
         EXPECT_NEAR(static_cast<double>(sixes) / ROLLS, expectedFraction, tolerance) << c.name;

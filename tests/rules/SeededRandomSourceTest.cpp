@@ -34,7 +34,8 @@ TEST(SeededRandomSourceTest, DrawsStayBelowTheBoundAndAreEquallyLikely) {
         // Each count is binomial: five standard deviations of it bound a fair draw's spread.
         const double expected = static_cast<double>(DRAWS) / bound;
         const double tolerance = 5 * std::sqrt(expected * (1 - 1.0 / bound));
-        for (int value = 0; value < bound; ++value) EXPECT_NEAR(counts[value], expected, tolerance) << value << " of " << bound;
+        for (int value = 0; value < bound; ++value)
+            EXPECT_NEAR(counts[value], expected, tolerance) << value << " of " << bound;
     }
 }
 

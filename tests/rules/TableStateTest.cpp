@@ -40,15 +40,21 @@ TEST(TableStateTest, SettingAPositionRefusesWhatIsNotATokenOfASeatAtTheTable) {
         int position;
         PositionError expected;
     } cases[] = {
-        {{0, 0}, 30, PositionError::None},          {{0, 3}, 57, PositionError::None},
-        {{0, 1}, 0, PositionError::None},           {{4, 0}, 1, PositionError::InvalidSeat},
-        {{-1, 0}, 1, PositionError::InvalidSeat},   {{1, 0}, 1, PositionError::SeatAbsent},
-        {{2, 0}, 1, PositionError::SeatLeft},       {{0, 4}, 1, PositionError::InvalidToken},
-        {{0, 0}, 58, PositionError::InvalidPosition}, {{0, 0}, -1, PositionError::InvalidPosition},
+        {{0, 0}, 30, PositionError::None},
+        {{0, 3}, 57, PositionError::None},
+        {{0, 1}, 0, PositionError::None},
+        {{4, 0}, 1, PositionError::InvalidSeat},
+        {{-1, 0}, 1, PositionError::InvalidSeat},
+        {{1, 0}, 1, PositionError::SeatAbsent},
+        {{2, 0}, 1, PositionError::SeatLeft},
+        {{0, 4}, 1, PositionError::InvalidToken},
+        {{0, 0}, 58, PositionError::InvalidPosition},
+        {{0, 0}, -1, PositionError::InvalidPosition},
     };
     for (const auto& c : cases) {
         const TablePositions before = PositionsOf(table);
-        EXPECT_EQ(table.SetTokenPosition(c.token, c.position), c.expected) << c.token.seat << "/" << c.token.tokenId << " to " << c.position;
+        EXPECT_EQ(table.SetTokenPosition(c.token, c.position), c.expected)
+            << c.token.seat << "/" << c.token.tokenId << " to " << c.position;
         if (c.expected != PositionError::None) {
             EXPECT_EQ(PositionsOf(table), before);
         }
@@ -61,7 +67,8 @@ TEST(TableStateTest, SettingAPositionRefusesWhatIsNotATokenOfASeatAtTheTable) {
 TEST(TableStateTest, SeatsFinishOnceInTheOrderTheirLastTokenCameHome) {
     TableState table = TableState::ForPlayers(4);
     for (int seat : {2, 0}) {
-        for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) table.SetTokenPosition({seat, tokenId}, Board::END_POS);
+        for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId)
+            table.SetTokenPosition({seat, tokenId}, Board::END_POS);
     }
     table.SetTokenPosition({2, 1}, Board::END_POS);
     EXPECT_THAT(table.Finishers(), ElementsAre(2, 0));
@@ -100,7 +107,8 @@ TEST(TableStateTest, TheMatchIsOverWhenAtMostOneSeatStillPlays) {
 }
 
 TEST(TableStateTest, RankingPutsFinishersFirstThenProgressThenThoseWhoLeft) {
-    TableState table = MakeTable(4, {{3, 0, 57}, {3, 1, 57}, {3, 2, 57}, {3, 3, 57}, {0, 0, 10}, {2, 0, 30}, {2, 1, 2}});
+    TableState table =
+        MakeTable(4, {{3, 0, 57}, {3, 1, 57}, {3, 2, 57}, {3, 3, 57}, {0, 0, 10}, {2, 0, 30}, {2, 1, 2}});
     table.MarkSeatLeft(1);
     EXPECT_THAT(table.Ranking(), ElementsAre(3, 2, 0, 1));
 

@@ -31,13 +31,16 @@ TEST(TurnRulesTest, PlayAgainAfterASixACaptureOrATokenHomeButNeverWithoutAMoveOr
         {"a capturing six by a seat that just finished", 6, true, false, false, true, false},
     };
     for (const PlayAgainCase& c : cases) {
-        EXPECT_EQ(TurnRules::IsPlayAgain(c.diceValue, c.isKilledAnyToken, c.isTokenPass, c.isTokenNotAvailableToMove, c.isPass), c.expected)
+        EXPECT_EQ(TurnRules::IsPlayAgain(c.diceValue, c.isKilledAnyToken, c.isTokenPass, c.isTokenNotAvailableToMove,
+                                         c.isPass),
+                  c.expected)
             << c.name;
     }
 }
 
 TableState AllHome(TableState table, int seat) {
-    for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) table.SetTokenPosition({seat, tokenId}, Board::END_POS);
+    for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId)
+        table.SetTokenPosition({seat, tokenId}, Board::END_POS);
     return table;
 }
 
@@ -65,7 +68,8 @@ TEST(TurnRulesTest, NextSeatIsTheFirstOneStillPlayingInSeatOrder) {
         {"no current seat starts from seat 0", fourPlayers, -1, 0},
         {"a finished current seat still passes on", AllHome(fourPlayers, 0), 0, 1},
     };
-    for (const NextSeatCase& c : cases) EXPECT_EQ(TurnRules::NextTurnSeat(c.table, c.currentSeat), c.expected) << c.name;
+    for (const NextSeatCase& c : cases)
+        EXPECT_EQ(TurnRules::NextTurnSeat(c.table, c.currentSeat), c.expected) << c.name;
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ protected:
         return element;
     }
     AnimatableObject& Animated(platform::Node& element, AnimationDirection direction) {
-        return element.AddComponent<AnimatableObject>(direction, platform::Ease::InBack, platform::Ease::OutBack, false);
+        return element.AddComponent<AnimatableObject>(direction, platform::Ease::InBack, platform::Ease::OutBack,
+                                                      false);
     }
     platform::Image& ImageChild(platform::Node& parent, const std::string& name) {
         return parent.CreateChild(name).AddComponent<platform::Image>();
@@ -46,7 +47,8 @@ TEST_F(AnimationTest, ALeftElementArrivesFromAThousandToItsLeftOvershootingOnThe
     }
     EXPECT_EQ(element.Rect().position, (platform::Vec2{200, 0}));
     double peak = 0;
-    for (int step = 0; step <= 1000; ++step) peak = std::max(peak, platform::EvaluateEase(platform::Ease::OutBack, step / 1000.0, 0.8));
+    for (int step = 0; step <= 1000; ++step)
+        peak = std::max(peak, platform::EvaluateEase(platform::Ease::OutBack, step / 1000.0, 0.8));
     EXPECT_GT(farthest, 200.0);
     EXPECT_NEAR(farthest, -800 + 1000 * peak, 2.0);
 }

@@ -67,22 +67,14 @@ TEST_F(BackKeyTest, MainMenuActsOnTheTopMostScreen) {
         EXPECT_EQ(PopUpText(), c.outcome == Outcome::ExitPrompt ? "Are you sure you want to exit?" : "");
         Names layer1 = ScreensIn(menu, ScreenLayers::Layer1);
         switch (c.outcome) {
-            case Outcome::ShowsMainMenu:
-                EXPECT_EQ(layer1, Names{"MainMenu"});
-                break;
-            case Outcome::ShowsProfileMenu:
-                EXPECT_EQ(layer1, Names{"PlayerProfileMenu"});
-                break;
+            case Outcome::ShowsMainMenu: EXPECT_EQ(layer1, Names{"MainMenu"}); break;
+            case Outcome::ShowsProfileMenu: EXPECT_EQ(layer1, Names{"PlayerProfileMenu"}); break;
             case Outcome::ControllerAnswers:
                 EXPECT_EQ(controller->presses, 1);
                 EXPECT_EQ(menu.GetDestroyableScreen(), c.top);
                 break;
-            case Outcome::LogOnly:
-                EXPECT_EQ(menu.GetDestroyableScreen(), c.top);
-                break;
-            case Outcome::ExitPrompt:
-                EXPECT_EQ(layer1, Names{"MainMenu"});
-                break;
+            case Outcome::LogOnly: EXPECT_EQ(menu.GetDestroyableScreen(), c.top); break;
+            case Outcome::ExitPrompt: EXPECT_EQ(layer1, Names{"MainMenu"}); break;
         }
         engine->GetStage().RemoveAllScenes();
     }
@@ -92,7 +84,8 @@ TEST_F(BackKeyTest, OnAPopUpItPressesTheDefaultButtonAndOnTheExitPromptYesQuits)
     MainMenuController& menu = OpenMainMenu();
     Advance(0.6);
     int answered = 0;
-    menu.ShowMessage("Saved.", [&] { ++answered; }, "OK");
+    menu.ShowMessage(
+        "Saved.", [&] { ++answered; }, "OK");
     Advance(0.6);
     PressBack();
     EXPECT_EQ(answered, 1);
@@ -142,11 +135,14 @@ TEST_F(BackKeyTest, MatchActsOnTheTopMostScreen) {
         {InGameScreens::LoadingScreen, false, false, Action::LogOnly},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(InGameScreenName(c.top)) + (c.open ? "" : " (nothing open)") + (c.withController ? " with its controller" : ""));
+        SCOPED_TRACE(std::string(InGameScreenName(c.top)) + (c.open ? "" : " (nothing open)") +
+                     (c.withController ? " with its controller" : ""));
         InGameUiManager& ui = OpenMatch();
         int leftForMenu = 0;
         ui.hooks.loadMainMenu = [&] { ++leftForMenu; };
-        if (c.open) ui.ShowScreen(c.top, c.top == InGameScreens::SocketMessage ? ScreenParameters{std::string("Connecting")} : ScreenParameters{});
+        if (c.open)
+            ui.ShowScreen(c.top, c.top == InGameScreens::SocketMessage ? ScreenParameters{std::string("Connecting")}
+                                                                       : ScreenParameters{});
         Advance(0.8);
         ASSERT_EQ(ui.GetDestroyableScreen(), c.top);
         FakeBackKeyController* controller = nullptr;

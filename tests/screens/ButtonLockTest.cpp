@@ -7,7 +7,6 @@ namespace {
 
 using ButtonLockTest = ScreenSceneFixture;
 
-
 TEST_F(ButtonLockTest, ASecondPressWithinHalfASecondIsIgnoredAndOneAfterItActs) {
     OpenMainMenu();
     Advance(0.6);

@@ -68,8 +68,8 @@ TEST_F(MainMenuPanelTest, APracticeMatchThatCannotLoadSaysSoAndTheMenuGoesOn) {
 
 TEST_F(MainMenuPanelTest, FeaturesOfLaterScreensAreLoggedAsUnhandledAndChangeNothing) {
     MainMenuController& menu = OpenMainMenu();
-    for (const char* event : {"online", "quick_play", "play_with_friends", "profile", "wallet", "redeem", "settings", "leaderboard",
-                              "support", "share", "fbLike"}) {
+    for (const char* event : {"online", "quick_play", "play_with_friends", "profile", "wallet", "redeem", "settings",
+                              "leaderboard", "support", "share", "fbLike"}) {
         Advance(0.6);
         logs.clear();
         Press(event);

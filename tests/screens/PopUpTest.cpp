@@ -27,10 +27,8 @@ TEST_F(PopUpTest, EachButtonClosesThePopUpAndRunsItsOwnCallbackOnce) {
         void (MessageScript::*press)();
         int ok, yes, no;
     } cases[] = {
-        {true, &MessageScript::OnClickOnOk, 1, 0, 0},
-        {false, &MessageScript::OnClickOnYes, 0, 1, 0},
-        {false, &MessageScript::OnClickOnNo, 0, 0, 1},
-        {true, &MessageScript::ExecuteDefaultMethod, 1, 0, 0},
+        {true, &MessageScript::OnClickOnOk, 1, 0, 0},           {false, &MessageScript::OnClickOnYes, 0, 1, 0},
+        {false, &MessageScript::OnClickOnNo, 0, 0, 1},          {true, &MessageScript::ExecuteDefaultMethod, 1, 0, 0},
         {false, &MessageScript::ExecuteDefaultMethod, 0, 0, 1},
     };
     MainMenuController& menu = OpenMainMenu();
@@ -86,7 +84,8 @@ TEST_F(PopUpTest, APopUpClosedByItsManagerRunsNoCallback) {
 
 TEST_F(PopUpTest, AButtonWhoseCallbackAsksForTheNextPopUpGetsIt) {
     MainMenuController& menu = OpenMainMenu();
-    menu.ShowMessage("Are you sure?", [&] { menu.ShowMessage("Done.", Count(ok), "OK"); }, nullptr, "Yes", "No");
+    menu.ShowMessage(
+        "Are you sure?", [&] { menu.ShowMessage("Done.", Count(ok), "OK"); }, nullptr, "Yes", "No");
     MessageScript::instance->OnClickOnYes();
     Advance(0.2);
     ASSERT_TRUE(menu.IsScreenActive(MainMenuScreens::Message));
@@ -110,7 +109,8 @@ TEST_F(PopUpTest, TheOlderPopUpIsSilentAndKeepsItsLabelsWhereGivenNone) {
     std::ifstream real(QUILLA_SOURCE_ASSETS_DIR "/templates/screens/shared/MessagePopUp.json");
     std::string popUp((std::istreambuf_iterator<char>(real)), {});
     std::string component = R"({"type": "MessageScript"})";
-    WriteTemplate("screens/shared/MessagePopUp", popUp.replace(popUp.find(component), component.size(), R"({"type": "MessageScriptOld"})"));
+    WriteTemplate("screens/shared/MessagePopUp",
+                  popUp.replace(popUp.find(component), component.size(), R"({"type": "MessageScriptOld"})"));
     MainMenuController& menu = OpenMainMenu();
     menu.ShowMessage("Leave?", Count(yes), Count(no), "", "Stay");
     ScreenScript* shown = menu.GetScreen(MainMenuScreens::Message);

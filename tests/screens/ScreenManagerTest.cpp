@@ -11,12 +11,14 @@ using Names = std::vector<std::string>;
 
 TEST(ScreenLayerTableTest, EveryScreenOfBothScenesHasItsLayer) {
     using enum ScreenLayers;
-    const ScreenLayers mainMenu[MainMenuScreenCount] = {Layer1, Layer1, Layer1, Layer3, Layer4, Layer1, Layer1, Layer2, Layer1,
-                                                        Layer1, Layer1, Layer1, Layer1, Layer1, Layer1, Layer1, Layer1, Layer1};
+    const ScreenLayers mainMenu[MainMenuScreenCount] = {Layer1, Layer1, Layer1, Layer3, Layer4, Layer1,
+                                                        Layer1, Layer2, Layer1, Layer1, Layer1, Layer1,
+                                                        Layer1, Layer1, Layer1, Layer1, Layer1, Layer1};
     for (int value = 0; value < MainMenuScreenCount; ++value) {
         auto screen = static_cast<MainMenuScreens>(value);
         EXPECT_EQ(MainMenuController::GetScreenLayer(screen), mainMenu[value]) << MainMenuScreenName(screen);
-        EXPECT_EQ(MainMenuController::ScreenTemplate(screen), "screens/menu/" + std::string(MainMenuScreenName(screen)));
+        EXPECT_EQ(MainMenuController::ScreenTemplate(screen),
+                  "screens/menu/" + std::string(MainMenuScreenName(screen)));
     }
     const ScreenLayers match[InGameScreenCount] = {Layer1, Layer1, Layer4, Layer1, Layer1, Layer3,
                                                    Layer1, Layer1, Layer1, Layer1, Layer1};
@@ -88,7 +90,8 @@ TEST_F(MainMenuScreenTest, TheRegistrationScreenOpensOnTheSubScreenAskedFor) {
 
 TEST_F(MainMenuScreenTest, AScreenThatCannotBeBuiltIsALoggedErrorAndTheOpenScreenStays) {
     RemoveTemplate("screens/menu/Wallet");
-    WriteTemplate("screens/menu/Support", R"({"name": "Support", "components": [{"type": "ScreenScript", "mainMenuScreen": "Wallet"}]})");
+    WriteTemplate("screens/menu/Support",
+                  R"({"name": "Support", "components": [{"type": "ScreenScript", "mainMenuScreen": "Wallet"}]})");
     MainMenuController& menu = OpenMainMenu();
     struct Case {
         MainMenuScreens screen;
@@ -186,8 +189,9 @@ TEST_F(MatchScreenTest, TheSocketStatusScreenShowsItsTextAndNeedsItsTextChild) {
 }
 
 TEST_F(MatchScreenTest, ASocketStatusTemplateWithoutItsTextIsNotOpened) {
-    WriteTemplate("screens/ingame/SocketMessage",
-                  R"({"name": "SocketMessage", "components": [{"type": "ScreenScript", "screenCategory": "InGame", "inGameScreens": "SocketMessage"}]})");
+    WriteTemplate(
+        "screens/ingame/SocketMessage",
+        R"({"name": "SocketMessage", "components": [{"type": "ScreenScript", "screenCategory": "InGame", "inGameScreens": "SocketMessage"}]})");
     InGameUiManager& ui = OpenMatch();
     ui.ShowScreen(InGameScreens::SocketMessage, {std::string("Reconnecting...")});
     EXPECT_FALSE(ui.IsScreenActive(InGameScreens::SocketMessage));

@@ -13,9 +13,17 @@ namespace {
 
 // The presentation layer's own templates; every other screen is a later part's, and gets a stand-in.
 const char* const RealTemplates[] = {
-    "scenes/MainMenu",         "screens/menu/Splash",       "screens/menu/MainMenu",        "screens/menu/Message",
-    "screens/menu/LoadingScreen", "screens/menu/HowToPlay", "screens/ingame/Message",       "screens/ingame/LoadingScreen",
-    "screens/shared/MessagePopUp", "screens/shared/Loading", "match/InGameUi",
+    "scenes/MainMenu",
+    "screens/menu/Splash",
+    "screens/menu/MainMenu",
+    "screens/menu/Message",
+    "screens/menu/LoadingScreen",
+    "screens/menu/HowToPlay",
+    "screens/ingame/Message",
+    "screens/ingame/LoadingScreen",
+    "screens/shared/MessagePopUp",
+    "screens/shared/Loading",
+    "match/InGameUi",
 };
 
 const char* const MatchSceneStandIn = R"({
@@ -33,8 +41,10 @@ const char* const MatchSceneStandIn = R"({
 })";
 
 std::string StandIn(const std::string& name, const std::string& identity, const std::string& extra) {
-    return R"({"name": ")" + name + R"(", "fill": true, "components": [{"type": "ScreenScript", )" + identity + "}" + extra + "]" +
-           (name == "SocketMessage" ? R"(, "children": [{"name": "Text", "components": [{"type": "Text"}]}])" : "") + "}";
+    return R"({"name": ")" + name + R"(", "fill": true, "components": [{"type": "ScreenScript", )" + identity + "}" +
+           extra + "]" +
+           (name == "SocketMessage" ? R"(, "children": [{"name": "Text", "components": [{"type": "Text"}]}])" : "") +
+           "}";
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -107,7 +117,9 @@ void ScreenSceneFixture::WriteTemplate(const std::string& name, const std::strin
     WriteFile(Templates() / (name + ".json"), json);
 }
 
-void ScreenSceneFixture::RemoveTemplate(const std::string& name) { std::filesystem::remove(Templates() / (name + ".json")); }
+void ScreenSceneFixture::RemoveTemplate(const std::string& name) {
+    std::filesystem::remove(Templates() / (name + ".json"));
+}
 
 MainMenuController& ScreenSceneFixture::OpenMainMenu(bool withSplash) {
     game->ToggleFirstTimeLoadBool(withSplash);

@@ -22,9 +22,10 @@ TEST_F(SoundTest, EffectsPlayOnlyWhileSwitchedOn) {
     EXPECT_TRUE(Played().empty());
     game->GetSettingsData().isSfxOn = true;
     for (int value = 0; value < SoundCount; ++value) sound.PlaySound(static_cast<Sounds>(value));
-    EXPECT_EQ(Played(), (std::vector<std::string>{"effect Click", "effect TokenMove", "effect TokenSafeArea", "effect TokenPass",
-                                                   "effect TokenKill", "effect Dice"}));
-    for (int value = 0; value < SoundCount; ++value) EXPECT_GT(sound.SoundLength(static_cast<Sounds>(value)), 0) << value;
+    EXPECT_EQ(Played(), (std::vector<std::string>{"effect Click", "effect TokenMove", "effect TokenSafeArea",
+                                                  "effect TokenPass", "effect TokenKill", "effect Dice"}));
+    for (int value = 0; value < SoundCount; ++value)
+        EXPECT_GT(sound.SoundLength(static_cast<Sounds>(value)), 0) << value;
 }
 
 TEST_F(SoundTest, MusicFollowsItsSwitch) {

@@ -11,7 +11,9 @@ protected:
         engine->Input().PointerDown(point);
         engine->Input().PointerUp(point);
     }
-    FakeToken& Token(const char* name) { return *engine->GetStage().Find(std::string("Board/") + name)->GetComponent<FakeToken>(); }
+    FakeToken& Token(const char* name) {
+        return *engine->GetStage().Find(std::string("Board/") + name)->GetComponent<FakeToken>();
+    }
 };
 
 TEST_F(TapTest, ATapOnATokenReachesThatTokenAndATapElsewhereReachesNothing) {
@@ -31,8 +33,8 @@ TEST_F(TapTest, OpenScreensOtherThanSettingsKeepTapsFromTheBoard) {
         InGameScreens open;
         bool reaches;
     } cases[] = {
-        {InGameScreens::Settings, true},       {InGameScreens::LoadingScreen, true}, {InGameScreens::Chat, false},
-        {InGameScreens::Message, false},       {InGameScreens::SearchingScreen, false},
+        {InGameScreens::Settings, true}, {InGameScreens::LoadingScreen, true},    {InGameScreens::Chat, false},
+        {InGameScreens::Message, false}, {InGameScreens::SearchingScreen, false},
     };
     for (const Case& c : cases) {
         InGameUiManager& ui = OpenMatch();

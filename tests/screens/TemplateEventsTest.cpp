@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         std::string error;
         platform::Assets assets = platform::Assets::Load(
-            QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"}, &error);
+            QUILLA_GENERATED_ASSETS_DIR,
+            {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"}, &error);
         ASSERT_EQ(error, "");
         engine = std::make_unique<platform::Engine>(scheduler, random, std::move(assets), audio);
         RegisterScreenComponents(engine->Components());
@@ -46,9 +47,9 @@ protected:
 };
 
 // The presentation layer's own templates: every button in them reaches a controller that lists its events.
-const std::set<std::string> OwnTemplates{"screens/menu/Splash", "screens/menu/MainMenu", "screens/menu/HowToPlay",
-                                         "screens/menu/Message", "screens/ingame/Message", "screens/shared/MessagePopUp",
-                                         "match/InGameUi"};
+const std::set<std::string> OwnTemplates{
+    "screens/menu/Splash",    "screens/menu/MainMenu",       "screens/menu/HowToPlay", "screens/menu/Message",
+    "screens/ingame/Message", "screens/shared/MessagePopUp", "match/InGameUi"};
 
 // Elsewhere a button may be wired in code, or belong to a controller of another part that does not list
 // its events; those are not checked. Templates that name components of other parts do not build here at
@@ -82,8 +83,9 @@ TEST_F(TemplateEventsTest, TheMainMenuCarriesAButtonForEveryFeature) {
     std::unique_ptr<platform::Node> built;
     std::set<std::string> events;
     for (platform::Button* button : ButtonsOf("screens/menu/MainMenu", built)) events.insert(button->EventName());
-    EXPECT_EQ(events, (std::set<std::string>{"offline", "online", "quick_play", "play_with_friends", "profile", "wallet", "redeem",
-                                             "settings", "leaderboard", "support", "howtoplay", "share", "fbLike"}));
+    EXPECT_EQ(events,
+              (std::set<std::string>{"offline", "online", "quick_play", "play_with_friends", "profile", "wallet",
+                                     "redeem", "settings", "leaderboard", "support", "howtoplay", "share", "fbLike"}));
     for (const std::string& event : events) {
         EXPECT_NE(built->Find("Buttons/" + event), nullptr) << event << " is reached as MainMenu/Buttons/" << event;
     }

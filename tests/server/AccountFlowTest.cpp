@@ -15,29 +15,47 @@ TEST(AccountFlowTest, MobileChangedBeforeVerificationIsConfirmedByTheNextOtp) {
     const auto registered = server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret1"));
     const std::string token = registered.json["result"]["token"];
     const std::string userId = registered.json["result"]["userId"];
-    const auto changed = server.Post("/api/updateProfile", {{"userId", userId}, {"name", "Asha"}, {"email", "asha@example.com"},
-                                                            {"mobile", "9000000802"}, {"country_name", "India"}}, token);
+    const auto changed = server.Post("/api/updateProfile",
+                                     {{"userId", userId},
+                                      {"name", "Asha"},
+                                      {"email", "asha@example.com"},
+                                      {"mobile", "9000000802"},
+                                      {"country_name", "India"}},
+                                     token);
     ASSERT_EQ(changed.json.value("success", 0), 1) << changed.body;
     const auto resent = server.Post("/api/resendOtp", {{"mobile", "9000000802"}});
     ASSERT_EQ(resent.json.value("message", ""), "OTP is sent on your mobile number, Please verify OTP");
-    EXPECT_EQ(server.Post("/api/login", LoginBody("9000000802", "device-9000000801")).json.value("message", ""), "User Not Verified");
-    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000802"}, {"otp", server.LatestOtp("9000000802")}}).json.value("success", 0), 1);
-    EXPECT_EQ(server.Post("/api/login", LoginBody("9000000802", "device-9000000801")).json.value("status", false), true);
-    EXPECT_EQ(server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret1")).json.value("success", 0), 1);
+    EXPECT_EQ(server.Post("/api/login", LoginBody("9000000802", "device-9000000801")).json.value("message", ""),
+              "User Not Verified");
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000802"}, {"otp", server.LatestOtp("9000000802")}})
+                  .json.value("success", 0),
+              1);
+    EXPECT_EQ(server.Post("/api/login", LoginBody("9000000802", "device-9000000801")).json.value("status", false),
+              true);
+    EXPECT_EQ(
+        server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret1")).json.value("success", 0), 1);
 }
 
 TEST(AccountFlowTest, DeviceMoveReleasesTheOtherDevice) {
     TestServer server;
     const auto account = server.CreateAccount("9000000811");
-    EXPECT_EQ(server.Post("/api/login", LoginBody(account.mobile, "new-phone")).json.value("message", ""), "Device Id not matched");
+    EXPECT_EQ(server.Post("/api/login", LoginBody(account.mobile, "new-phone")).json.value("message", ""),
+              "Device Id not matched");
     auto move = LoginBody(account.mobile, "new-phone");
-    move.update({{"deviceName", "New"}, {"deviceOs", "Android 14"}, {"deviceRam", "8192"}, {"deviceModel", "New"}, {"deviceProcessor", "arm64"}});
+    move.update({{"deviceName", "New"},
+                 {"deviceOs", "Android 14"},
+                 {"deviceRam", "8192"},
+                 {"deviceModel", "New"},
+                 {"deviceProcessor", "arm64"}});
     const auto moved = server.Post("/api/updateDevice", move);
     ASSERT_EQ(moved.json.value("message", ""), "Device Id updated successfully");
-    EXPECT_EQ(server.Post("/quilla/PhpApi/index.php/Kyc/getKyc", {{"userId", account.userId}}, account.token).httpStatus, 401);
+    EXPECT_EQ(
+        server.Post("/quilla/PhpApi/index.php/Kyc/getKyc", {{"userId", account.userId}}, account.token).httpStatus,
+        401);
     EXPECT_EQ(server.Post("/api/login", LoginBody(account.mobile, "new-phone")).json.value("status", false), true);
-    EXPECT_EQ(server.Post("/api/login", LoginBody(account.mobile, "device-" + account.mobile)).json.value("message", ""),
-              "Device Id not matched");
+    EXPECT_EQ(
+        server.Post("/api/login", LoginBody(account.mobile, "device-" + account.mobile)).json.value("message", ""),
+        "Device Id not matched");
 }
 
 TEST(AccountFlowTest, ReferralCodeOfAnotherPlayerIsAcceptedAndAnUnknownOneRefused) {

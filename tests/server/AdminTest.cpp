@@ -18,14 +18,18 @@ protected:
     }
 
     nlohmann::json Login() {
-        return server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
-                                           {"deviceId", "device-" + account_.mobile}}).json;
+        return server_
+            .Post("/api/login", {{"email", account_.mobile},
+                                 {"password", "secret1"},
+                                 {"LoginType", "custom"},
+                                 {"deviceId", "device-" + account_.mobile}})
+            .json;
     }
 
     std::string WithdrawFifty() {
-        const auto answer = server_.Post("/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount",
-                                         {{"userId", account_.userId}, {"withdrawAmount", "50"}, {"userMobileNo", "9123456789"}},
-                                         account_.token);
+        const auto answer = server_.Post(
+            "/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount",
+            {{"userId", account_.userId}, {"withdrawAmount", "50"}, {"userMobileNo", "9123456789"}}, account_.token);
         return answer.json["result"].value("withdrawId", "");
     }
 
@@ -57,8 +61,9 @@ TEST_F(AdminTest, RejectedWithdrawalReturnsTheMoneyApprovedOneKeepsIt) {
     EXPECT_EQ(Login()["result"]["winWallet"], "150");
     auto connection = server_.Pool().Acquire();
     EXPECT_TRUE(UnbalancedWallets(*connection).empty());
-    const auto history = server_.Post("/api/getTransactionList", {{"customerId", account_.userId}, {"transactionId", ""}, {"pageNo", "0"}},
-                                      account_.token);
+    const auto history =
+        server_.Post("/api/getTransactionList",
+                     {{"customerId", account_.userId}, {"transactionId", ""}, {"pageNo", "0"}}, account_.token);
     ASSERT_EQ(history.json["result"].size(), 4u);
     EXPECT_EQ(history.json["result"][0]["transactionType"], "withdrawal_refund");
     EXPECT_EQ(history.json["result"][1]["transactionStatus"], "Yes");
@@ -98,14 +103,15 @@ TEST_P(AdminMisuseTest, IsRefusedAndChangesNothing) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ledger"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, AdminMisuseTest,
-    ::testing::Values(AdminMisuse{"UnknownCommand", {"explode"}, 2}, AdminMisuse{"MissingArgument", {"credit", "1"}, 2},
-                      AdminMisuse{"UnknownUser", {"block", "999"}, 1}, AdminMisuse{"BadAmount", {"credit", "1", "main", "-5"}, 2},
-                      AdminMisuse{"BadWallet", {"credit", "1", "gold", "5"}, 2},
-                      AdminMisuse{"NothingSubmitted", {"kyc-verify", "1", "pan"}, 1},
-                      AdminMisuse{"UnknownWithdrawal", {"withdrawal-approve", "42"}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, AdminMisuseTest,
+                         ::testing::Values(AdminMisuse{"UnknownCommand", {"explode"}, 2},
+                                           AdminMisuse{"MissingArgument", {"credit", "1"}, 2},
+                                           AdminMisuse{"UnknownUser", {"block", "999"}, 1},
+                                           AdminMisuse{"BadAmount", {"credit", "1", "main", "-5"}, 2},
+                                           AdminMisuse{"BadWallet", {"credit", "1", "gold", "5"}, 2},
+                                           AdminMisuse{"NothingSubmitted", {"kyc-verify", "1", "pan"}, 1},
+                                           AdminMisuse{"UnknownWithdrawal", {"withdrawal-approve", "42"}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace server::testing

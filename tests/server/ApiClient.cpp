@@ -30,14 +30,14 @@ httplib::Headers Headers(const std::string& token, const std::string& idempotenc
 }  // namespace
 
 ApiAnswer ApiClient::Post(const std::string& path, const nlohmann::json& body, const std::string& token,
-                           const std::string& idempotencyKey) const {
+                          const std::string& idempotencyKey) const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(30, 0);
     return ToAnswer(client.Post(path, Headers(token, idempotencyKey), body.dump(), "application/json"));
 }
 
 ApiAnswer ApiClient::PostText(const std::string& path, const std::string& body, const std::string& token,
-                               const std::string& contentType) const {
+                              const std::string& contentType) const {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(30, 0);
     return ToAnswer(client.Post(path, Headers(token, ""), body, contentType));
@@ -49,13 +49,20 @@ ApiAnswer ApiClient::Get(const std::string& path) const {
 }
 
 nlohmann::json ApiClient::RegistrationBody(const std::string& mobile, const std::string& password) {
-    return {{"userName", "Asha"},          {"email", "user" + mobile + "@example.com"},
-            {"mobile", mobile},            {"referalCode", ""},
-            {"country_name", "India"},     {"password", password},
-            {"socialId", ""},              {"registrationType", "custom"},
-            {"deviceId", "device-" + mobile}, {"deviceName", "Test phone"},
-            {"deviceOs", "Android 13"},    {"deviceRam", "4096"},
-            {"deviceModel", "Test phone"}, {"deviceProcessor", "arm64"}};
+    return {{"userName", "Asha"},
+            {"email", "user" + mobile + "@example.com"},
+            {"mobile", mobile},
+            {"referalCode", ""},
+            {"country_name", "India"},
+            {"password", password},
+            {"socialId", ""},
+            {"registrationType", "custom"},
+            {"deviceId", "device-" + mobile},
+            {"deviceName", "Test phone"},
+            {"deviceOs", "Android 13"},
+            {"deviceRam", "4096"},
+            {"deviceModel", "Test phone"},
+            {"deviceProcessor", "arm64"}};
 }
 
 std::string ApiClient::LatestOtp(const std::string& mobile) const {
@@ -70,8 +77,9 @@ TestAccount ApiClient::CreateAccount(const std::string& mobile, const std::strin
     EXPECT_EQ(registered.httpStatus, 200) << registered.body;
     const auto verified = Post("/api/OtpVerify", {{"mobile", mobile}, {"otp", LatestOtp(mobile)}});
     EXPECT_EQ(verified.json.value("success", 0), 1) << verified.body;
-    const auto login = Post("/api/login", {{"email", mobile}, {"password", password}, {"LoginType", "custom"},
-                                           {"deviceId", "device-" + mobile}});
+    const auto login =
+        Post("/api/login",
+             {{"email", mobile}, {"password", password}, {"LoginType", "custom"}, {"deviceId", "device-" + mobile}});
     EXPECT_EQ(login.json.value("status", false), true) << login.body;
     if (login.json.is_object() && login.json.contains("result")) {
         account.userId = login.json["result"].value("userId", "");

@@ -59,7 +59,8 @@ protected:
 
 TEST_P(BadInputTest, AnswersAClearJsonErrorAndStoresNothing) {
     const BadRequest& request = GetParam();
-    const auto answer = std::string(request.method) == "GET" ? server_.Get(request.path) : server_.PostText(request.path, request.body);
+    const auto answer =
+        std::string(request.method) == "GET" ? server_.Get(request.path) : server_.PostText(request.path, request.body);
     EXPECT_EQ(answer.httpStatus, request.expectedStatus) << answer.body;
     ASSERT_TRUE(answer.json.is_object()) << answer.body;
     EXPECT_EQ(answer.json.value("status", true), false);
@@ -79,8 +80,11 @@ TEST_P(SqlTextTest, IsStoredVerbatimAndNeverRun) {
     body["userName"] = text;
     body["deviceId"] = text;
     ASSERT_EQ(server.Post("/api/signUp", body).json.value("success", 0), 1);
-    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000511"}, {"otp", server.LatestOtp("9000000511")}}).json.value("success", 0), 1);
-    const auto login = server.Post("/api/login", {{"email", "9000000511"}, {"password", "secret1"}, {"LoginType", "custom"}, {"deviceId", text}});
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000511"}, {"otp", server.LatestOtp("9000000511")}})
+                  .json.value("success", 0),
+              1);
+    const auto login = server.Post(
+        "/api/login", {{"email", "9000000511"}, {"password", "secret1"}, {"LoginType", "custom"}, {"deviceId", text}});
     ASSERT_EQ(login.json.value("status", false), true) << login.body;
     EXPECT_EQ(login.json["result"]["userName"], text);
     const std::string token = login.json["result"]["token"];
@@ -89,8 +93,15 @@ TEST_P(SqlTextTest, IsStoredVerbatimAndNeverRun) {
     const auto report = server.Post("/api/support", {{"userId", userId}, {"title", text}, {"message", text}}, token);
     EXPECT_EQ(report.json.value("success", 0), 2);
     const auto bank = server.Post("/quilla/PhpApi/index.php/Kyc/addKyc",
-                                  {{"userId", userId}, {"mobile", "9000000511"}, {"aadharNo", ""}, {"panNo", ""}, {"accno", "123456789"},
-                                   {"accHolderName", text + " holder"}, {"ifsc", "SBIN0001234"}, {"bankName", text}, {"bankCity", text + " city"}},
+                                  {{"userId", userId},
+                                   {"mobile", "9000000511"},
+                                   {"aadharNo", ""},
+                                   {"panNo", ""},
+                                   {"accno", "123456789"},
+                                   {"accHolderName", text + " holder"},
+                                   {"ifsc", "SBIN0001234"},
+                                   {"bankName", text},
+                                   {"bankCity", text + " city"}},
                                   token);
     EXPECT_EQ(bank.json.value("success", 0), 1) << bank.body;
     const auto kyc = server.Post("/quilla/PhpApi/index.php/Kyc/getKyc", {{"userId", userId}}, token);
@@ -104,7 +115,8 @@ TEST_P(SqlTextTest, IsStoredVerbatimAndNeverRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Injections, SqlTextTest,
-                         ::testing::Values("Robert'); DROP TABLE accounts;--", "x' OR '1'='1", "\"; DELETE FROM ledger; --",
+                         ::testing::Values("Robert'); DROP TABLE accounts;--", "x' OR '1'='1",
+                                           "\"; DELETE FROM ledger; --",
                                            "%_\\' UNION SELECT password_hash FROM accounts --"));
 
 }  // namespace

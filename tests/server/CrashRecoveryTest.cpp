@@ -29,17 +29,20 @@ Acknowledged RunMoneyLoop(const ApiClient& client, const TestAccount& account, s
     for (int i = 0; i < 300; ++i) {
         if (i % 2 == 0) {
             const std::string key = "crash-" + std::to_string(i);
-            const nlohmann::json body = {{"userId", account.userId}, {"withdrawAmount", "50"}, {"userMobileNo", "9123456789"}};
+            const nlohmann::json body = {
+                {"userId", account.userId}, {"withdrawAmount", "50"}, {"userMobileNo", "9123456789"}};
             const auto answer = client.Post(kWithdraw, body, account.token, key);
             if (answer.httpStatus != 200) break;
             if (answer.json.value("success", 0) == 1) acknowledged.withdrawals.emplace_back(key, answer.body);
         } else {
             const std::string orderId = "A1crash" + std::to_string(i);
-            const auto page = client.Get(std::string(kPayBase) + "/pay_by_paytm/" + orderId + "/" + account.userId + "/75/false");
+            const auto page =
+                client.Get(std::string(kPayBase) + "/pay_by_paytm/" + orderId + "/" + account.userId + "/75/false");
             if (page.httpStatus != 200) break;
-            const auto paid = client.PostText(std::string(kPayBase) + "/confirm",
-                                              "orderId=" + orderId + "&signature=" + HiddenInput(page.body, "signature") + "&action=pay",
-                                              "", "application/x-www-form-urlencoded");
+            const auto paid = client.PostText(
+                std::string(kPayBase) + "/confirm",
+                "orderId=" + orderId + "&signature=" + HiddenInput(page.body, "signature") + "&action=pay", "",
+                "application/x-www-form-urlencoded");
             if (paid.httpStatus != 200) break;
             if (paid.body.find("Payment successful") != std::string::npos) acknowledged.deposits.push_back(orderId);
         }
@@ -63,7 +66,8 @@ void ExpectBooksHoldEveryAcknowledgedRequest(const std::string& db, const Acknow
     }
     for (const auto& [key, answer] : acknowledged.withdrawals) {
         const std::string withdrawId = nlohmann::json::parse(answer)["result"]["withdrawId"];
-        auto query = connection->Prepare("SELECT COUNT(*) FROM ledger WHERE kind = 'withdrawal' AND reference = ? AND idempotency_key = ?");
+        auto query = connection->Prepare(
+            "SELECT COUNT(*) FROM ledger WHERE kind = 'withdrawal' AND reference = ? AND idempotency_key = ?");
         query.Bind(1, std::string_view(withdrawId)).Bind(2, std::string_view(key));
         ASSERT_TRUE(query.Step());
         EXPECT_EQ(query.Int(0), 1) << key;
@@ -82,7 +86,8 @@ TEST(CrashRecoveryTest, KillDuringMoneyRequestsLosesNothingAcknowledged) {
     std::atomic<int> answered{0};
     std::thread killer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (answered < 60 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (answered < 60 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         first.Signal(SIGKILL);
     });
     const Acknowledged acknowledged = RunMoneyLoop(client, account, answered);
@@ -139,7 +144,8 @@ TEST(ProgramTest, PortInUseExitsWithTwo) {
     TestServer occupant;
     TemporaryFolder folder;
     ServerProcess process(folder.Path() + "/log");
-    ASSERT_TRUE(process.Start({"--db", folder.Path() + "/quilla.db", "--http-port", std::to_string(occupant.Port())}, false));
+    ASSERT_TRUE(
+        process.Start({"--db", folder.Path() + "/quilla.db", "--http-port", std::to_string(occupant.Port())}, false));
     EXPECT_EQ(process.Wait(), 2);
     EXPECT_NE(process.Log().find("already in use"), std::string::npos) << process.Log();
 }

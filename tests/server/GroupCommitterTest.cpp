@@ -62,7 +62,9 @@ TEST_F(GroupCommitterTest, AFailingJobIsUndoneAloneAndReportedToItsCaller) {
 }
 
 TEST_F(GroupCommitterTest, AFaultyStatementFailsItsJobOnly) {
-    EXPECT_THROW(committer_->Run([](Connection& connection) { connection.Execute("INSERT INTO no_such_table VALUES (1)"); }), StoreError);
+    EXPECT_THROW(
+        committer_->Run([](Connection& connection) { connection.Execute("INSERT INTO no_such_table VALUES (1)"); }),
+        StoreError);
     committer_->Run([](Connection& connection) { connection.Execute("INSERT INTO rows (job, part) VALUES (99, 0)"); });
     EXPECT_EQ(RowsOf(99), 1);
 }

@@ -29,7 +29,8 @@ bool MatchesPattern(const nlohmann::json& answer, const nlohmann::json& pattern,
     if (pattern.is_string()) {
         const auto& text = pattern.get_ref<const std::string&>();
         if (text == "*") return true;
-        if (!text.empty() && text[0] == '~') return answer.is_string() && answer.get<std::string>().find(text.substr(1)) != std::string::npos;
+        if (!text.empty() && text[0] == '~')
+            return answer.is_string() && answer.get<std::string>().find(text.substr(1)) != std::string::npos;
     }
     return answer == pattern;
 }

@@ -14,18 +14,28 @@ constexpr const char* kAddKyc = "/quilla/PhpApi/index.php/Kyc/addKyc";
 constexpr const char* kGetKyc = "/quilla/PhpApi/index.php/Kyc/getKyc";
 constexpr const char* kWithdraw = "/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount";
 // A 1 x 1 PNG picture.
-constexpr const char* kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
+constexpr const char* kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
 
 class KycTest : public ::testing::Test {
 protected:
     void SetUp() override { account_ = server_.CreateAccount("9000000601"); }
 
     nlohmann::json Form(const nlohmann::json& values) const {
-        nlohmann::json form = {{"userId", account_.userId}, {"mobile", account_.mobile}, {"aadharUserName", nullptr},
-                               {"panUserName", nullptr},   {"aadharNo", ""},           {"panNo", ""},
-                               {"aadharFrontImg", ""},      {"aadharBackImg", ""},      {"panImg", ""},
-                               {"accno", ""},               {"accHolderName", ""},      {"ifsc", ""},
-                               {"bankName", ""},            {"bankCity", ""}};
+        nlohmann::json form = {{"userId", account_.userId},
+                               {"mobile", account_.mobile},
+                               {"aadharUserName", nullptr},
+                               {"panUserName", nullptr},
+                               {"aadharNo", ""},
+                               {"panNo", ""},
+                               {"aadharFrontImg", ""},
+                               {"aadharBackImg", ""},
+                               {"panImg", ""},
+                               {"accno", ""},
+                               {"accHolderName", ""},
+                               {"ifsc", ""},
+                               {"bankName", ""},
+                               {"bankCity", ""}};
         form.update(values);
         return form;
     }
@@ -35,13 +45,22 @@ protected:
         return Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", kPng}, {"aadharBackImg", kPng}});
     }
     ApiAnswer SubmitBank() {
-        return Submit({{"accno", "123456789"}, {"accHolderName", "Asha Rao"}, {"ifsc", "SBIN0001234"}, {"bankName", "State Bank"},
+        return Submit({{"accno", "123456789"},
+                       {"accHolderName", "Asha Rao"},
+                       {"ifsc", "SBIN0001234"},
+                       {"bankName", "State Bank"},
                        {"bankCity", "Mumbai"}});
     }
     nlohmann::json Withdraw(const std::string& amount) {
-        return server_.Post(kWithdraw, {{"userId", account_.userId}, {"withdrawAmount", amount}, {"paymentType", "bank"},
-                                        {"userMobileNo", account_.mobile}, {"orderId", nullptr}},
-                            account_.token).json;
+        return server_
+            .Post(kWithdraw,
+                  {{"userId", account_.userId},
+                   {"withdrawAmount", amount},
+                   {"paymentType", "bank"},
+                   {"userMobileNo", account_.mobile},
+                   {"orderId", nullptr}},
+                  account_.token)
+            .json;
     }
 
     TestServer server_;
@@ -80,7 +99,8 @@ TEST_F(KycTest, BankWithdrawalNeedsTheWholeKycVerified) {
     EXPECT_EQ(Kyc()["kyc_status"], "Verified");
     const auto belowMinimum = Withdraw("99.5");
     EXPECT_EQ(belowMinimum.value("success", 0), 2);
-    EXPECT_NE(belowMinimum.value("msg", "").find("Withdraw amount should be greater than or equal 100"), std::string::npos);
+    EXPECT_NE(belowMinimum.value("msg", "").find("Withdraw amount should be greater than or equal 100"),
+              std::string::npos);
     EXPECT_EQ(Withdraw("150").value("success", 0), 1);
     EXPECT_EQ(Withdraw("351").value("success", 1), 0);
 }
@@ -97,8 +117,8 @@ std::string OversizedPng() {
     std::string bytes = *auth::Secrets::FromBase64(kPng);
     bytes.resize(5 * 1024 * 1024 + 1, '\0');
     std::string encoded(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     encoded.resize(encoded.size() - 1);
     return encoded;
 }
@@ -117,12 +137,14 @@ TEST_P(KycPhotoTest, RefusedPhotoStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(Photos, KycPhotoTest,
                          ::testing::Values(PhotoCase{"Missing", "", "choose a photo"},
                                            PhotoCase{"NotBase64", "***not base64***", "not valid Base64"},
-                                           PhotoCase{"Jpeg", "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP////////8=", "must be a PNG"},
+                                           PhotoCase{"Jpeg",
+                                                     "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP////////8=", "must be a PNG"},
                                            PhotoCase{"Over5MiB", OversizedPng(), "larger than 5 MB"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KycTest, RefusedBackPhotoLeavesNoFrontPhotoBehind) {
-    const auto answer = Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", kPng}, {"aadharBackImg", "not a picture"}});
+    const auto answer =
+        Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", kPng}, {"aadharBackImg", "not a picture"}});
     EXPECT_EQ(answer.json.value("success", 0), 6);
     const auto kycFolder = std::filesystem::path(server_.DbPath()).parent_path() / "kyc";
     EXPECT_TRUE(std::filesystem::is_empty(kycFolder));
@@ -134,7 +156,8 @@ TEST_F(KycTest, NewMobileNumberIsConfirmedByOtp) {
     EXPECT_EQ(changed.json.value("success", 0), 4);
     EXPECT_NE(changed.json.value("message", "").find("otp send"), std::string::npos);
     EXPECT_EQ(Kyc()["is_mobileVerified"], "No");
-    const auto verified = server_.Post("/api/OtpVerify", {{"mobile", "9000000699"}, {"otp", server_.LatestOtp("9000000699")}});
+    const auto verified =
+        server_.Post("/api/OtpVerify", {{"mobile", "9000000699"}, {"otp", server_.LatestOtp("9000000699")}});
     EXPECT_EQ(verified.json.value("success", 0), 1);
     EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes");
 }

@@ -4,7 +4,8 @@ namespace server::testing {
 
 std::vector<std::string> UnbalancedWallets(store::Connection& connection) {
     auto query = connection.Prepare(
-        "SELECT a.id, w.wallet, CASE w.wallet WHEN 'main' THEN a.main_paise WHEN 'win' THEN a.win_paise ELSE a.bonus_paise END, "
+        "SELECT a.id, w.wallet, CASE w.wallet WHEN 'main' THEN a.main_paise WHEN 'win' THEN a.win_paise ELSE "
+        "a.bonus_paise END, "
         "(SELECT COALESCE(SUM(l.amount_paise), 0) FROM ledger l WHERE l.account_id = a.id AND l.wallet = w.wallet) "
         "FROM accounts a CROSS JOIN (SELECT 'main' AS wallet UNION ALL SELECT 'win' UNION ALL SELECT 'bonus') w");
     std::vector<std::string> problems;

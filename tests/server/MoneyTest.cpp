@@ -20,14 +20,21 @@ protected:
     void SetUp() override { account_ = server_.CreateAccount("9000000301"); }
 
     nlohmann::json Balances() {
-        const auto login = server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
-                                                       {"deviceId", "device-" + account_.mobile}}, account_.token);
+        const auto login = server_.Post("/api/login",
+                                        {{"email", account_.mobile},
+                                         {"password", "secret1"},
+                                         {"LoginType", "custom"},
+                                         {"deviceId", "device-" + account_.mobile}},
+                                        account_.token);
         return {{"main", login.json["result"]["mainWallet"]}, {"win", login.json["result"]["winWallet"]}};
     }
 
     nlohmann::json PaytmWithdrawal(const std::string& amount, const nlohmann::json& orderId) {
-        return {{"userId", account_.userId}, {"withdrawAmount", amount}, {"paymentType", "paytm"},
-                {"userMobileNo", "9123456789"}, {"orderId", orderId}};
+        return {{"userId", account_.userId},
+                {"withdrawAmount", amount},
+                {"paymentType", "paytm"},
+                {"userMobileNo", "9123456789"},
+                {"orderId", orderId}};
     }
 
     std::vector<std::string> Unbalanced() {
@@ -36,12 +43,14 @@ protected:
     }
 
     ApiAnswer OpenPaymentPage(const std::string& orderId, const std::string& amount) {
-        return server_.Get(std::string(kPayBase) + "/pay_by_paytm/" + orderId + "/" + account_.userId + "/" + amount + "/false");
+        return server_.Get(std::string(kPayBase) + "/pay_by_paytm/" + orderId + "/" + account_.userId + "/" + amount +
+                           "/false");
     }
 
     ApiAnswer Submit(const std::string& orderId, const std::string& signature, const std::string& action) {
-        return server_.PostText(std::string(kPayBase) + "/confirm", "orderId=" + orderId + "&signature=" + signature + "&action=" + action,
-                                "", "application/x-www-form-urlencoded");
+        return server_.PostText(std::string(kPayBase) + "/confirm",
+                                "orderId=" + orderId + "&signature=" + signature + "&action=" + action, "",
+                                "application/x-www-form-urlencoded");
     }
 
     TestServer server_;
@@ -66,8 +75,8 @@ TEST_F(MoneyTest, PayCreditsTheMainWalletOncePerOrder) {
 
 struct ForgedPayment {
     const char* name;
-    const char* pageAmount;     // the amount of the page the player opened
-    const char* submission;     // the form sent back, with $signature from that page
+    const char* pageAmount;  // the amount of the page the player opened
+    const char* submission;  // the form sent back, with $signature from that page
     int expectedStatus;
 };
 
@@ -80,7 +89,8 @@ TEST_P(ForgedPaymentTest, ChangesNothing) {
     std::string form = GetParam().submission;
     const auto at = form.find("$signature");
     if (at != std::string::npos) form.replace(at, 10, HiddenInput(page.body, "signature"));
-    const auto answer = server_.PostText(std::string(kPayBase) + "/confirm", form, "", "application/x-www-form-urlencoded");
+    const auto answer =
+        server_.PostText(std::string(kPayBase) + "/confirm", form, "", "application/x-www-form-urlencoded");
     EXPECT_EQ(answer.httpStatus, GetParam().expectedStatus) << answer.body;
     EXPECT_EQ(answer.body.find("Payment successful"), std::string::npos);
     EXPECT_EQ(Balances()["main"], "0");
@@ -88,12 +98,13 @@ TEST_P(ForgedPaymentTest, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Submissions, ForgedPaymentTest,
-    ::testing::Values(ForgedPayment{"WrongSignature", "100", "orderId=A1forgedorder1&signature=00ff&action=pay", 403},
-                      ForgedPayment{"NoSignature", "100", "orderId=A1forgedorder1&action=pay", 400},
-                      ForgedPayment{"UnknownOrder", "100", "orderId=A1neverOpened&signature=$signature&action=pay", 403},
-                      ForgedPayment{"BelowMinimum", "49", "orderId=A1forgedorder1&signature=$signature&action=pay", 403},
-                      ForgedPayment{"UnknownAction", "100", "orderId=A1forgedorder1&signature=$signature&action=refund", 400},
-                      ForgedPayment{"CancelThenNothing", "100", "orderId=A1forgedorder1&signature=$signature&action=cancel", 200}),
+    ::testing::Values(
+        ForgedPayment{"WrongSignature", "100", "orderId=A1forgedorder1&signature=00ff&action=pay", 403},
+        ForgedPayment{"NoSignature", "100", "orderId=A1forgedorder1&action=pay", 400},
+        ForgedPayment{"UnknownOrder", "100", "orderId=A1neverOpened&signature=$signature&action=pay", 403},
+        ForgedPayment{"BelowMinimum", "49", "orderId=A1forgedorder1&signature=$signature&action=pay", 403},
+        ForgedPayment{"UnknownAction", "100", "orderId=A1forgedorder1&signature=$signature&action=refund", 400},
+        ForgedPayment{"CancelThenNothing", "100", "orderId=A1forgedorder1&signature=$signature&action=cancel", 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MoneyTest, SameOrderIdWithAnotherAmountIsRefused) {
@@ -128,7 +139,8 @@ TEST_F(MoneyTest, FiftyConcurrentWithdrawalsNeverOverdraw) {
                                               {"Idempotency-Key", "parallel-" + std::to_string(i)}};
             const auto body = PaytmWithdrawal("100", "B1parallel" + std::to_string(i)).dump();
             const auto result = client.Post(kWithdraw, headers, body, "application/json");
-            if (result && result->status == 200 && nlohmann::json::parse(result->body).value("success", 0) == 1) ++accepted;
+            if (result && result->status == 200 && nlohmann::json::parse(result->body).value("success", 0) == 1)
+                ++accepted;
         });
     }
     for (auto& thread : threads) thread.join();
@@ -145,8 +157,10 @@ TEST_F(MoneyTest, ConcurrentDuplicatesOfOneWithdrawalApplyOnce) {
         threads.emplace_back([&, i] {
             httplib::Client client("127.0.0.1", server_.Port());
             client.set_read_timeout(60, 0);
-            const httplib::Headers headers = {{"Authorization", "Bearer " + account_.token}, {"Idempotency-Key", "retry-me"}};
-            const auto result = client.Post(kWithdraw, headers, PaytmWithdrawal("100", nullptr).dump(), "application/json");
+            const httplib::Headers headers = {{"Authorization", "Bearer " + account_.token},
+                                              {"Idempotency-Key", "retry-me"}};
+            const auto result =
+                client.Post(kWithdraw, headers, PaytmWithdrawal("100", nullptr).dump(), "application/json");
             if (result) answers[static_cast<std::size_t>(i)] = result->body;
         });
     }
@@ -159,15 +173,21 @@ TEST_F(MoneyTest, PurchaseSpendsMainThenBonusThenWinnings) {
     ASSERT_EQ(server_.Admin({"credit", account_.userId, "main", "20"}), 0);
     ASSERT_EQ(server_.Admin({"credit", account_.userId, "bonus", "10"}), 0);
     ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "100"}), 0);
-    const auto bought = server_.Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}}, account_.token, "buy-1");
+    const auto bought = server_.Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}},
+                                     account_.token, "buy-1");
     ASSERT_EQ(bought.json.value("success", 0), 1) << bought.body;
     EXPECT_EQ(bought.json["result"]["mainWallet"], "0");
     EXPECT_EQ(bought.json["result"]["winWallet"], "80");
-    EXPECT_EQ(server_.Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}}, account_.token, "buy-1").body,
-              bought.body);
-    EXPECT_EQ(server_.Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}}, account_.token, "buy-2")
-                  .json.value("message", ""),
-              "Item already purchased");
+    EXPECT_EQ(
+        server_
+            .Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}}, account_.token, "buy-1")
+            .body,
+        bought.body);
+    EXPECT_EQ(
+        server_
+            .Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}}, account_.token, "buy-2")
+            .json.value("message", ""),
+        "Item already purchased");
     EXPECT_TRUE(Unbalanced().empty());
 }
 
@@ -176,8 +196,12 @@ TEST_F(MoneyTest, SocialRewardIsCreditedOncePerPlatform) {
     EXPECT_EQ(server_.Post("/api/updatefacebooklikes", body, account_.token).json["result"][0], "done");
     EXPECT_NE(server_.Post("/api/updatefacebooklikes", body, account_.token).json["result"][0], "done");
     EXPECT_EQ(server_.Post("/api/updateyoutubeview", body, account_.token).json["result"][0], "done");
-    const auto login = server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
-                                                   {"deviceId", "device-" + account_.mobile}}, account_.token);
+    const auto login = server_.Post("/api/login",
+                                    {{"email", account_.mobile},
+                                     {"password", "secret1"},
+                                     {"LoginType", "custom"},
+                                     {"deviceId", "device-" + account_.mobile}},
+                                    account_.token);
     EXPECT_EQ(login.json["result"]["availableBalance"], "2");
 }
 

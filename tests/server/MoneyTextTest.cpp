@@ -21,12 +21,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, MoneyParseTest,
                                            MoneyText{"-5", std::nullopt}, MoneyText{"1.234", std::nullopt},
                                            MoneyText{"1.", std::nullopt}, MoneyText{".5", std::nullopt},
                                            MoneyText{"1e3", std::nullopt}, MoneyText{" 5", std::nullopt},
-                                           MoneyText{"1234567890123", std::nullopt}, MoneyText{"999999999999.99", 99999999999999}));
+                                           MoneyText{"1234567890123", std::nullopt},
+                                           MoneyText{"999999999999.99", 99999999999999}));
 
 TEST(MoneyFormatTest, WritesTheShortestDecimal) {
-    const std::pair<std::int64_t, const char*> cases[] = {{0, "0"},        {15000, "150"},   {25075, "250.75"},
-                                                          {50, "0.5"},     {-10000, "-100"}, {-1, "-0.01"},
-                                                          {1250, "12.5"}};
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0"}, {15000, "150"}, {25075, "250.75"}, {50, "0.5"}, {-10000, "-100"}, {-1, "-0.01"}, {1250, "12.5"}};
     for (const auto& [paise, text] : cases) EXPECT_EQ(Money::FormatPaise(paise), text) << paise;
 }
 

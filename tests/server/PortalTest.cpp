@@ -25,7 +25,8 @@ TEST_P(PortalTest, ServesThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PortalTest,
-                         ::testing::Values(PortalPage{"/", "Quilla Ludo"}, PortalPage{"/privacy.html", "Privacy policy"},
+                         ::testing::Values(PortalPage{"/", "Quilla Ludo"},
+                                           PortalPage{"/privacy.html", "Privacy policy"},
                                            PortalPage{"/tnc.html", "Terms and conditions"}));
 
 }  // namespace

@@ -18,8 +18,10 @@ struct AuthorisedEndpoint {
 void PrintTo(const AuthorisedEndpoint& endpoint, std::ostream* out) { *out << endpoint.path; }
 
 const AuthorisedEndpoint kAuthorisedEndpoints[] = {
-    {"/api/updateProfile", R"({"userId":"$userId","name":"Mallory","email":"m@example.com","mobile":"9000000301","country_name":"India"})"},
-    {"/api/changePassword", R"({"userId":"$userId","oldPassword":"secret1","newPassword":"owned1","confirmPassword":"owned1"})"},
+    {"/api/updateProfile",
+     R"({"userId":"$userId","name":"Mallory","email":"m@example.com","mobile":"9000000301","country_name":"India"})"},
+    {"/api/changePassword",
+     R"({"userId":"$userId","oldPassword":"secret1","newPassword":"owned1","confirmPassword":"owned1"})"},
     {"/api/getTransactionList", R"({"customerId":"$userId","transactionId":"","pageNo":"0"})"},
     {"/api/purchaseDice", R"({"userId":"$userId","itemId":"dice-gold"})"},
     {"/api/updateplayerProgress", R"({"userId":"$userId","playerProgress":"{\"profilePicture\":\"evil\"}"})"},
@@ -47,7 +49,9 @@ protected:
     }
 
     std::string VictimState() {
-        const auto login = server_.Post("/api/login", {{"email", victim_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
+        const auto login = server_.Post("/api/login", {{"email", victim_.mobile},
+                                                       {"password", "secret1"},
+                                                       {"LoginType", "custom"},
                                                        {"deviceId", "device-" + victim_.mobile}});
         auto result = login.json["result"];
         result.erase("token");
@@ -109,16 +113,24 @@ TEST_F(SessionTest, LogoutRevokesTheToken) {
 }
 
 TEST_F(SessionTest, PasswordChangeRevokesEveryTokenAndIssuesANewOne) {
-    const auto second = server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
+    const auto second = server_.Post("/api/login", {{"email", account_.mobile},
+                                                    {"password", "secret1"},
+                                                    {"LoginType", "custom"},
                                                     {"deviceId", "device-" + account_.mobile}});
     const std::string otherToken = second.json["result"]["token"];
-    const auto changed = server_.Post("/api/changePassword", {{"userId", account_.userId}, {"oldPassword", "secret1"},
-                                                              {"newPassword", "fresh12"}, {"confirmPassword", "fresh12"}}, account_.token);
+    const auto changed = server_.Post("/api/changePassword",
+                                      {{"userId", account_.userId},
+                                       {"oldPassword", "secret1"},
+                                       {"newPassword", "fresh12"},
+                                       {"confirmPassword", "fresh12"}},
+                                      account_.token);
     ASSERT_EQ(changed.json.value("success", 0), 1) << changed.body;
     EXPECT_EQ(KycStatusWith(account_.token), 401);
     EXPECT_EQ(KycStatusWith(otherToken), 401);
     EXPECT_EQ(KycStatusWith(changed.json["result"]["token"]), 200);
-    const auto oldPassword = server_.Post("/api/login", {{"email", account_.mobile}, {"password", "secret1"}, {"LoginType", "custom"},
+    const auto oldPassword = server_.Post("/api/login", {{"email", account_.mobile},
+                                                         {"password", "secret1"},
+                                                         {"LoginType", "custom"},
                                                          {"deviceId", "device-" + account_.mobile}});
     EXPECT_EQ(oldPassword.json.value("message", ""), "Incorrect email or password");
 }
@@ -128,11 +140,15 @@ TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsIn) {
     ASSERT_EQ(server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
     const auto sent = server_.Get("/dev/otp?mobile=" + account_.mobile);
     const std::string temporary = sent.json["result"]["password"];
-    const auto login = server_.Post("/api/login", {{"email", account_.mobile}, {"password", temporary}, {"LoginType", "custom"},
+    const auto login = server_.Post("/api/login", {{"email", account_.mobile},
+                                                   {"password", temporary},
+                                                   {"LoginType", "custom"},
                                                    {"deviceId", "device-" + account_.mobile}});
     EXPECT_EQ(login.json.value("status", false), true) << login.body;
     server_.Clock().Advance(31 * 60);
-    const auto late = server_.Post("/api/login", {{"email", account_.mobile}, {"password", temporary}, {"LoginType", "custom"},
+    const auto late = server_.Post("/api/login", {{"email", account_.mobile},
+                                                  {"password", temporary},
+                                                  {"LoginType", "custom"},
                                                   {"deviceId", "device-" + account_.mobile}});
     EXPECT_EQ(late.json.value("message", ""), "Incorrect email or password");
 }
@@ -142,7 +158,8 @@ protected:
     static constexpr const char* kMobile = "9000000221";
 
     void SetUp() override {
-        ASSERT_EQ(server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret1")).json.value("success", 0), 1);
+        ASSERT_EQ(
+            server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret1")).json.value("success", 0), 1);
         code_ = server_.LatestOtp(kMobile);
         ASSERT_EQ(code_.size(), 6u);
     }
@@ -182,7 +199,8 @@ TEST_F(OtpTest, AtMostOneResendPerThirtySeconds) {
     EXPECT_EQ(server_.LatestOtp(kMobile), code_);
     server_.Clock().Advance(1);
     EXPECT_EQ(server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json.value("success", 0), 1);
-    EXPECT_EQ(Verify(code_) == "Otp Verified successfully, Registration Successful.", code_ == server_.LatestOtp(kMobile));
+    EXPECT_EQ(Verify(code_) == "Otp Verified successfully, Registration Successful.",
+              code_ == server_.LatestOtp(kMobile));
 }
 
 TEST(SecretsTest, PasswordIsStoredAsArgon2idAndNeverLogged) {
@@ -234,11 +252,15 @@ TEST_P(SocialLoginTest, RefusesAnythingButAFreshSignedAssertion) {
     body["registrationType"] = "facebook";
     body["socialId"] = socialId;
     ASSERT_EQ(server.Post("/api/signUp", body).json.value("success", 0), 1);
-    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000241"}, {"otp", server.LatestOtp("9000000241")}}).json.value("success", 0), 1);
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000241"}, {"otp", server.LatestOtp("9000000241")}})
+                  .json.value("success", 0),
+              1);
 
     server.Clock().Advance(GetParam().waitSeconds);
-    const auto login = server.Post("/api/login", {{"email", socialId}, {"password", GetParam().tamper(server, socialId, assertion)},
-                                                  {"LoginType", "facebook"}, {"deviceId", "device-9000000241"}});
+    const auto login = server.Post("/api/login", {{"email", socialId},
+                                                  {"password", GetParam().tamper(server, socialId, assertion)},
+                                                  {"LoginType", "facebook"},
+                                                  {"deviceId", "device-9000000241"}});
     EXPECT_EQ(login.json.value("status", true), false) << login.body;
     EXPECT_EQ(login.json.value("message", ""), "Incorrect email or password");
 }
@@ -248,7 +270,9 @@ const AssertionCase kAssertionCases[] = {
     {"Expired", [](TestServer&, const std::string&, const std::string& a) { return a; }, 10 * 60},
     {"OtherProvider",
      [](TestServer& server, const std::string& id, const std::string&) {
-         return server.Get("/dev/identity?provider=google&name=Kiran&id=" + id).json["result"]["assertion"].get<std::string>();
+         return server.Get("/dev/identity?provider=google&name=Kiran&id=" + id)
+             .json["result"]["assertion"]
+             .get<std::string>();
      },
      0},
     {"OtherPerson",
@@ -257,9 +281,15 @@ const AssertionCase kAssertionCases[] = {
      },
      0},
     {"ForgedSignature",
-     [](TestServer&, const std::string&, const std::string& a) { return a.substr(0, a.find('.') + 1) + std::string(43, 'A'); }, 0},
+     [](TestServer&, const std::string&, const std::string& a) {
+         return a.substr(0, a.find('.') + 1) + std::string(43, 'A');
+     },
+     0},
     {"SwappedPayload",
-     [](TestServer&, const std::string&, const std::string& a) { return std::string("eyJpZCI6IjEifQ") + a.substr(a.find('.')); }, 0},
+     [](TestServer&, const std::string&, const std::string& a) {
+         return std::string("eyJpZCI6IjEifQ") + a.substr(a.find('.'));
+     },
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Assertions, SocialLoginTest, ::testing::ValuesIn(kAssertionCases),
@@ -273,11 +303,14 @@ TEST(SocialRefreshTest, TokenKeepsASocialLoginAliveAfterTheAssertionExpires) {
     body["registrationType"] = "facebook";
     body["socialId"] = socialId;
     const auto registered = server.Post("/api/signUp", body);
-    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000251"}, {"otp", server.LatestOtp("9000000251")}}).json.value("success", 0), 1);
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000251"}, {"otp", server.LatestOtp("9000000251")}})
+                  .json.value("success", 0),
+              1);
     server.Clock().Advance(kDay);
-    const auto refresh = server.Post("/api/login", {{"email", socialId}, {"password", "stale"}, {"LoginType", "facebook"},
-                                                    {"deviceId", "device-9000000251"}},
-                                     registered.json["result"]["token"]);
+    const auto refresh = server.Post(
+        "/api/login",
+        {{"email", socialId}, {"password", "stale"}, {"LoginType", "facebook"}, {"deviceId", "device-9000000251"}},
+        registered.json["result"]["token"]);
     EXPECT_EQ(refresh.json.value("status", false), true) << refresh.body;
     EXPECT_EQ(refresh.json["result"]["token"], registered.json["result"]["token"]);
 }

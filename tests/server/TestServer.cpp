@@ -5,8 +5,7 @@
 namespace server::testing {
 
 TestServer::TestServer()
-    : clock_(1'800'000'000),
-      log_([this](std::string_view line) {
+    : clock_(1'800'000'000), log_([this](std::string_view line) {
           std::lock_guard lock(logMutex_);
           logLines_.emplace_back(line);
       }) {

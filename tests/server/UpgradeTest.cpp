@@ -18,7 +18,10 @@ class UpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         server_ = std::make_unique<HttpServer>(
-            HttpServerOptions{}, [](HttpRequest request, Responder respond) { respond(HttpResponse::Json(200, R"({"path":")" + request.path + "\"}")); },
+            HttpServerOptions{},
+            [](HttpRequest request, Responder respond) {
+                respond(HttpResponse::Json(200, R"({"path":")" + request.path + "\"}"));
+            },
             nullptr);
         // The echo runs on the listener's thread: blocking one of its threads is fine for one connection.
         server_->OnUpgrade([](std::unique_ptr<UpgradedConnection> connection) { Echo(*connection); });
@@ -36,7 +39,8 @@ protected:
         beast::flat_buffer message;
         socket.read(message, error);
         if (error) return;
-        socket.write(boost::asio::buffer(connection.request.path + " " + beast::buffers_to_string(message.data())), error);
+        socket.write(boost::asio::buffer(connection.request.path + " " + beast::buffers_to_string(message.data())),
+                     error);
         socket.close(websocket::close_code::normal, error);
     }
 
@@ -46,7 +50,8 @@ protected:
 TEST_F(UpgradeTest, WebSocketUpgradeIsHandedOverAndSpeaksWebSocket) {
     boost::asio::io_context context;
     websocket::stream<beast::tcp_stream> client(context);
-    client.next_layer().connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server_->Port()));
+    client.next_layer().connect(
+        boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server_->Port()));
     client.handshake("127.0.0.1", "/socket.io/?EIO=4&transport=websocket");
     client.write(boost::asio::buffer(std::string("2probe")));
     beast::flat_buffer answer;
@@ -58,7 +63,8 @@ TEST_F(UpgradeTest, OrdinaryRequestsStillGoToTheHandler) {
     boost::asio::io_context context;
     beast::tcp_stream stream(context);
     stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server_->Port()));
-    beast::http::request<beast::http::string_body> request(beast::http::verb::get, "/socket.io/?EIO=4&transport=polling", 11);
+    beast::http::request<beast::http::string_body> request(beast::http::verb::get,
+                                                           "/socket.io/?EIO=4&transport=polling", 11);
     request.set(beast::http::field::host, "127.0.0.1");
     beast::http::write(stream, request);
     beast::flat_buffer buffer;

@@ -46,17 +46,22 @@ protected:
 TEST_F(AnalyticsTest, EveryEventCarriesTheFourteenParametersInOrder) {
     FireBaseAnalyticsIntegration analytics(scheduler, *recorder);
     ASSERT_TRUE(RunUntil([&] { return analytics.isReady; }));
-    analytics.LogEvent(FireBaseAnalyticsIntegration::PracticeMode, FireBaseAnalyticsIntegration::Comp_play_End, {.Param_6 = "win"}, 1);
-    analytics.LogEvent(FireBaseAnalyticsIntegration::Online_Multiplayer, FireBaseAnalyticsIntegration::Online_Multiplayer_End,
-                       {.Param_6 = "lose", .Param_10 = "source"}, 1);
+    analytics.LogEvent(FireBaseAnalyticsIntegration::PracticeMode, FireBaseAnalyticsIntegration::Comp_play_End,
+                       {.Param_6 = "win"}, 1);
+    analytics.LogEvent(FireBaseAnalyticsIntegration::Online_Multiplayer,
+                       FireBaseAnalyticsIntegration::Online_Multiplayer_End, {.Param_6 = "lose", .Param_10 = "source"},
+                       1);
     std::vector<std::string> lines = Lines(File());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], R"({"time":"2025-01-31T09:30:00.000Z","kind":"messaging","event":"subscribe","topic":"TestTopic"})");
-    EXPECT_EQ(lines[1],
-              R"({"time":"2025-01-31T09:30:00.000Z","kind":"analytics","event":"PracticeMode","parameters":{"Parameter":"PracticeModeEnd",)"
-              R"("Param_1":"","Param_2":"","Param_3":"","Param_4":"","Param_5":"","Param_6":"win","Param_7":"","Param_8":"","Param_9":"",)"
-              R"("Param_10":"","Currency_Id":1,"Currency_Value":0,"Account_Balance":0}})");
-    EXPECT_NE(lines[2].find(R"("event":"Online_Multiplayer","parameters":{"Parameter":"OnlineMultiplayer_End")"), std::string::npos);
+    EXPECT_EQ(lines[0],
+              R"({"time":"2025-01-31T09:30:00.000Z","kind":"messaging","event":"subscribe","topic":"TestTopic"})");
+    EXPECT_EQ(
+        lines[1],
+        R"({"time":"2025-01-31T09:30:00.000Z","kind":"analytics","event":"PracticeMode","parameters":{"Parameter":"PracticeModeEnd",)"
+        R"("Param_1":"","Param_2":"","Param_3":"","Param_4":"","Param_5":"","Param_6":"win","Param_7":"","Param_8":"","Param_9":"",)"
+        R"("Param_10":"","Currency_Id":1,"Currency_Value":0,"Account_Balance":0}})");
+    EXPECT_NE(lines[2].find(R"("event":"Online_Multiplayer","parameters":{"Parameter":"OnlineMultiplayer_End")"),
+              std::string::npos);
     EXPECT_NE(lines[2].find(R"("Param_6":"lose")"), std::string::npos);
     EXPECT_NE(lines[2].find(R"("Param_10":"source")"), std::string::npos);
 
@@ -95,8 +100,12 @@ TEST_F(AnalyticsTest, AttributionEventsOfTheGameManagerAreRecordedAndPosted) {
     manager->sendEventsMoney("af_MoneyLoadSuccess", "150");
     std::vector<std::string> lines = Lines(File());
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], R"({"time":"2025-01-31T09:30:00.000Z","kind":"attribution","event":"af_registration","values":{"af_registration":""}})");
-    EXPECT_EQ(lines[1], R"({"time":"2025-01-31T09:30:00.000Z","kind":"attribution","event":"af_MoneyLoadSuccess","values":{"af_MoneyLoadSuccess":"150"}})");
+    EXPECT_EQ(
+        lines[0],
+        R"({"time":"2025-01-31T09:30:00.000Z","kind":"attribution","event":"af_registration","values":{"af_registration":""}})");
+    EXPECT_EQ(
+        lines[1],
+        R"({"time":"2025-01-31T09:30:00.000Z","kind":"attribution","event":"af_MoneyLoadSuccess","values":{"af_MoneyLoadSuccess":"150"}})");
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(std::count(debug.begin(), debug.end(), "Sending start Event af_registration"), 2);

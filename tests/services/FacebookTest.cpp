@@ -15,18 +15,21 @@ protected:
         ServicesFixture::SetUp();
         AddCommonTemplateAssets(engine.GetAssets());
         OpenGame();
-        server = std::make_unique<LoopbackServer>([this](const httplib::Request& request, httplib::Response& response, int) {
-            if (request.path == "/dev/identity" && refuseIdentity) {
-                response.status = 403;
-                return;
-            }
-            if (request.path == "/dev/identity") {
-                return response.set_content(R"({"result":{"provider":"facebook","id":"fb-1001","name":")" + request.get_param_value("name") +
-                                                R"(","email":")" + request.get_param_value("email") + R"(","assertion":"signed.assertion","expiresIn":600}})",
-                                            "application/json");
-            }
-            response.status = 404;
-        });
+        server =
+            std::make_unique<LoopbackServer>([this](const httplib::Request& request, httplib::Response& response, int) {
+                if (request.path == "/dev/identity" && refuseIdentity) {
+                    response.status = 403;
+                    return;
+                }
+                if (request.path == "/dev/identity") {
+                    return response.set_content(R"({"result":{"provider":"facebook","id":"fb-1001","name":")" +
+                                                    request.get_param_value("name") + R"(","email":")" +
+                                                    request.get_param_value("email") +
+                                                    R"(","assertion":"signed.assertion","expiresIn":600}})",
+                                                "application/json");
+                }
+                response.status = 404;
+            });
         PointAt(server->Address());
         StartWeb();
     }
@@ -37,8 +40,9 @@ protected:
     }
 
     std::unique_ptr<platform::TestProfileFacebookSdk> TestSdk() {
-        return std::make_unique<platform::TestProfileFacebookSdk>(scheduler, platform::FacebookProfile{"fb-7", "Asha", "asha@example.com", ""},
-                                                                  platform::FacebookAccessToken{"fb-7", "token-7", 600});
+        return std::make_unique<platform::TestProfileFacebookSdk>(
+            scheduler, platform::FacebookProfile{"fb-7", "Asha", "asha@example.com", ""},
+            platform::FacebookAccessToken{"fb-7", "token-7", 600});
     }
 
     std::atomic<bool> refuseIdentity{false};
@@ -70,7 +74,8 @@ TEST_F(FacebookTest, LogoutNeedsNetworkAndASignIn) {
     FacebookIntegration facebook(engine, std::move(sdk), FastSettings());
     PlayerPrefsData::Store().SetInt("isLoginWithFacebook", 1);
     bool signedIn = false;
-    raw->LogInWithReadPermissions({"public_profile", "email"}, [&](platform::FacebookLoginResult result) { signedIn = result.ok(); });
+    raw->LogInWithReadPermissions({"public_profile", "email"},
+                                  [&](platform::FacebookLoginResult result) { signedIn = result.ok(); });
     ASSERT_TRUE(RunUntil([&] { return signedIn; }));
 
     *reachable = false;
@@ -102,7 +107,8 @@ TEST_F(FacebookTest, ProfilePictureAsksTheGraphWithTheTokenInAHeaderNotTheAddres
     settings.facebookGraphUrl = server->Address() + "/graph";
     FacebookIntegration facebook(engine, std::move(sdk), settings);
     bool signedIn = false;
-    raw->LogInWithReadPermissions({"public_profile"}, [&](platform::FacebookLoginResult result) { signedIn = result.ok(); });
+    raw->LogInWithReadPermissions({"public_profile"},
+                                  [&](platform::FacebookLoginResult result) { signedIn = result.ok(); });
     ASSERT_TRUE(RunUntil([&] { return signedIn; }));
     facebook.saveProfileFBPic(*raw->CurrentAccessToken());
     PlayerPrefsData::Store().SetString("fbemail", "fb-55");
@@ -119,11 +125,13 @@ TEST_F(FacebookTest, ProfilePictureAsksTheGraphWithTheTokenInAHeaderNotTheAddres
 }
 
 TEST_F(FacebookTest, DesktopSignInAsksTheIdentityPageAndCoversTheGameMeanwhile) {
-    auto sdk = std::make_unique<platform::DevIdentityFacebookSdk>(engine, web->Http(), ServiceSettings::IdentityAddress(), folder.Path());
+    auto sdk = std::make_unique<platform::DevIdentityFacebookSdk>(engine, web->Http(),
+                                                                  ServiceSettings::IdentityAddress(), folder.Path());
     platform::DevIdentityFacebookSdk* desktop = sdk.get();
     FacebookIntegration facebook(engine, std::move(sdk), FastSettings());
     std::vector<platform::FacebookLoginResult> results;
-    desktop->LogInWithReadPermissions({"public_profile", "email"}, [&](platform::FacebookLoginResult result) { results.push_back(result); });
+    desktop->LogInWithReadPermissions({"public_profile", "email"},
+                                      [&](platform::FacebookLoginResult result) { results.push_back(result); });
     platform::FacebookSignInPanel* panel = desktop->Panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(facebook.IsGameShown());

@@ -41,7 +41,8 @@ TEST(LoginExchangeTest, SuccessAndFailureAreReadAsTheScreensTestThem) {
     const Case cases[] = {
         {R"({"status":true,"success":1})", true, true, ""},
         {R"({"status":"true","success":"1"})", false, true, ""},
-        {R"({"status":false,"success":0,"message":"Incorrect email or password"})", false, false, "Incorrect email or password"},
+        {R"({"status":false,"success":0,"message":"Incorrect email or password"})", false, false,
+         "Incorrect email or password"},
         {R"({"status":false,"response":"Device Id not matched"})", false, false, "Device Id not matched"},
         {R"({"status":1,"success":2})", false, false, ""},
         {R"([])", false, false, ""},
@@ -58,9 +59,11 @@ TEST(LoginExchangeTest, ResultIsAppliedMemberByMember) {
     PlayerPersonalDetails details;
     details.userName = "Old";
     details.emailId = "old@mail.in";
-    auto outcome = LoginExchange::ApplyResult(Parse(R"({"status":true,"result":{"userId":42,"kycStatus":"Verified","userName":"Asha",
+    auto outcome = LoginExchange::ApplyResult(
+        Parse(R"({"status":true,"result":{"userId":42,"kycStatus":"Verified","userName":"Asha",
         "mainWallet":"150","winWallet":"20.5","emailId":"asha@mail.in","socialId":"","mobile":"9876543210",
-        "referalCode":"ABC123","availableBalance":"171.5","token":"t"}})"), details);
+        "referalCode":"ABC123","availableBalance":"171.5","token":"t"}})"),
+        details);
     EXPECT_EQ(outcome, LoginExchange::Applied::Completely);
     EXPECT_EQ(details.userId, "42");
     EXPECT_TRUE(details.isMobileVerified);
@@ -82,7 +85,8 @@ TEST(LoginExchangeTest, NullMembersAreSkippedOrDefaultedAndAMissingOneEndsTheApp
     details.mainWallet = details.winWallet = "99";
     details.coins = "99";
     auto outcome = LoginExchange::ApplyResult(Parse(R"({"result":{"userId":"u1","kycStatus":null,"userName":null,
-        "mainWallet":null,"winWallet":"","emailId":null,"socialId":null,"mobile":null,"referalCode":null,"availableBalance":null}})"), details);
+        "mainWallet":null,"winWallet":"","emailId":null,"socialId":null,"mobile":null,"referalCode":null,"availableBalance":null}})"),
+                                              details);
     EXPECT_EQ(outcome, LoginExchange::Applied::Completely);
     EXPECT_TRUE(details.isKycApproved) << "a null KYC status changes nothing";
     EXPECT_EQ(details.userName, "Kept");
@@ -91,7 +95,8 @@ TEST(LoginExchangeTest, NullMembersAreSkippedOrDefaultedAndAMissingOneEndsTheApp
     EXPECT_EQ(details.coins, "0");
 
     PlayerPersonalDetails partly;
-    outcome = LoginExchange::ApplyResult(Parse(R"({"result":{"userId":"u2","kycStatus":"Pending","userName":"Ravi","emailId":"r@mail.in"}})"), partly);
+    outcome = LoginExchange::ApplyResult(
+        Parse(R"({"result":{"userId":"u2","kycStatus":"Pending","userName":"Ravi","emailId":"r@mail.in"}})"), partly);
     EXPECT_EQ(outcome, LoginExchange::Applied::Partly);
     EXPECT_EQ(partly.userId, "u2");
     EXPECT_FALSE(partly.isKycApproved);
@@ -99,16 +104,20 @@ TEST(LoginExchangeTest, NullMembersAreSkippedOrDefaultedAndAMissingOneEndsTheApp
     EXPECT_EQ(partly.emailId, "") << "nothing after it is read";
 
     PlayerPersonalDetails untouched;
-    EXPECT_EQ(LoginExchange::ApplyResult(Parse(R"({"status":false,"message":"Data not found"})"), untouched), LoginExchange::Applied::Nothing);
-    EXPECT_EQ(LoginExchange::ApplyResult(Parse(R"({"result":{"kycStatus":"Verified"}})"), untouched), LoginExchange::Applied::Nothing);
+    EXPECT_EQ(LoginExchange::ApplyResult(Parse(R"({"status":false,"message":"Data not found"})"), untouched),
+              LoginExchange::Applied::Nothing);
+    EXPECT_EQ(LoginExchange::ApplyResult(Parse(R"({"result":{"kycStatus":"Verified"}})"), untouched),
+              LoginExchange::Applied::Nothing);
     EXPECT_FALSE(untouched.isMobileVerified);
 }
 
 TEST(LoginExchangeTest, RegistrationAnswersCarryNoWallets) {
     PlayerPersonalDetails details;
     details.mainWallet = "7";
-    auto outcome = LoginExchange::ApplyResult(Parse(R"({"success":1,"result":{"userId":"u3","kycStatus":"Not Submitted","userName":"Asha",
-        "emailId":"a@mail.in","socialId":"","mobile":"9876543210","referalCode":"R1","availableBalance":"0"}})"), details, false);
+    auto outcome = LoginExchange::ApplyResult(
+        Parse(R"({"success":1,"result":{"userId":"u3","kycStatus":"Not Submitted","userName":"Asha",
+        "emailId":"a@mail.in","socialId":"","mobile":"9876543210","referalCode":"R1","availableBalance":"0"}})"),
+        details, false);
     EXPECT_EQ(outcome, LoginExchange::Applied::Completely);
     EXPECT_EQ(details.mainWallet, "7");
     EXPECT_EQ(details.referralCode, "R1");

@@ -41,7 +41,8 @@ public:
         server_.Post(".*", answer);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 500 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
     ~LoopbackServer() {
@@ -78,9 +79,15 @@ public:
 
 private:
     int Record(const httplib::Request& request) {
-        Hit hit{request.method, request.path, {}, request.body, request.get_header_value("Content-Type"),
-                request.get_header_value("Idempotency-Key"), request.get_header_value("Authorization")};
-        for (const auto& [name, value] : request.params) hit.query += (hit.query.empty() ? "" : "&") + name + "=" + value;
+        Hit hit{request.method,
+                request.path,
+                {},
+                request.body,
+                request.get_header_value("Content-Type"),
+                request.get_header_value("Idempotency-Key"),
+                request.get_header_value("Authorization")};
+        for (const auto& [name, value] : request.params)
+            hit.query += (hit.query.empty() ? "" : "&") + name + "=" + value;
         std::lock_guard lock(mutex_);
         hits_.push_back(std::move(hit));
         return static_cast<int>(hits_.size());

@@ -16,9 +16,11 @@ GameConstant::EnvironmentLookup Environment(std::map<std::string, std::string> v
 
 TEST(ServiceSettingsTest, EnvironmentThenOverridesAndOthersNamesLeftAlone) {
     ServiceSettings settings;
-    std::string error = settings.Configure({"API_TIME_OUT_SECONDS=0.5", "BASE_URL=http://127.0.0.1:1/api", "APPSFLYER_DEV_KEY=abc"},
-                                           Environment({{"QUILLA_API_TIME_OUT_SECONDS", "3"}, {"QUILLA_RATE_APP_ENABLED", "false"},
-                                                        {"QUILLA_HOW_TO_VIDEO_ID", "abc123"}}));
+    std::string error =
+        settings.Configure({"API_TIME_OUT_SECONDS=0.5", "BASE_URL=http://127.0.0.1:1/api", "APPSFLYER_DEV_KEY=abc"},
+                           Environment({{"QUILLA_API_TIME_OUT_SECONDS", "3"},
+                                        {"QUILLA_RATE_APP_ENABLED", "false"},
+                                        {"QUILLA_HOW_TO_VIDEO_ID", "abc123"}}));
     EXPECT_EQ(error, "");
     EXPECT_EQ(settings.apiTimeOutSeconds, 0.5) << "an override wins over the environment";
     EXPECT_EQ(settings.kycApiTimeOutSeconds, 200);

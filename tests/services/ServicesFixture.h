@@ -86,7 +86,8 @@ protected:
 
     void StartWeb(ServiceSettings settings = PatientSettings()) {
         web.reset();
-        web = std::make_unique<WebServices>(engine, std::move(settings), std::make_unique<FakeReachability>(reachable), folder.Path());
+        web = std::make_unique<WebServices>(engine, std::move(settings), std::make_unique<FakeReachability>(reachable),
+                                            folder.Path());
     }
 
     // The stored records and the game manager beside the web client, as in the running game.
@@ -112,7 +113,8 @@ protected:
 
     // Runs frames until `done` holds or the real time runs out; true when it held.
     bool RunUntil(const std::function<bool()>& done, double seconds = 5) {
-        return testsupport::RunFramesUntil(scheduler, done, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+        return testsupport::RunFramesUntil(scheduler, done,
+                                           std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     }
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);

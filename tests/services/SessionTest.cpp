@@ -12,12 +12,15 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         OpenGame();
-        server = std::make_unique<LoopbackServer>([](const httplib::Request& request, httplib::Response& response, int) {
-            if (request.path == "/api/login") {
-                return response.set_content(R"({"status":true,"success":1,"result":{"userId":"u1","token":"secret-token-123"}})", "application/json");
-            }
-            response.set_content(R"({"status":true})", "application/json");
-        });
+        server =
+            std::make_unique<LoopbackServer>([](const httplib::Request& request, httplib::Response& response, int) {
+                if (request.path == "/api/login") {
+                    return response.set_content(
+                        R"({"status":true,"success":1,"result":{"userId":"u1","token":"secret-token-123"}})",
+                        "application/json");
+                }
+                response.set_content(R"({"status":true})", "application/json");
+            });
         PointAt(server->Address());
     }
     void TearDown() override {
@@ -42,7 +45,8 @@ TEST_F(SessionTest, TokenOfALoginRidesOnLaterRequestsOfItsAccountOnlyAndIsNeverL
     manager->GetPlayerPersonalDetails().mobileNo = "9876543210";
     manager->GetPlayerPersonalDetails().password = "hunter22";
     StartWeb();
-    Send(RequestType::Login, platform::WriteJson(LoginExchange::Body(manager->GetPlayerPersonalDetails(), web->GetDevice().uniqueIdentifier)));
+    Send(RequestType::Login, platform::WriteJson(LoginExchange::Body(manager->GetPlayerPersonalDetails(),
+                                                                     web->GetDevice().uniqueIdentifier)));
     EXPECT_EQ(LastAuthorization(), "");
     EXPECT_TRUE(web->HasSession());
     Send(RequestType::GetRoomDetails, "{}");
@@ -97,7 +101,8 @@ TEST_F(SessionTest, ProgressSetWithUploadIsPostedThroughTheInstalledHook) {
     platform::JsonResult body = platform::ParseJson(hit.body);
     ASSERT_TRUE(body.ok());
     EXPECT_EQ(platform::MemberText(body.value, "userId"), "u7");
-    platform::JsonResult progress = platform::ParseJson(platform::MemberText(body.value, "playerProgress").value_or(""));
+    platform::JsonResult progress =
+        platform::ParseJson(platform::MemberText(body.value, "playerProgress").value_or(""));
     ASSERT_TRUE(progress.ok()) << "the progress travels as the JSON text of the record";
     EXPECT_EQ(progress.value, manager->GetPlayerProgressData().ToJson());
     web.reset();

@@ -25,8 +25,10 @@ TEST(UtilityTest, MobileNumbersAndAadhaarAreDigitsOfExactLength) {
                                          {"98765432a0", false},
                                          {"", false},
                                          {"९८७६५४३२१०", true}});  // Devanagari digits are digits
-    ExpectAll(Utility::IsValidAdharNo, {{"123456789012", true}, {"12345678901", false}, {"1234567890123", false}, {"1234 5678 901", false}});
-    ExpectAll(Utility::IsValidAccountNo, {{"123456", true}, {"12345", false}, {"12345678901234567890", true}, {"12345a", false}});
+    ExpectAll(Utility::IsValidAdharNo,
+              {{"123456789012", true}, {"12345678901", false}, {"1234567890123", false}, {"1234 5678 901", false}});
+    ExpectAll(Utility::IsValidAccountNo,
+              {{"123456", true}, {"12345", false}, {"12345678901234567890", true}, {"12345a", false}});
 }
 
 TEST(UtilityTest, UserNamesAreLettersOnly) {
@@ -63,7 +65,8 @@ TEST(UtilityTest, EmailAddressesFollowEveryRule) {
 TEST(UtilityTest, PasswordsAndBankDetailsCountLengths) {
     ExpectAll(Utility::IsValidPassword, {{"abc", true}, {"ab", false}, {"", false}, {"éé", false}, {"ééé", true}});
     ExpectAll(Utility::IsValidAccountHolderName, {{"Asha R", true}, {"Asha ", false}});
-    ExpectAll(Utility::IsValidIFSC, {{"SBIN00", true}, {"SBIN0001234", true}, {"SBIN0", false}, {"SBIN00012345", false}});
+    ExpectAll(Utility::IsValidIFSC,
+              {{"SBIN00", true}, {"SBIN0001234", true}, {"SBIN0", false}, {"SBIN00012345", false}});
     ExpectAll(Utility::IsValidBannkName, {{"S", true}, {"", false}});
     ExpectAll(Utility::IsValidbankAddress, {{"Pune.", true}, {"Pune", false}});
 }
@@ -88,12 +91,40 @@ TEST(UtilityTest, LevelComesFromWeightedPointsWithTheLoopCapped) {
     };
     const Case cases[] = {
         {"nothing played", {}, 1, 0, false},
-        {"3 classic online wins, 1 quick online loss", {{GameMode::ONLINE, MatchCounters::ClassicWin, 3}, {GameMode::ONLINE, MatchCounters::QuickLose, 1}}, 1, 0.72f, false},
-        {"10 offline classic wins and 30 online classic wins", {{GameMode::OFFLINE, MatchCounters::ClassicWin, 10}, {GameMode::ONLINE, MatchCounters::ClassicWin, 30}}, 7, 0.2f, false},
-        {"offline counters divide with the remainder dropped", {{GameMode::OFFLINE, MatchCounters::ClassicLose, 7}, {GameMode::OFFLINE, MatchCounters::QuickWin, 3}}, 1, 0.08f, false},
-        {"tournament weights", {{GameMode::TOURNAMENT, MatchCounters::ClassicWin, 1}, {GameMode::TOURNAMENT, MatchCounters::QuickWin, 1}, {GameMode::TOURNAMENT, MatchCounters::ClassicLose, 1}, {GameMode::TOURNAMENT, MatchCounters::QuickLose, 1}}, 2, 0.0f, false},
-        {"friends weights", {{GameMode::PlAY_WITH_FRIENDS, MatchCounters::QuickWin, 5}, {GameMode::PlAY_WITH_FRIENDS, MatchCounters::ClassicLose, 1}}, 1, 0.92f, false},
-        {"2474 points", {{GameMode::ONLINE, MatchCounters::ClassicWin, 494}, {GameMode::ONLINE, MatchCounters::QuickWin, 1}}, 99, 0.96f, false},
+        {"3 classic online wins, 1 quick online loss",
+         {{GameMode::ONLINE, MatchCounters::ClassicWin, 3}, {GameMode::ONLINE, MatchCounters::QuickLose, 1}},
+         1,
+         0.72f,
+         false},
+        {"10 offline classic wins and 30 online classic wins",
+         {{GameMode::OFFLINE, MatchCounters::ClassicWin, 10}, {GameMode::ONLINE, MatchCounters::ClassicWin, 30}},
+         7,
+         0.2f,
+         false},
+        {"offline counters divide with the remainder dropped",
+         {{GameMode::OFFLINE, MatchCounters::ClassicLose, 7}, {GameMode::OFFLINE, MatchCounters::QuickWin, 3}},
+         1,
+         0.08f,
+         false},
+        {"tournament weights",
+         {{GameMode::TOURNAMENT, MatchCounters::ClassicWin, 1},
+          {GameMode::TOURNAMENT, MatchCounters::QuickWin, 1},
+          {GameMode::TOURNAMENT, MatchCounters::ClassicLose, 1},
+          {GameMode::TOURNAMENT, MatchCounters::QuickLose, 1}},
+         2,
+         0.0f,
+         false},
+        {"friends weights",
+         {{GameMode::PlAY_WITH_FRIENDS, MatchCounters::QuickWin, 5},
+          {GameMode::PlAY_WITH_FRIENDS, MatchCounters::ClassicLose, 1}},
+         1,
+         0.92f,
+         false},
+        {"2474 points",
+         {{GameMode::ONLINE, MatchCounters::ClassicWin, 494}, {GameMode::ONLINE, MatchCounters::QuickWin, 1}},
+         99,
+         0.96f,
+         false},
         {"2475 points", {{GameMode::ONLINE, MatchCounters::ClassicWin, 495}}, 100, 0, true},
         {"far beyond", {{GameMode::ONLINE, MatchCounters::ClassicWin, 1000}}, 100, 101, true},
     };
@@ -111,7 +142,8 @@ TEST(UtilityTest, LevelComesFromWeightedPointsWithTheLoopCapped) {
         EXPECT_EQ(level, c.level);
         EXPECT_NEAR(fill, c.fill, 1e-5);
         std::lock_guard lock(mutex);
-        EXPECT_EQ(errors, c.capped ? std::vector<std::string>{"Loop going in infinite loop GetUserLevel.while "} : std::vector<std::string>{});
+        EXPECT_EQ(errors, c.capped ? std::vector<std::string>{"Loop going in infinite loop GetUserLevel.while "}
+                                   : std::vector<std::string>{});
     }
 }
 
@@ -131,8 +163,9 @@ TEST(UtilityTest, MoneyHasTwoDecimalsRoundedHalfAwayFromZero) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{5, "5.00"}, {0.5f, "0.50"}, {0, "0.00"}, {1234.5f, "1234.50"}, {0.125f, "0.13"}, {0.375f, "0.38"},
-                          {-2.5f, "-2.50"}, {-0.125f, "-0.13"}, {-0.001f, "0.00"}, {19.99f, "19.99"}, {100000, "100000.00"}};
+    const Case cases[] = {{5, "5.00"},       {0.5f, "0.50"},    {0, "0.00"},          {1234.5f, "1234.50"},
+                          {0.125f, "0.13"},  {0.375f, "0.38"},  {-2.5f, "-2.50"},     {-0.125f, "-0.13"},
+                          {-0.001f, "0.00"}, {19.99f, "19.99"}, {100000, "100000.00"}};
     for (const Case& c : cases) EXPECT_EQ(Utility::ParseFloatIntoString(c.value), c.text) << c.value;
 }
 
@@ -161,8 +194,8 @@ TEST(UtilityTest, OrderIdsHaveTheAskedLengthAndShape) {
         {"u42", 14, "Au42", 2, 8},
         {"abcdefghijklmnopqrstuvwx", 14, "rstuvw", 2, 6},  // the six characters before the last
         {"", 14, "A", 2, 11},
-        {"u42", 5, "Au42", 0, 1},    // one place left: a letter, no digits
-        {"u42", 4, "Au42", 0, 0},    // no place left
+        {"u42", 5, "Au42", 0, 1},      // one place left: a letter, no digits
+        {"u42", 4, "Au42", 0, 0},      // no place left
         {"u4242", 5, "Au4242", 0, 0},  // one over the limit comes back unchanged
     };
     for (const Case& c : cases) {
@@ -171,7 +204,8 @@ TEST(UtilityTest, OrderIdsHaveTheAskedLengthAndShape) {
     }
     EXPECT_EQ(Utility::GetOrderId("A", 14, "abcdefghijklmnopqrstuvwx", counting).size(), 14u);
     EXPECT_EQ(Utility::GetOrderId("ORDER", 3, "xy", counting), "ORDERx");
-    EXPECT_EQ(Utility::GetOrderId("A", 0, "xy", counting), "Ax") << "shorter than seven: all it has before its last character";
+    EXPECT_EQ(Utility::GetOrderId("A", 0, "xy", counting), "Ax")
+        << "shorter than seven: all it has before its last character";
     EXPECT_NE(Utility::GetOrderId("A", 20), Utility::GetOrderId("A", 20)) << "ids of the game itself are not replayed";
 }
 

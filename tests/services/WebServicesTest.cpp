@@ -42,8 +42,9 @@ TEST_F(WebServicesTest, GoodAnswerReachesTheCallbackOnceWithItsBody) {
     EXPECT_EQ(hit.body, "{}");
     EXPECT_EQ(hit.contentType, "application/json");
     EXPECT_EQ(hit.idempotencyKey.size(), 32u);
-    EXPECT_TRUE(std::all_of(hit.idempotencyKey.begin(), hit.idempotencyKey.end(), [](char c) { return std::isxdigit(c) && !std::isupper(c); }))
-        << hit.idempotencyKey;
+    EXPECT_TRUE(std::all_of(hit.idempotencyKey.begin(), hit.idempotencyKey.end(), [](char c) {
+        return std::isxdigit(c) && !std::isupper(c);
+    })) << hit.idempotencyKey;
     EXPECT_EQ(hit.authorization, "") << "no session yet";
 }
 
@@ -55,7 +56,8 @@ TEST_F(WebServicesTest, RefusalIsAnAnswerAndHttpErrorsAreErrorsWithoutRetry) {
         std::string expectedError;
     };
     const Case cases[] = {
-        {200, R"({"status":false,"message":"Incorrect email or password"})", R"({"status":false,"message":"Incorrect email or password"})", ""},
+        {200, R"({"status":false,"message":"Incorrect email or password"})",
+         R"({"status":false,"message":"Incorrect email or password"})", ""},
         {500, R"({"status":false})", "", "HTTP/1.1 500 Internal Server Error"},
         {404, "missing", "", "HTTP/1.1 404 Not Found"},
         {401, R"({"status":false,"message":"Unauthorized"})", "", "HTTP/1.1 401 Unauthorized"},
@@ -107,7 +109,8 @@ TEST_F(WebServicesTest, UnansweredRequestIsRetriedWithTheSameKeyThenNotReachable
         RunFor(0.05);
         std::vector<LoopbackServer::Hit> hits = silent.Hits();
         ASSERT_EQ(hits.size(), c.attempts);
-        for (const auto& hit : hits) EXPECT_EQ(hit.idempotencyKey, hits[0].idempotencyKey) << "the retry is the same logical request";
+        for (const auto& hit : hits)
+            EXPECT_EQ(hit.idempotencyKey, hits[0].idempotencyKey) << "the retry is the same logical request";
         silent.Release();
         web.reset();
     }
@@ -153,7 +156,8 @@ TEST_F(WebServicesTest, LateFirstAnswerIsIgnoredAndTheCallbackRunsOnce) {
     LoopbackServer server([&](const httplib::Request&, httplib::Response& response, int hit) {
         if (hit == 1) {
             // Answers only once the retry has arrived, and a moment later than the retry's own answer.
-            for (int i = 0; i < 500 && self->HitCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 500 && self->HitCount() < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             response.set_content(R"({"attempt":1})", "application/json");
             firstAnswered = true;
@@ -270,7 +274,8 @@ TEST_F(WebServicesTest, EveryRequestTypeGoesToItsPathWithPostForABodyAndGetWitho
         SCOPED_TRACE(RequestTypeName(endpoint.type));
         EXPECT_EQ(static_cast<int>(endpoint.type), &endpoint - endpoints) << "numbered as the endpoint table";
         auto count = [&](const char* method) {
-            return std::count_if(hits.begin(), hits.end(), [&](const auto& hit) { return hit.method == method && hit.path == endpoint.path; });
+            return std::count_if(hits.begin(), hits.end(),
+                                 [&](const auto& hit) { return hit.method == method && hit.path == endpoint.path; });
         };
         bool shared = endpoint.type == RequestType::WithdrawBank || endpoint.type == RequestType::WithdrawPaytm;
         EXPECT_EQ(count("POST"), shared ? 2 : 1);
@@ -297,7 +302,9 @@ TEST_F(WebServicesTest, CharactersOutsideAsciiTravelAsEscapesInJsonAndAsQuestion
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].body, R"({"userName":"Zo\u00eb"})");
     EXPECT_EQ(hits[1].body, R"({"mobile":"98?76?5"})") << "one question mark per character";
-    EXPECT_EQ(WebServices::EncodeBody("a\xff" "b"), "a?b");
+    EXPECT_EQ(WebServices::EncodeBody("a\xff"
+                                      "b"),
+              "a?b");
 }
 
 TEST_F(WebServicesTest, FormDataIsSentEncodedInsteadOfTheText) {
@@ -327,7 +334,8 @@ TEST_F(WebServicesTest, RequestsOfOneMomentAreAllInFlightAndAnswerInAnyOrder) {
     PointAt(server.Address());
     StartWeb();
     Outcomes outcomes;
-    for (int n = 0; n < 10; ++n) web->SendRequest(RequestType::DiceData, "{\"n\":" + std::to_string(n) + "}", true, true, outcomes.Callback());
+    for (int n = 0; n < 10; ++n)
+        web->SendRequest(RequestType::DiceData, "{\"n\":" + std::to_string(n) + "}", true, true, outcomes.Callback());
     ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 9; }, 30));
     server.Release();
     ASSERT_TRUE(RunUntil([&] { return outcomes.received.size() == 10; }, 30));
@@ -351,16 +359,18 @@ TEST_F(WebServicesTest, PicturesDownloadAsPicturesAndAnythingElseAsNone) {
         const char* path;
         bool picture;
     };
-    for (Case c : {Case{"/photo.png", true}, Case{"/moved.png", true}, Case{"/page.html", false}, Case{"/missing.png", false}}) {
+    for (Case c :
+         {Case{"/photo.png", true}, Case{"/moved.png", true}, Case{"/page.html", false}, Case{"/missing.png", false}}) {
         SCOPED_TRACE(c.path);
         bool called = false;
         platform::PictureRef picture;
         std::string name;
-        web->DownloadImage(server.Address() + c.path, "opponent", [&](platform::PictureRef got, const std::string& gotName) {
-            called = true;
-            picture = std::move(got);
-            name = gotName;
-        });
+        web->DownloadImage(server.Address() + c.path, "opponent",
+                           [&](platform::PictureRef got, const std::string& gotName) {
+                               called = true;
+                               picture = std::move(got);
+                               name = gotName;
+                           });
         ASSERT_TRUE(RunUntil([&] { return called; }));
         EXPECT_EQ(name, "opponent");
         ASSERT_EQ(picture != nullptr, c.picture);
@@ -372,11 +382,12 @@ TEST_F(WebServicesTest, PicturesDownloadAsPicturesAndAnythingElseAsNone) {
     }
     *reachable = false;
     bool called = false;
-    web->DownloadImage(server.Address() + "/photo.png", "offline", [&](platform::PictureRef got, const std::string& name) {
-        called = true;
-        EXPECT_EQ(got, nullptr);
-        EXPECT_EQ(name, "offline");
-    });
+    web->DownloadImage(server.Address() + "/photo.png", "offline",
+                       [&](platform::PictureRef got, const std::string& name) {
+                           called = true;
+                           EXPECT_EQ(got, nullptr);
+                           EXPECT_EQ(name, "offline");
+                       });
     EXPECT_TRUE(called) << "without network the answer comes at once";
 }
 
@@ -385,10 +396,12 @@ TEST_F(WebServicesTest, OnlyWebAddressesAreFetched) {
     for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x", "not an address"}) {
         SCOPED_TRACE(address);
         bool done = false;
-        web->Http().Send(platform::HttpRequest{platform::HttpMethod::Get, address, {}, {}, 1, 0}, [&](platform::HttpResponse response) {
-            done = true;
-            EXPECT_EQ(response.error, "Unsupported address: only http and https addresses are fetched");
-        });
+        web->Http().Send(platform::HttpRequest{platform::HttpMethod::Get, address, {}, {}, 1, 0},
+                         [&](platform::HttpResponse response) {
+                             done = true;
+                             EXPECT_EQ(response.error,
+                                       "Unsupported address: only http and https addresses are fetched");
+                         });
         ASSERT_TRUE(RunUntil([&] { return done; }));
     }
 }

@@ -3,15 +3,18 @@
 namespace testsupport {
 namespace {
 
-ChildProcess::Options GameOptions(const std::string& program, const std::filesystem::path& dataFolder, std::vector<std::string> extra) {
-    std::vector<std::string> arguments{program, "--headless", "--automation", "--seed", "7", "--data-dir", dataFolder.string()};
+ChildProcess::Options GameOptions(const std::string& program, const std::filesystem::path& dataFolder,
+                                  std::vector<std::string> extra) {
+    std::vector<std::string> arguments{program, "--headless", "--automation",     "--seed",
+                                       "7",     "--data-dir", dataFolder.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return ChildProcess::Options{arguments, {}, {}, true};
 }
 
 }  // namespace
 
-AutomatedGame::AutomatedGame(const std::string& program, const std::filesystem::path& dataFolder, std::vector<std::string> extraArguments)
+AutomatedGame::AutomatedGame(const std::string& program, const std::filesystem::path& dataFolder,
+                             std::vector<std::string> extraArguments)
     : process_(GameOptions(program, dataFolder, std::move(extraArguments))) {}
 
 platform::Json AutomatedGame::Send(const std::string& line) {

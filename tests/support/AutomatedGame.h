@@ -13,7 +13,8 @@ namespace testsupport {
 // drives it: each command gets its parsed answer (an error answer when none came).
 class AutomatedGame {
 public:
-    AutomatedGame(const std::string& program, const std::filesystem::path& dataFolder, std::vector<std::string> extraArguments = {});
+    AutomatedGame(const std::string& program, const std::filesystem::path& dataFolder,
+                  std::vector<std::string> extraArguments = {});
 
     platform::Json Send(const std::string& line);
     ChildProcess& Process() { return process_; }

@@ -9,7 +9,8 @@ namespace testsupport {
 
 // Runs frames of a scheduler on the real clock until `done` holds, waiting for jobs that other threads post
 // in between; false when the time-out passed first. For tests whose answers come from real threads.
-inline bool RunFramesUntil(platform::Scheduler& scheduler, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+inline bool RunFramesUntil(platform::Scheduler& scheduler, const std::function<bool()>& done,
+                           std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -17,17 +17,21 @@ namespace {
 using NativeFunctionalityIntegrationTest = WalletFixture;
 
 std::size_t LiveChildrenNamed(const platform::Node& parent, const std::string& name) {
-    return static_cast<std::size_t>(std::count_if(parent.Children().begin(), parent.Children().end(),
-                                                  [&](const auto& child) { return child->Name() == name && !child->IsDestroying(); }));
+    return static_cast<std::size_t>(
+        std::count_if(parent.Children().begin(), parent.Children().end(),
+                      [&](const auto& child) { return child->Name() == name && !child->IsDestroying(); }));
 }
 
 TEST(ShareTextsTest, TheThreeTextsEndWithThePortal) {
     const std::string portal = "https://quilla.example";
     EXPECT_EQ(ShareTexts::Referral(portal, "ABC123"),
-              "Get the Quilla Ludo application to play with your friends and family! Please install fromhttps://quilla.example\n"
+              "Get the Quilla Ludo application to play with your friends and family! Please install "
+              "fromhttps://quilla.example\n"
               "Use my referal code: ABC123.");
-    EXPECT_EQ(ShareTexts::RoomInvitation(portal), "I want to play Quilla Ludo with you! Please install from https://quilla.example");
-    EXPECT_EQ(ShareTexts::GameLink(portal), "Download the Quilla Ludo Application From Quilla Ludo website https://quilla.example");
+    EXPECT_EQ(ShareTexts::RoomInvitation(portal),
+              "I want to play Quilla Ludo with you! Please install from https://quilla.example");
+    EXPECT_EQ(ShareTexts::GameLink(portal),
+              "Download the Quilla Ludo Application From Quilla Ludo website https://quilla.example");
 }
 
 TEST(WebViewFrameTest, BandsAboveAndBelowInWholePixels) {
@@ -47,8 +51,10 @@ TEST(PickedImageTest, WideImagesAreBroughtDownToFourHundredWide) {
     struct Case {
         int width, height, expectedWidth, expectedHeight;
     };
-    for (Case c : {Case{1200, 900, 400, 300}, Case{300, 500, 300, 500}, Case{400, 400, 400, 400}, Case{1000, 333, 400, 133}, Case{4000, 3000, 400, 300}}) {
-        platform::DecodedImage image{c.width, c.height, std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height * 4, 7)};
+    for (Case c : {Case{1200, 900, 400, 300}, Case{300, 500, 300, 500}, Case{400, 400, 400, 400},
+                   Case{1000, 333, 400, 133}, Case{4000, 3000, 400, 300}}) {
+        platform::DecodedImage image{c.width, c.height,
+                                     std::vector<std::uint8_t>(static_cast<std::size_t>(c.width) * c.height * 4, 7)};
         platform::DecodedImage scaled = NativeFunctionalityIntegration::ScalePickedImage(image);
         EXPECT_EQ(scaled.width, c.expectedWidth) << c.width << "x" << c.height;
         EXPECT_EQ(scaled.height, c.expectedHeight) << c.width << "x" << c.height;
@@ -78,7 +84,8 @@ TEST_F(NativeFunctionalityIntegrationTest, ToastsShowOneAtATimeAndGoAfterAMoment
     EXPECT_EQ(LiveChildrenNamed(*engine.GetStage().OverlayIfAny(), "Toast"), 1u);
     ASSERT_TRUE(manager->LoadScene(GameScenes::InGame));
     Run(1.0);
-    EXPECT_EQ(platform::ToastOverlay::CurrentText(engine), "Enter a valid mobile number") << "a toast outlasts the scene change";
+    EXPECT_EQ(platform::ToastOverlay::CurrentText(engine), "Enter a valid mobile number")
+        << "a toast outlasts the scene change";
     Run(1.2);
     EXPECT_EQ(platform::ToastOverlay::Current(engine), nullptr);
 }
@@ -89,18 +96,22 @@ TEST_F(NativeFunctionalityIntegrationTest, ShareCopiesTheTextAndSavesAPictureOfT
     native.ShareReferalCode("ABC123");
     EXPECT_EQ(backend.ClipboardText(), ShareTexts::Referral("http://127.0.0.1:3010", "ABC123"));
     std::vector<std::filesystem::path> pictures;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "screenshots")) pictures.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() / "screenshots"))
+        pictures.push_back(entry.path());
     ASSERT_EQ(pictures.size(), 1u);
     std::optional<platform::DecodedImage> picture = platform::DecodeImageFile(pictures[0]);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->width, 216);
-    EXPECT_EQ(platform::ToastOverlay::CurrentText(engine), "Copied to the clipboard. Screenshot saved to " + pictures[0].string());
+    EXPECT_EQ(platform::ToastOverlay::CurrentText(engine),
+              "Copied to the clipboard. Screenshot saved to " + pictures[0].string());
 
     native.ShareRoomCode("R-998");
     EXPECT_EQ(backend.ClipboardText(), ShareTexts::RoomInvitation("http://127.0.0.1:3010"));
     native.ShareGameLink();
     EXPECT_EQ(backend.ClipboardText(), ShareTexts::GameLink("http://127.0.0.1:3010"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "screenshots"), std::filesystem::directory_iterator()), 3)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path() / "screenshots"),
+                            std::filesystem::directory_iterator()),
+              3)
         << "every share keeps its own picture";
 }
 
@@ -120,8 +131,10 @@ TEST_F(NativeFunctionalityIntegrationTest, WebViewOpensTheBrowserAndStandsInTheS
     EXPECT_EQ(frame.position.y, -199);
     EXPECT_EQ(frame.size.x, 1080);
     EXPECT_EQ(frame.size.y, 1420);
-    EXPECT_EQ(view->Find("Frame/Address")->GetComponent<platform::Text>()->GetText(), "https://127.0.0.1:9/pay/order-1/u1/150/false");
-    EXPECT_EQ(OpenedAddresses(1), "https://127.0.0.1:9/pay/order-1/u1/150/false\n") << "the replaced one never reached the browser";
+    EXPECT_EQ(view->Find("Frame/Address")->GetComponent<platform::Text>()->GetText(),
+              "https://127.0.0.1:9/pay/order-1/u1/150/false");
+    EXPECT_EQ(OpenedAddresses(1), "https://127.0.0.1:9/pay/order-1/u1/150/false\n")
+        << "the replaced one never reached the browser";
 
     view->Find("Frame/Close")->GetComponent<platform::Button>()->Click();
     Run(0.02);
@@ -139,7 +152,8 @@ TEST_F(NativeFunctionalityIntegrationTest, PickedPhotoReachesTheLastActionScaled
     std::filesystem::path pictures = folder.Path() / "Pictures";
     std::filesystem::create_directories(pictures);
     std::vector<std::uint8_t> wide = platform::EncodePng({1200, 900, std::vector<std::uint8_t>(1200 * 900 * 4, 40)});
-    std::ofstream(pictures / "wide.png", std::ios::binary).write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
+    std::ofstream(pictures / "wide.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
     std::ofstream(pictures / "notes.png") << "not a picture";
     ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
     ::setenv("HOME", folder.Path().c_str(), 1);
@@ -152,14 +166,16 @@ TEST_F(NativeFunctionalityIntegrationTest, PickedPhotoReachesTheLastActionScaled
     Run(0.02);
     platform::Node* pickerNode = Overlay("PhotoPicker");
     ASSERT_NE(pickerNode, nullptr);
-    EXPECT_EQ(LiveChildrenNamed(*engine.GetStage().OverlayIfAny(), "PhotoPicker"), 1u) << "a new pick replaces the open picker";
+    EXPECT_EQ(LiveChildrenNamed(*engine.GetStage().OverlayIfAny(), "PhotoPicker"), 1u)
+        << "a new pick replaces the open picker";
     auto* picker = pickerNode->GetComponent<platform::PhotoPicker>();
     EXPECT_EQ(picker->Files(), (std::vector<std::filesystem::path>{pictures / "notes.png", pictures / "wide.png"}));
     EXPECT_EQ(pickerNode->Find("Panel/List/Content")->ChildCount(), 2u);
 
     picker->Choose(pictures / "notes.png");
     ASSERT_TRUE(RunUntil([&] { return !picker->IsReading(); }));
-    EXPECT_EQ(platform::ToastOverlay::CurrentText(engine), "Only PNG and JPEG pictures can be chosen: notes.png is neither");
+    EXPECT_EQ(platform::ToastOverlay::CurrentText(engine),
+              "Only PNG and JPEG pictures can be chosen: notes.png is neither");
     EXPECT_NE(Overlay("PhotoPicker"), nullptr) << "the picker stays for another choice";
 
     pickerNode->Find("Panel/Path")->GetComponent<platform::InputField>()->SetText("~/Pictures/wide.png");
@@ -187,7 +203,8 @@ TEST_F(NativeFunctionalityIntegrationTest, StoragePermissionIsAskedOnceAnInstall
     EXPECT_FALSE(store.HasUnflushedWrites());
     store.SetInt("writeexternalpermission", 5);
     Scene().CreateChild("Second").AddComponent<NativeFunctionalityIntegration>();
-    EXPECT_EQ(store.GetInt("writeexternalpermission"), 5) << "the question is never asked again, whatever the answer was";
+    EXPECT_EQ(store.GetInt("writeexternalpermission"), 5)
+        << "the question is never asked again, whatever the answer was";
     store.DeleteAll();
     Scene().CreateChild("AfterReset").AddComponent<NativeFunctionalityIntegration>();
     EXPECT_EQ(store.GetInt("writeexternalpermission"), 2);

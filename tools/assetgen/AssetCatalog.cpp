@@ -13,7 +13,8 @@ namespace assetgen {
 
 AssetCatalog::AssetCatalog(std::filesystem::path outputFolder) : outputFolder_(std::move(outputFolder)) {}
 
-std::filesystem::path AssetCatalog::PrepareFile(const std::string& folder, const std::string& name, const std::string& extension) {
+std::filesystem::path AssetCatalog::PrepareFile(const std::string& folder, const std::string& name,
+                                                const std::string& extension) {
     std::filesystem::path path = outputFolder_ / folder / (name + extension);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
@@ -66,7 +67,9 @@ bool AssetCatalog::WriteManifest() const {
     for (const auto& [name, entry] : pictures_) {
         nlohmann::ordered_json picture{{"width", entry.width}, {"height", entry.height}};
         if (entry.slice) {
-            picture["slice"] = {{"left", entry.slice->left}, {"top", entry.slice->top}, {"right", entry.slice->right},
+            picture["slice"] = {{"left", entry.slice->left},
+                                {"top", entry.slice->top},
+                                {"right", entry.slice->right},
                                 {"bottom", entry.slice->bottom}};
         }
         pictures[name] = picture;

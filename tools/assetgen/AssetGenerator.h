@@ -20,7 +20,8 @@ public:
 
 private:
     bool Wants(const std::string& name) const;
-    void Picture(const std::string& name, const std::function<Canvas()>& paint, std::optional<SliceBorder> slice = std::nullopt);
+    void Picture(const std::string& name, const std::function<Canvas()>& paint,
+                 std::optional<SliceBorder> slice = std::nullopt);
     void MakeBoards();
     void MakeTokens();
     void MakeDice();

@@ -38,7 +38,8 @@ void AudioClip::FadeEdges(double fadeInSeconds, double fadeOutSeconds) {
     std::size_t fadeIn = std::min(samples_.size(), static_cast<std::size_t>(fadeInSeconds * kSampleRate));
     std::size_t fadeOut = std::min(samples_.size(), static_cast<std::size_t>(fadeOutSeconds * kSampleRate));
     for (std::size_t i = 0; i < fadeIn; ++i) samples_[i] *= static_cast<float>(i) / static_cast<float>(fadeIn);
-    for (std::size_t i = 0; i < fadeOut; ++i) samples_[samples_.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
+    for (std::size_t i = 0; i < fadeOut; ++i)
+        samples_[samples_.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
 }
 
 }  // namespace assetgen

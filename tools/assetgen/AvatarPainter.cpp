@@ -27,7 +27,8 @@ struct PersonLook {
 Color Ink() { return Color::Hex(0x2B2238); }
 
 void PaintBackground(Canvas& canvas, Color color) {
-    canvas.Fill(Shape::Circle(kCentre, 128.0f), Paint::Radial(kCentre - Vec2{30, 40}, 200.0f, color.Lighter(0.35f), color.Darker(0.1f)));
+    canvas.Fill(Shape::Circle(kCentre, 128.0f),
+                Paint::Radial(kCentre - Vec2{30, 40}, 200.0f, color.Lighter(0.35f), color.Darker(0.1f)));
     canvas.Fill(Shape::Circle(kCentre + Vec2{0, 40}, 150.0f), color.Lighter(0.5f).WithAlpha(0.25f), 1.0f, 80.0f);
 }
 
@@ -45,7 +46,8 @@ void PaintSmile(Canvas& canvas, Vec2 centre, float radius, Color color) {
 }
 
 void PaintCheeks(Canvas& canvas, float y, float spacing) {
-    for (float side : {-1.0f, 1.0f}) canvas.Fill(Shape::Circle({kCentre.x + side * spacing, y}, 11.0f), Color::Hex(0xFF6F8E, 0.35f), 1.0f, 10.0f);
+    for (float side : {-1.0f, 1.0f})
+        canvas.Fill(Shape::Circle({kCentre.x + side * spacing, y}, 11.0f), Color::Hex(0xFF6F8E, 0.35f), 1.0f, 10.0f);
 }
 
 void PaintHairBehind(Canvas& canvas, const PersonLook& look) {
@@ -67,7 +69,8 @@ void PaintHairOnTop(Canvas& canvas, const PersonLook& look) {
             }
             break;
         case HairStyle::Spiky:
-            cap = cap.United(Shape::Polygon({{66, 100}, {78, 46}, {98, 72}, {112, 34}, {130, 66}, {150, 36}, {160, 70}, {184, 48}, {190, 100}}));
+            cap = cap.United(Shape::Polygon(
+                {{66, 100}, {78, 46}, {98, 72}, {112, 34}, {130, 66}, {150, 36}, {160, 70}, {184, 48}, {190, 100}}));
             break;
     }
     canvas.Fill(cap, Paint::Linear({0, 40}, {0, 110}, look.hair.Lighter(0.15f), look.hair.Darker(0.1f)));
@@ -75,7 +78,9 @@ void PaintHairOnTop(Canvas& canvas, const PersonLook& look) {
 
 void PaintExtra(Canvas& canvas, const PersonLook& look) {
     if (look.extra == Extra::Beard) {
-        Shape beard = Shape::Ellipse({128, 160}, {64, 56}).Without(Shape::Box({40, 60}, {216, 150})).Without(Shape::Ellipse({128, 168}, {20, 9}));
+        Shape beard = Shape::Ellipse({128, 160}, {64, 56})
+                          .Without(Shape::Box({40, 60}, {216, 150}))
+                          .Without(Shape::Ellipse({128, 168}, {20, 9}));
         canvas.Fill(beard, look.hair);
     }
     if (look.extra == Extra::Glasses) {
@@ -94,7 +99,8 @@ void PaintPerson(Canvas& canvas, const PersonLook& look) {
     Color skin = Palette::Skin(look.skinTone);
     PaintBackground(canvas, look.background);
     PaintHairBehind(canvas, look);
-    canvas.Fill(Shape::Ellipse({128, 290}, {108, 92}), Paint::Linear({0, 200}, {0, 256}, look.shirt.Lighter(0.15f), look.shirt.Darker(0.1f)));
+    canvas.Fill(Shape::Ellipse({128, 290}, {108, 92}),
+                Paint::Linear({0, 200}, {0, 256}, look.shirt.Lighter(0.15f), look.shirt.Darker(0.1f)));
     canvas.Fill(Shape::Ellipse({128, 206}, {30, 12}), skin.Darker(0.15f));
     canvas.Fill(Shape::Box({108, 168}, {148, 208}, 12.0f), skin.Darker(0.12f));
     for (float side : {-1.0f, 1.0f}) canvas.Fill(Shape::Circle({128 + side * 62, 134}, 15.0f), skin.Darker(0.05f));
@@ -116,16 +122,20 @@ void PaintCat(Canvas& canvas) {
     for (float side : {-1.0f, 1.0f}) {
         Shape ear = Shape::Polygon({{128 + side * 30, 80}, {128 + side * 84, 40}, {128 + side * 80, 110}}).Grown(6.0f);
         canvas.Fill(ear, fur.Darker(0.1f));
-        canvas.Fill(Shape::Polygon({{128 + side * 44, 82}, {128 + side * 76, 58}, {128 + side * 74, 100}}), Color::Hex(0xFFB3C4));
+        canvas.Fill(Shape::Polygon({{128 + side * 44, 82}, {128 + side * 76, 58}, {128 + side * 74, 100}}),
+                    Color::Hex(0xFFB3C4));
     }
-    canvas.Fill(Shape::Ellipse({128, 142}, {84, 72}), Paint::Radial({108, 118}, 110.0f, fur.Lighter(0.2f), fur.Darker(0.08f)));
+    canvas.Fill(Shape::Ellipse({128, 142}, {84, 72}),
+                Paint::Radial({108, 118}, 110.0f, fur.Lighter(0.2f), fur.Darker(0.08f)));
     for (float x : {112.0f, 128.0f, 144.0f}) canvas.Fill(Shape::Capsule({x, 74}, {x, 92}, 4.0f), fur.Darker(0.25f));
     canvas.Fill(Shape::Ellipse({128, 170}, {38, 26}), Color::White());
     PaintEyes(canvas, 136, 32, 13);
     canvas.Fill(Shape::Polygon({{118, 156}, {138, 156}, {128, 166}}).Grown(2.0f), Color::Hex(0xF06292));
     PaintSmile(canvas, {128, 166}, 10.0f, Ink());
     for (float side : {-1.0f, 1.0f}) {
-        for (float dy : {-6.0f, 6.0f}) canvas.Fill(Shape::Capsule({128 + side * 44, 168 + dy * 0.5f}, {128 + side * 88, 162 + dy * 1.6f}, 1.6f), Ink().WithAlpha(0.7f));
+        for (float dy : {-6.0f, 6.0f})
+            canvas.Fill(Shape::Capsule({128 + side * 44, 168 + dy * 0.5f}, {128 + side * 88, 162 + dy * 1.6f}, 1.6f),
+                        Ink().WithAlpha(0.7f));
     }
 }
 
@@ -136,7 +146,8 @@ void PaintBear(Canvas& canvas, Color fur, Color background, bool isPanda) {
         canvas.Fill(Shape::Circle({128 + side * 62, 72}, 28.0f), earColor);
         if (!isPanda) canvas.Fill(Shape::Circle({128 + side * 62, 74}, 15.0f), fur.Lighter(0.35f));
     }
-    canvas.Fill(Shape::Ellipse({128, 138}, {82, 76}), Paint::Radial({108, 112}, 120.0f, fur.Lighter(0.15f), fur.Darker(0.08f)));
+    canvas.Fill(Shape::Ellipse({128, 138}, {82, 76}),
+                Paint::Radial({108, 112}, 120.0f, fur.Lighter(0.15f), fur.Darker(0.08f)));
     if (isPanda) {
         for (float side : {-1.0f, 1.0f}) {
             Vec2 patch{128 + side * 32, 134};
@@ -154,12 +165,15 @@ void PaintFox(Canvas& canvas) {
     Color fur = Color::Hex(0xF57C22);
     PaintBackground(canvas, Color::Hex(0x3D8BFD));
     for (float side : {-1.0f, 1.0f}) {
-        canvas.Fill(Shape::Polygon({{128 + side * 24, 84}, {128 + side * 76, 30}, {128 + side * 86, 112}}).Grown(5.0f), fur.Darker(0.1f));
+        canvas.Fill(Shape::Polygon({{128 + side * 24, 84}, {128 + side * 76, 30}, {128 + side * 86, 112}}).Grown(5.0f),
+                    fur.Darker(0.1f));
         canvas.Fill(Shape::Polygon({{128 + side * 42, 84}, {128 + side * 72, 50}, {128 + side * 76, 100}}), Ink());
     }
     Shape head = Shape::Polygon({{40, 120}, {128, 92}, {216, 120}, {128, 210}}).Grown(22.0f);
     canvas.Fill(head, Paint::Radial({108, 118}, 120.0f, fur.Lighter(0.2f), fur.Darker(0.1f)));
-    Shape cheeks = Shape::Polygon({{44, 146}, {110, 150}, {128, 206}}).Grown(8.0f).United(Shape::Polygon({{212, 146}, {146, 150}, {128, 206}}).Grown(8.0f));
+    Shape cheeks = Shape::Polygon({{44, 146}, {110, 150}, {128, 206}})
+                       .Grown(8.0f)
+                       .United(Shape::Polygon({{212, 146}, {146, 150}, {128, 206}}).Grown(8.0f));
     canvas.Fill(cheeks.IntersectedWith(head), Color::White());
     PaintEyes(canvas, 134, 34, 11);
     canvas.Fill(Shape::Ellipse({128, 194}, {12, 9}), Ink());
@@ -169,8 +183,10 @@ void PaintRobot(Canvas& canvas) {
     Color metal = Color::Hex(0xB8C2D6);
     PaintBackground(canvas, Color::Hex(0x5C6BF7));
     canvas.Fill(Shape::Capsule({128, 70}, {128, 40}, 4.0f), metal.Darker(0.2f));
-    canvas.Fill(Shape::Circle({128, 38}, 12.0f), Paint::Radial({124, 34}, 14.0f, Color::Hex(0xFFE08A), Color::Hex(0xF0504A)));
-    for (float side : {-1.0f, 1.0f}) canvas.Fill(Shape::Box({128 + side * 78 - 12, 110}, {128 + side * 78 + 12, 160}, 8.0f), metal.Darker(0.2f));
+    canvas.Fill(Shape::Circle({128, 38}, 12.0f),
+                Paint::Radial({124, 34}, 14.0f, Color::Hex(0xFFE08A), Color::Hex(0xF0504A)));
+    for (float side : {-1.0f, 1.0f})
+        canvas.Fill(Shape::Box({128 + side * 78 - 12, 110}, {128 + side * 78 + 12, 160}, 8.0f), metal.Darker(0.2f));
     Shape head = Shape::Box({58, 68}, {198, 196}, 34.0f);
     canvas.Fill(head, Paint::Linear({0, 68}, {0, 196}, metal.Lighter(0.3f), metal.Darker(0.1f)));
     Shape screen = Shape::Box({76, 92}, {180, 172}, 22.0f);
@@ -184,7 +200,8 @@ void PaintRobot(Canvas& canvas) {
 }
 
 void PaintDefaultUser(Canvas& canvas) {
-    canvas.Fill(Shape::Circle(kCentre, 128.0f), Paint::Linear({0, 0}, {0, 256}, Color::Hex(0xD7DEEE), Color::Hex(0xAEB9D3)));
+    canvas.Fill(Shape::Circle(kCentre, 128.0f),
+                Paint::Linear({0, 0}, {0, 256}, Color::Hex(0xD7DEEE), Color::Hex(0xAEB9D3)));
     Color figure = Color::Hex(0xF4F6FB);
     canvas.Fill(Shape::Circle({128, 104}, 48.0f), figure);
     canvas.Fill(Shape::Ellipse({128, 262}, {96, 98}), figure);
@@ -199,18 +216,26 @@ AvatarFunction PersonAvatar(PersonLook look) {
 const std::vector<std::pair<std::string, AvatarFunction>>& Avatars() {
     static const std::vector<std::pair<std::string, AvatarFunction>> avatars{
         {"user", PaintDefaultUser},
-        {"avatar1", PersonAvatar({Color::Hex(0x3D8BFD), 1, Color::Hex(0x5A3825), HairStyle::Short, Color::Hex(0xF0504A), Extra::None})},
-        {"avatar2", PersonAvatar({Color::Hex(0xEC4F9A), 0, Color::Hex(0x2B2238), HairStyle::Long, Color::Hex(0xFFC83D), Extra::None})},
-        {"avatar3", PersonAvatar({Color::Hex(0x2EB85C), 3, Color::Hex(0x1E1A22), HairStyle::Bald, Color::Hex(0x3D5AFE), Extra::Beard})},
-        {"avatar4", PersonAvatar({Color::Hex(0x8E5CF7), 0, Color::Hex(0xC8552B), HairStyle::Bun, Color::Hex(0x1FB5A8), Extra::None})},
+        {"avatar1", PersonAvatar({Color::Hex(0x3D8BFD), 1, Color::Hex(0x5A3825), HairStyle::Short, Color::Hex(0xF0504A),
+                                  Extra::None})},
+        {"avatar2", PersonAvatar({Color::Hex(0xEC4F9A), 0, Color::Hex(0x2B2238), HairStyle::Long, Color::Hex(0xFFC83D),
+                                  Extra::None})},
+        {"avatar3", PersonAvatar({Color::Hex(0x2EB85C), 3, Color::Hex(0x1E1A22), HairStyle::Bald, Color::Hex(0x3D5AFE),
+                                  Extra::Beard})},
+        {"avatar4", PersonAvatar({Color::Hex(0x8E5CF7), 0, Color::Hex(0xC8552B), HairStyle::Bun, Color::Hex(0x1FB5A8),
+                                  Extra::None})},
         {"avatar5", PaintCat},
         {"avatar6", [](Canvas& canvas) { PaintBear(canvas, Color::Hex(0xA0683D), Color::Hex(0x1FB5A8), false); }},
         {"avatar7", [](Canvas& canvas) { PaintBear(canvas, Color::Hex(0xFAFAFA), Color::Hex(0x7CC242), true); }},
         {"avatar8", PaintFox},
-        {"avatar9", PersonAvatar({Color::Hex(0xFF8A1F), 2, Color::Hex(0x2B2238), HairStyle::Curly, Color::Hex(0x2EB85C), Extra::Glasses})},
-        {"avatar10", PersonAvatar({Color::Hex(0x2C9BD6), 4, Color::Hex(0x1E1A22), HairStyle::Spiky, Color::Hex(0xF7A616), Extra::None})},
-        {"avatar11", PersonAvatar({Color::Hex(0xF0504A), 1, Color::Hex(0x6B4226), HairStyle::Short, Color::Hex(0x3D8BFD), Extra::Cap})},
-        {"avatar12", PersonAvatar({Color::Hex(0x1FB5A8), 2, Color::Hex(0x8A4B2A), HairStyle::Long, Color::Hex(0x8E5CF7), Extra::Glasses})},
+        {"avatar9", PersonAvatar({Color::Hex(0xFF8A1F), 2, Color::Hex(0x2B2238), HairStyle::Curly, Color::Hex(0x2EB85C),
+                                  Extra::Glasses})},
+        {"avatar10", PersonAvatar({Color::Hex(0x2C9BD6), 4, Color::Hex(0x1E1A22), HairStyle::Spiky,
+                                   Color::Hex(0xF7A616), Extra::None})},
+        {"avatar11", PersonAvatar({Color::Hex(0xF0504A), 1, Color::Hex(0x6B4226), HairStyle::Short,
+                                   Color::Hex(0x3D8BFD), Extra::Cap})},
+        {"avatar12", PersonAvatar({Color::Hex(0x1FB5A8), 2, Color::Hex(0x8A4B2A), HairStyle::Long, Color::Hex(0x8E5CF7),
+                                   Extra::Glasses})},
         {"bot", PaintRobot},
     };
     return avatars;

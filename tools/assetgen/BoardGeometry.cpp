@@ -11,7 +11,19 @@ constexpr float kBoardCentre = BoardGeometry::kCells / 2.0f;
 // Seat 0's quarter of the track: its start square up the left column of the bottom arm, across the
 // lower row of the left arm and round to the top row of that arm, whose end is seat 1's start.
 constexpr std::array<Cell, BoardGeometry::kSquaresPerSeat> kSeatZeroQuarter{{
-    {6, 13}, {6, 12}, {6, 11}, {6, 10}, {6, 9}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}, {0, 7}, {0, 6},
+    {6, 13},
+    {6, 12},
+    {6, 11},
+    {6, 10},
+    {6, 9},
+    {5, 8},
+    {4, 8},
+    {3, 8},
+    {2, 8},
+    {1, 8},
+    {0, 8},
+    {0, 7},
+    {0, 6},
 }};
 
 std::array<Cell, BoardGeometry::kTrackLength> BuildTrack() {
@@ -37,9 +49,7 @@ bool BoardGeometry::IsSafe(int trackIndex) {
     return offset == 0 || offset == 8;
 }
 
-int BoardGeometry::LaneEntryIndex(int seat) {
-    return (StartIndex(seat) + kTrackLength - 2) % kTrackLength;
-}
+int BoardGeometry::LaneEntryIndex(int seat) { return (StartIndex(seat) + kTrackLength - 2) % kTrackLength; }
 
 std::array<Cell, BoardGeometry::kLaneLength> BoardGeometry::Lane(int seat) {
     std::array<Cell, kLaneLength> lane{};
@@ -47,12 +57,11 @@ std::array<Cell, BoardGeometry::kLaneLength> BoardGeometry::Lane(int seat) {
     return lane;
 }
 
-Vec2 BoardGeometry::HomePoint(int seat) {
-    return TurnedForSeat(Vec2{kBoardCentre, kBoardCentre + 1.0f}, seat);
-}
+Vec2 BoardGeometry::HomePoint(int seat) { return TurnedForSeat(Vec2{kBoardCentre, kBoardCentre + 1.0f}, seat); }
 
 std::array<Vec2, 3> BoardGeometry::HomeTriangle(int seat) {
-    return {TurnedForSeat(Vec2{6.0f, 9.0f}, seat), TurnedForSeat(Vec2{9.0f, 9.0f}, seat), Vec2{kBoardCentre, kBoardCentre}};
+    return {TurnedForSeat(Vec2{6.0f, 9.0f}, seat), TurnedForSeat(Vec2{9.0f, 9.0f}, seat),
+            Vec2{kBoardCentre, kBoardCentre}};
 }
 
 Cell BoardGeometry::YardTopLeft(int seat) {

@@ -19,7 +19,9 @@ Paint CellGradient(const Shape& shape, Color top, Color bottom) {
 }  // namespace
 
 BoardPainter::BoardPainter(BoardColor seatZeroColor)
-    : seatZeroColor_(seatZeroColor), cellSize_(static_cast<float>(kPictureSize) / BoardGeometry::kCells), canvas_(kPictureSize, kPictureSize) {}
+    : seatZeroColor_(seatZeroColor),
+      cellSize_(static_cast<float>(kPictureSize) / BoardGeometry::kCells),
+      canvas_(kPictureSize, kPictureSize) {}
 
 Canvas BoardPainter::PaintBoard() {
     Shape board = Shape::Box({0, 0}, canvas_.Size(), kCornerRadius);
@@ -71,10 +73,12 @@ void BoardPainter::PaintYard(int seat) {
     Vec2 topLeft = ToPixels({static_cast<float>(corner.x), static_cast<float>(corner.y)});
     float side = cellSize_ * BoardGeometry::kYardCells;
     Shape yard = Shape::Box(topLeft, topLeft + Vec2{side, side});
-    canvas_.Fill(yard, Paint::Radial(topLeft + Vec2{side * 0.5f, side * 0.35f}, side * 0.8f, color.Lighter(0.18f), color.Darker(0.12f)));
+    canvas_.Fill(yard, Paint::Radial(topLeft + Vec2{side * 0.5f, side * 0.35f}, side * 0.8f, color.Lighter(0.18f),
+                                     color.Darker(0.12f)));
     canvas_.Fill(yard.Outline(1.5f), color.Darker(0.35f));
 
-    Shape inner = Shape::Box(topLeft + Vec2{cellSize_, cellSize_}, topLeft + Vec2{side - cellSize_, side - cellSize_}, cellSize_ * 0.45f);
+    Shape inner = Shape::Box(topLeft + Vec2{cellSize_, cellSize_}, topLeft + Vec2{side - cellSize_, side - cellSize_},
+                             cellSize_ * 0.45f);
     canvas_.Fill(inner.Translated({0, 5}), Palette::Shadow(0.35f), 1.0f, 14.0f);
     canvas_.Fill(inner, Paint::Linear(topLeft, topLeft + Vec2{0, side}, Color::Hex(0xFFFFFF), Color::Hex(0xEDF0F7)));
 
@@ -83,8 +87,9 @@ void BoardPainter::PaintYard(int seat) {
         float radius = cellSize_ * 0.66f;
         // Pale wells in the seat colour, so that the seat's own tokens stand out on them.
         canvas_.Fill(Shape::Circle(centre, radius), color.Darker(0.1f));
-        canvas_.Fill(Shape::Circle(centre + Vec2{0, 3.0f}, radius - 4.5f),
-                     Paint::Radial(centre + Vec2{0, radius * 0.45f}, radius, color.Lighter(0.75f), color.Lighter(0.45f)));
+        canvas_.Fill(
+            Shape::Circle(centre + Vec2{0, 3.0f}, radius - 4.5f),
+            Paint::Radial(centre + Vec2{0, radius * 0.45f}, radius, color.Lighter(0.75f), color.Lighter(0.45f)));
         canvas_.Fill(Shape::Ring(centre, radius * 0.55f, 1.6f), color.WithAlpha(0.25f));
     }
 }
@@ -96,12 +101,15 @@ void BoardPainter::PaintCentre() {
     Vec2 centre = ToPixels({7.5f, 7.5f});
     for (int seat = 0; seat < BoardGeometry::kSeats; ++seat) {
         std::array<Vec2, 3> corners = BoardGeometry::HomeTriangle(seat);
-        Shape triangle = Shape::Polygon({ToPixels(corners[0]), ToPixels(corners[1]), ToPixels(corners[2])}).Grown(-1.6f);
+        Shape triangle =
+            Shape::Polygon({ToPixels(corners[0]), ToPixels(corners[1]), ToPixels(corners[2])}).Grown(-1.6f);
         Vec2 outerMiddle = (ToPixels(corners[0]) + ToPixels(corners[1])) * 0.5f;
-        canvas_.Fill(triangle, Paint::Linear(outerMiddle, centre, SeatColor(seat).Darker(0.05f), SeatColor(seat).Lighter(0.3f)));
+        canvas_.Fill(triangle,
+                     Paint::Linear(outerMiddle, centre, SeatColor(seat).Darker(0.05f), SeatColor(seat).Lighter(0.3f)));
     }
     canvas_.Fill(Shape::Circle(centre, cellSize_ * 0.34f), Palette::Shadow(0.3f), 1.0f, 8.0f);
-    canvas_.Fill(Shape::Circle(centre, cellSize_ * 0.3f), Paint::Radial(centre - Vec2{4, 6}, cellSize_ * 0.34f, Palette::GoldLight(), Palette::GoldDeep()));
+    canvas_.Fill(Shape::Circle(centre, cellSize_ * 0.3f),
+                 Paint::Radial(centre - Vec2{4, 6}, cellSize_ * 0.34f, Palette::GoldLight(), Palette::GoldDeep()));
     canvas_.Fill(Figures::Star(centre, cellSize_ * 0.2f), Color::White(0.9f));
     canvas_.Fill(square.Outline(1.2f), Palette::Line());
 }
@@ -112,8 +120,8 @@ void BoardPainter::PaintSafeMarks() {
         Vec2 centre = ToPixels(BoardGeometry::CentreOf(BoardGeometry::Track()[static_cast<std::size_t>(index)]));
         Shape star = Figures::Star(centre, cellSize_ * 0.33f);
         canvas_.Fill(star.Grown(2.2f), Color::Hex(0x8C94A8));
-        canvas_.Fill(star, Paint::Linear(centre - Vec2{0, cellSize_ * 0.3f}, centre + Vec2{0, cellSize_ * 0.3f}, Color::Hex(0xF2F4F8),
-                                         Color::Hex(0xD3D8E3)));
+        canvas_.Fill(star, Paint::Linear(centre - Vec2{0, cellSize_ * 0.3f}, centre + Vec2{0, cellSize_ * 0.3f},
+                                         Color::Hex(0xF2F4F8), Color::Hex(0xD3D8E3)));
     }
 }
 
@@ -127,7 +135,8 @@ void BoardPainter::PaintStartArrow(int seat) {
     Shape star = Figures::Star(centre - direction * (cellSize_ * 0.07f), cellSize_ * 0.25f);
     Vec2 tip = centre + direction * (cellSize_ * 0.44f);
     Vec2 base = tip - direction * (cellSize_ * 0.13f);
-    Shape head = Shape::Polygon({tip, base + across * (cellSize_ * 0.13f), base - across * (cellSize_ * 0.13f)}).Grown(1.0f);
+    Shape head =
+        Shape::Polygon({tip, base + across * (cellSize_ * 0.13f), base - across * (cellSize_ * 0.13f)}).Grown(1.0f);
     Color shade = SeatColor(seat).Darker(0.35f);
     canvas_.Fill(star.Grown(1.6f), shade);
     canvas_.Fill(star, Color::White());
@@ -140,7 +149,8 @@ void BoardPainter::PaintLaneEntryArrow(int seat) {
     Vec2 centre = ToPixels(BoardGeometry::CentreOf(entry));
     Vec2 lane = ToPixels(BoardGeometry::CentreOf(BoardGeometry::Lane(seat)[0]));
     Vec2 direction = (lane - centre) / (lane - centre).Length();
-    Shape arrow = Figures::Arrow(centre - direction * (cellSize_ * 0.3f), centre + direction * (cellSize_ * 0.32f), cellSize_ * 0.11f);
+    Shape arrow = Figures::Arrow(centre - direction * (cellSize_ * 0.3f), centre + direction * (cellSize_ * 0.32f),
+                                 cellSize_ * 0.11f);
     canvas_.Fill(arrow.Grown(1.5f), SeatColor(seat).Darker(0.3f));
     canvas_.Fill(arrow, SeatColor(seat));
 }
@@ -158,12 +168,14 @@ Canvas BoardPainter::PaintFrame() {
     Vec2 boardMin{margin, margin};
     Vec2 boardMax = frame.Size() - boardMin;
     float rimWidth = 26.0f;
-    Shape outer = Shape::Box(boardMin - Vec2{rimWidth, rimWidth}, boardMax + Vec2{rimWidth, rimWidth}, kCornerRadius + rimWidth);
+    Shape outer =
+        Shape::Box(boardMin - Vec2{rimWidth, rimWidth}, boardMax + Vec2{rimWidth, rimWidth}, kCornerRadius + rimWidth);
     frame.Fill(outer.Translated({0, 12}), Palette::Shadow(0.55f), 1.0f, 36.0f);
     Shape hole = Shape::Box(boardMin + Vec2{2, 2}, boardMax - Vec2{2, 2}, kCornerRadius);
     Shape rim = outer.Without(hole);
-    frame.Fill(rim, Paint::Linear(boardMin, {boardMin.x, boardMax.y},
-                                  {{0.0f, Palette::GoldLight()}, {0.45f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}));
+    frame.Fill(rim,
+               Paint::Linear(boardMin, {boardMin.x, boardMax.y},
+                             {{0.0f, Palette::GoldLight()}, {0.45f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}));
     frame.Fill(outer.Grown(-rimWidth * 0.45f).Outline(1.2f).IntersectedWith(rim), Color::White(0.45f));
     frame.Fill(outer.Outline(1.5f), Palette::GoldDeep().Darker(0.35f));
     frame.Fill(hole.Outline(1.5f), Palette::GoldDeep().Darker(0.45f));

@@ -34,8 +34,9 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, float opacity, float f
             if (coverage <= 0.0f) continue;
             Color color = paint.At(point);
             float alpha = color.a * coverage;
-            BlendPremultiplied(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x),
-                               {color.r * alpha, color.g * alpha, color.b * alpha, alpha});
+            BlendPremultiplied(
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x),
+                {color.r * alpha, color.g * alpha, color.b * alpha, alpha});
         }
     }
 }
@@ -47,9 +48,11 @@ void Canvas::Draw(const Canvas& layer, int left, int top, float opacity) {
         for (int x = 0; x < layer.width_; ++x) {
             int targetX = left + x;
             if (targetX < 0 || targetX >= width_) continue;
-            Color source = layer.pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width_) + static_cast<std::size_t>(x)];
+            Color source = layer.pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(layer.width_) +
+                                         static_cast<std::size_t>(x)];
             if (source.a <= 0.0f) continue;
-            BlendPremultiplied(static_cast<std::size_t>(targetY) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(targetX),
+            BlendPremultiplied(static_cast<std::size_t>(targetY) * static_cast<std::size_t>(width_) +
+                                   static_cast<std::size_t>(targetX),
                                {source.r * opacity, source.g * opacity, source.b * opacity, source.a * opacity});
         }
     }
@@ -68,7 +71,8 @@ void Canvas::Accumulate(const Canvas& other, float weight) {
 void Canvas::ClipTo(const Shape& shape) {
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
-            Color& pixel = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+            Color& pixel =
+                pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
             if (pixel.a <= 0.0f) continue;
             float keep = CoverageAt(shape.Distance({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}), 1.0f);
             pixel = {pixel.r * keep, pixel.g * keep, pixel.b * keep, pixel.a * keep};
@@ -77,7 +81,8 @@ void Canvas::ClipTo(const Shape& shape) {
 }
 
 Color Canvas::PixelAt(int x, int y) const {
-    const Color& pixel = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    const Color& pixel =
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
     if (pixel.a <= 0.0f) return Color::Transparent();
     return {pixel.r / pixel.a, pixel.g / pixel.a, pixel.b / pixel.a, pixel.a};
 }
@@ -97,7 +102,8 @@ std::vector<std::uint8_t> Canvas::ToRgba8() const {
 void Canvas::BlendPremultiplied(std::size_t index, Color source) {
     Color& target = pixels_[index];
     float keep = 1.0f - source.a;
-    target = {source.r + target.r * keep, source.g + target.g * keep, source.b + target.b * keep, source.a + target.a * keep};
+    target = {source.r + target.r * keep, source.g + target.g * keep, source.b + target.b * keep,
+              source.a + target.a * keep};
 }
 
 }  // namespace assetgen

@@ -34,13 +34,16 @@ void DicePainter::PaintDie(Canvas& canvas, Vec2 centre, float side, float rotati
     canvas.Fill(face.Translated({0, depth}), color.Darker(0.3f));
     canvas.Fill(face, Paint::Radial(centre - Vec2{half, half} * 0.55f, side * 1.25f,
                                     {{0.0f, color.Lighter(0.45f)}, {0.45f, color}, {1.0f, color.Darker(0.2f)}}));
-    canvas.Fill(turned(Shape::Box(centre - Vec2{half, half} * 0.9f, centre + Vec2{half, half} * 0.9f, side * 0.18f)).Outline(1.0f),
+    canvas.Fill(turned(Shape::Box(centre - Vec2{half, half} * 0.9f, centre + Vec2{half, half} * 0.9f, side * 0.18f))
+                    .Outline(1.0f),
                 Color::White(0.35f));
     float pipRadius = side * (pips == 1 ? 0.12f : 0.095f);
     for (Vec2 offset : PipLayout(pips)) {
         Vec2 pip = centre + (offset * side).Rotated(rotation);
         canvas.Fill(Shape::Circle(pip, pipRadius + 1.2f), color.Darker(0.45f));
-        canvas.Fill(Shape::Circle(pip + Vec2{0, 0.8f}, pipRadius), Paint::Radial(pip + Vec2{0, pipRadius * 0.6f}, pipRadius * 1.4f, Color::White(), Color::Hex(0xE4E7F0)));
+        canvas.Fill(
+            Shape::Circle(pip + Vec2{0, 0.8f}, pipRadius),
+            Paint::Radial(pip + Vec2{0, pipRadius * 0.6f}, pipRadius * 1.4f, Color::White(), Color::Hex(0xE4E7F0)));
     }
 }
 
@@ -64,7 +67,8 @@ Canvas DicePainter::PaintRollFrame(BoardColor color, int frame) {
         float along = static_cast<float>(sample) / static_cast<float>(kBlurSamples - 1);
         Vec2 centre = canvas.Centre() - Vec2{0, 4.0f + bounce * 8.0f};
         float side = kDiceSize * (0.62f + 0.06f * bounce);
-        PaintDie(render, centre, side, rotation - turn * 0.4f * along, kFaces[static_cast<std::size_t>(frame)], Palette::Of(color));
+        PaintDie(render, centre, side, rotation - turn * 0.4f * along, kFaces[static_cast<std::size_t>(frame)],
+                 Palette::Of(color));
         canvas.Accumulate(render, 1.0f / kBlurSamples);
     }
     return canvas;

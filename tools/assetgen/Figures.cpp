@@ -10,7 +10,8 @@ Shape Figures::Star(Vec2 centre, float radius) {
 Shape Figures::Chevron(Vec2 tip, Vec2 direction, float size, float halfWidth) {
     Vec2 across{-direction.y, direction.x};
     Vec2 back = tip - direction * size;
-    return Shape::Capsule(back + across * size, tip, halfWidth).United(Shape::Capsule(back - across * size, tip, halfWidth));
+    return Shape::Capsule(back + across * size, tip, halfWidth)
+        .United(Shape::Capsule(back - across * size, tip, halfWidth));
 }
 
 Shape Figures::Arrow(Vec2 from, Vec2 to, float halfWidth) {

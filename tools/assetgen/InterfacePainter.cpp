@@ -43,7 +43,7 @@ void PaintBackdropPattern(Canvas& canvas) {
 }  // namespace
 
 std::vector<ButtonStyle> InterfacePainter::ButtonStyles() {
-    return {{"Green", Color::Hex(0x34C759)}, {"Blue", Color::Hex(0x3D8BFD)},  {"Red", Color::Hex(0xF0504A)},
+    return {{"Green", Color::Hex(0x34C759)},  {"Blue", Color::Hex(0x3D8BFD)}, {"Red", Color::Hex(0xF0504A)},
             {"Orange", Color::Hex(0xFF9A1F)}, {"Grey", Color::Hex(0x9AA3B5)}, {"Purple", Color::Hex(0x8E5CF7)},
             {"Yellow", Color::Hex(0xFFC83D)}};
 }
@@ -71,7 +71,8 @@ Canvas InterfacePainter::PaintDarkPanel() {
     Canvas canvas(200, 200);
     Shape panel = Shape::Box({18, 14}, {182, 178}, 38.0f);
     Surfaces::DropShadow(canvas, panel, 6.0f, 18.0f, 0.4f);
-    canvas.Fill(panel, Paint::Linear({0, 14}, {0, 178}, Palette::NavyLight().WithAlpha(0.96f), Palette::Navy().WithAlpha(0.96f)));
+    canvas.Fill(panel, Paint::Linear({0, 14}, {0, 178}, Palette::NavyLight().WithAlpha(0.96f),
+                                     Palette::Navy().WithAlpha(0.96f)));
     canvas.Fill(panel.Grown(-1.5f).Outline(1.2f), Color::White(0.16f));
     canvas.Fill(panel.Outline(0.9f), Palette::NightDeep());
     return canvas;
@@ -101,7 +102,8 @@ Canvas InterfacePainter::PaintToggle(bool isOn) {
     canvas.Fill(track.Outline(1.0f), trackColor.Darker(0.35f));
     Vec2 knob{isOn ? 96.0f : 32.0f, 34.0f};
     Surfaces::DropShadow(canvas, Shape::Circle(knob, 23.0f), 2.5f, 5.0f, 0.35f);
-    canvas.Fill(Shape::Circle(knob, 23.0f), Paint::Linear(knob - Vec2{0, 23}, knob + Vec2{0, 23}, Color::White(), Color::Hex(0xE3E7EF)));
+    canvas.Fill(Shape::Circle(knob, 23.0f),
+                Paint::Linear(knob - Vec2{0, 23}, knob + Vec2{0, 23}, Color::White(), Color::Hex(0xE3E7EF)));
     canvas.Fill(Shape::Circle(knob, 23.0f).Outline(0.8f), Color::Hex(0xA9B0BF));
     return canvas;
 }
@@ -116,8 +118,11 @@ Canvas InterfacePainter::PaintBarFrame() {
 }
 
 Canvas InterfacePainter::PaintBarFill() {
-    Canvas canvas = PaintPill({128, 32}, Paint::Linear({0, 0}, {0, 32}, {{0.0f, Palette::GoldLight()}, {0.5f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}),
-                              Palette::GoldDeep().Darker(0.2f), 1.0f);
+    Canvas canvas =
+        PaintPill({128, 32},
+                  Paint::Linear({0, 0}, {0, 32},
+                                {{0.0f, Palette::GoldLight()}, {0.5f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}),
+                  Palette::GoldDeep().Darker(0.2f), 1.0f);
     canvas.Fill(Shape::Box({10, 5}, {118, 12}, 3.5f), Color::White(0.45f), 1.0f, 3.0f);
     return canvas;
 }
@@ -126,10 +131,14 @@ Canvas InterfacePainter::PaintBackground() {
     Canvas canvas(1080, 1920);
     Shape all = Shape::Box({0, 0}, canvas.Size());
     canvas.Fill(all, Paint::Radial({540, 700}, 1500.0f,
-                                   {{0.0f, Palette::NightPurple().Lighter(0.1f)}, {0.4f, Palette::NightPurple()}, {0.75f, Color::Hex(0x1E1F6E)}, {1.0f, Color::Hex(0x0E1446)}}));
+                                   {{0.0f, Palette::NightPurple().Lighter(0.1f)},
+                                    {0.4f, Palette::NightPurple()},
+                                    {0.75f, Color::Hex(0x1E1F6E)},
+                                    {1.0f, Color::Hex(0x0E1446)}}));
     canvas.Fill(Shape::Circle({540, 620}, 520.0f), Color::Hex(0x7B5CFF, 0.22f), 1.0f, 420.0f);
     PaintBackdropPattern(canvas);
-    canvas.Fill(all.Without(Shape::Box({0, 0}, canvas.Size()).Grown(-60.0f)), Color::Hex(0x0E1446, 0.55f), 1.0f, 260.0f);
+    canvas.Fill(all.Without(Shape::Box({0, 0}, canvas.Size()).Grown(-60.0f)), Color::Hex(0x0E1446, 0.55f), 1.0f,
+                260.0f);
     return canvas;
 }
 
@@ -138,7 +147,9 @@ Canvas InterfacePainter::PaintPhotoFrame() {
     Vec2 centre = canvas.Centre();
     Surfaces::DropShadow(canvas, Shape::Ring(centre, 114.0f, 11.0f), 3.0f, 8.0f, 0.35f);
     Shape ring = Shape::Ring(centre, 114.0f, 10.0f);
-    canvas.Fill(ring, Paint::Linear({0, 0}, {0, 256}, {{0.0f, Palette::GoldLight()}, {0.5f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}));
+    canvas.Fill(ring,
+                Paint::Linear({0, 0}, {0, 256},
+                              {{0.0f, Palette::GoldLight()}, {0.5f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}));
     canvas.Fill(Shape::Ring(centre, 114.0f, 10.0f).Outline(0.8f), Palette::GoldDeep().Darker(0.35f));
     canvas.Fill(Shape::Arc(centre, 117.0f, 2.0f, -kPi * 0.85f, -kPi * 0.45f), Color::White(0.7f));
     return canvas;
@@ -164,8 +175,9 @@ Canvas InterfacePainter::PaintCircle() {
 
 Canvas InterfacePainter::PaintGlow() {
     Canvas canvas(256, 256);
-    canvas.Fill(Shape::Box({0, 0}, canvas.Size()), Paint::Radial(canvas.Centre(), 128.0f,
-                {{0.0f, Color::White(0.9f)}, {0.35f, Color::White(0.45f)}, {1.0f, Color::White(0.0f)}}));
+    canvas.Fill(Shape::Box({0, 0}, canvas.Size()),
+                Paint::Radial(canvas.Centre(), 128.0f,
+                              {{0.0f, Color::White(0.9f)}, {0.35f, Color::White(0.45f)}, {1.0f, Color::White(0.0f)}}));
     return canvas;
 }
 
@@ -191,7 +203,9 @@ Canvas InterfacePainter::PaintHeader() {
 Canvas InterfacePainter::PaintDivider() {
     Canvas canvas(256, 4);
     canvas.Fill(Shape::Box({0, 1}, {256, 3}), Paint::Linear({0, 0}, {256, 0},
-                {{0.0f, Color::Hex(0xC7CCDA, 0.0f)}, {0.5f, Color::Hex(0xC7CCDA)}, {1.0f, Color::Hex(0xC7CCDA, 0.0f)}}));
+                                                            {{0.0f, Color::Hex(0xC7CCDA, 0.0f)},
+                                                             {0.5f, Color::Hex(0xC7CCDA)},
+                                                             {1.0f, Color::Hex(0xC7CCDA, 0.0f)}}));
     return canvas;
 }
 
@@ -201,10 +215,10 @@ Canvas InterfacePainter::PaintSpinner() {
     canvas.Fill(Shape::Ring(centre, 48.0f, 8.0f), Color::White(0.18f));
     Shape arc = Shape::Arc(centre, 48.0f, 8.0f, -kPi * 0.5f, kPi * 0.9f);
     canvas.Fill(arc, Paint([centre](Vec2 p) {
-        float angle = std::atan2(p.y - centre.y, p.x - centre.x) + kPi * 0.5f;
-        float along = std::fmod(angle + 2.0f * kPi, 2.0f * kPi) / (kPi * 1.4f);
-        return Palette::Gold().WithAlpha(std::clamp(along, 0.15f, 1.0f));
-    }));
+                    float angle = std::atan2(p.y - centre.y, p.x - centre.x) + kPi * 0.5f;
+                    float along = std::fmod(angle + 2.0f * kPi, 2.0f * kPi) / (kPi * 1.4f);
+                    return Palette::Gold().WithAlpha(std::clamp(along, 0.15f, 1.0f));
+                }));
     return canvas;
 }
 

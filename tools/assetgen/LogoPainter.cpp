@@ -17,12 +17,16 @@ void PaintMedallion(Canvas& canvas, Vec2 centre) {
     canvas.Fill(Shape::Circle(centre, radius + 30.0f), Palette::Gold().WithAlpha(0.35f), 1.0f, 60.0f);
     for (int ray = 0; ray < 18; ++ray) {
         float angle = static_cast<float>(ray) * 2.0f * kPi / 18.0f;
-        Shape wedge = Shape::Polygon({centre, centre + Vec2::FromAngle(angle - 0.07f, radius + 46.0f), centre + Vec2::FromAngle(angle + 0.07f, radius + 46.0f)});
+        Shape wedge = Shape::Polygon({centre, centre + Vec2::FromAngle(angle - 0.07f, radius + 46.0f),
+                                      centre + Vec2::FromAngle(angle + 0.07f, radius + 46.0f)});
         canvas.Fill(wedge, Palette::GoldLight().WithAlpha(0.22f), 1.0f, 6.0f);
     }
-    canvas.Fill(Shape::Circle(centre, radius + 14.0f), Paint::Linear(centre - Vec2{0, radius}, centre + Vec2{0, radius},
-                {{0.0f, Palette::GoldLight()}, {0.5f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}));
-    canvas.Fill(Shape::Circle(centre, radius), Paint::Radial(centre - Vec2{40, 60}, radius * 1.5f, Palette::NightPurple().Lighter(0.25f), Palette::NightDeep()));
+    canvas.Fill(Shape::Circle(centre, radius + 14.0f),
+                Paint::Linear(centre - Vec2{0, radius}, centre + Vec2{0, radius},
+                              {{0.0f, Palette::GoldLight()}, {0.5f, Palette::Gold()}, {1.0f, Palette::GoldDeep()}}));
+    canvas.Fill(Shape::Circle(centre, radius),
+                Paint::Radial(centre - Vec2{40, 60}, radius * 1.5f, Palette::NightPurple().Lighter(0.25f),
+                              Palette::NightDeep()));
     for (int star = 0; star < 12; ++star) {
         Vec2 at = centre + Vec2::FromAngle(static_cast<float>(star) * kPi / 6.0f + 0.26f, radius - 24.0f);
         canvas.Fill(Figures::Star(at, 7.0f), Palette::GoldLight().WithAlpha(0.7f));

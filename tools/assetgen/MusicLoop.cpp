@@ -13,9 +13,18 @@ struct Chord {
 
 // C G Am F | C G F G | Am Em F G, ending on G so that the loop falls back home to C.
 constexpr std::array<Chord, MusicLoop::kBars> kProgression{{
-    {48, {60, 64, 67}}, {43, {59, 62, 67}}, {45, {60, 64, 69}}, {41, {60, 65, 69}},
-    {48, {60, 64, 67}}, {43, {59, 62, 67}}, {41, {60, 65, 69}}, {43, {59, 62, 67}},
-    {45, {60, 64, 69}}, {40, {59, 64, 67}}, {41, {60, 65, 69}}, {43, {59, 62, 67}},
+    {48, {60, 64, 67}},
+    {43, {59, 62, 67}},
+    {45, {60, 64, 69}},
+    {41, {60, 65, 69}},
+    {48, {60, 64, 67}},
+    {43, {59, 62, 67}},
+    {41, {60, 65, 69}},
+    {43, {59, 62, 67}},
+    {45, {60, 64, 69}},
+    {40, {59, 64, 67}},
+    {41, {60, 65, 69}},
+    {43, {59, 62, 67}},
 }};
 
 struct MelodyNote {
@@ -35,9 +44,13 @@ const std::vector<MelodyNote>& Melody() {
 }
 
 double BeatSeconds() { return 60.0 / MusicLoop::kBeatsPerMinute; }
-std::size_t BeatSample(float beat) { return static_cast<std::size_t>(beat * static_cast<float>(MusicLoop::kSamplesPerBeat)); }
+std::size_t BeatSample(float beat) {
+    return static_cast<std::size_t>(beat * static_cast<float>(MusicLoop::kSamplesPerBeat));
+}
 
-void MixIntoLoop(AudioClip& loop, const AudioClip& note, float beat, float gain) { loop.Mix(note, BeatSample(beat), gain, true); }
+void MixIntoLoop(AudioClip& loop, const AudioClip& note, float beat, float gain) {
+    loop.Mix(note, BeatSample(beat), gain, true);
+}
 
 }  // namespace
 
@@ -60,7 +73,11 @@ void MusicLoop::AddPads(AudioClip& loop) {
             float frequency = Synth::MidiToFrequency(note);
             // Two slightly detuned voices give the pad its slow shimmer.
             for (float detune : {0.9985f, 1.0015f}) {
-                AudioClip pad = Synth::Tone({.frequency = frequency * detune, .seconds = barSeconds + 1.2, .attack = 0.7, .decay = 0.0, .release = 1.4,
+                AudioClip pad = Synth::Tone({.frequency = frequency * detune,
+                                             .seconds = barSeconds + 1.2,
+                                             .attack = 0.7,
+                                             .decay = 0.0,
+                                             .release = 1.4,
                                              .partials = {{1.0f, 1.0f}, {2.0f, 0.22f}, {3.0f, 0.08f}}});
                 MixIntoLoop(loop, pad, static_cast<float>(bar * kBeatsPerBar), 0.05f);
             }
@@ -72,8 +89,12 @@ void MusicLoop::AddBass(AudioClip& loop) {
     for (int bar = 0; bar < kBars; ++bar) {
         int bass = kProgression[static_cast<std::size_t>(bar)].bass;
         for (float beat : {0.0f, 2.5f}) {
-            AudioClip note = Synth::Tone({.frequency = Synth::MidiToFrequency(bass), .seconds = BeatSeconds() * (beat == 0.0f ? 2.4 : 1.4), .attack = 0.01,
-                                          .decay = 0.9, .release = 0.2, .partials = {{1.0f, 1.0f}, {2.0f, 0.3f}, {3.0f, 0.06f}}});
+            AudioClip note = Synth::Tone({.frequency = Synth::MidiToFrequency(bass),
+                                          .seconds = BeatSeconds() * (beat == 0.0f ? 2.4 : 1.4),
+                                          .attack = 0.01,
+                                          .decay = 0.9,
+                                          .release = 0.2,
+                                          .partials = {{1.0f, 1.0f}, {2.0f, 0.3f}, {3.0f, 0.06f}}});
             MixIntoLoop(loop, note, static_cast<float>(bar * kBeatsPerBar) + beat, 0.22f);
         }
     }
@@ -83,12 +104,18 @@ void MusicLoop::AddArpeggio(AudioClip& loop) {
     static constexpr std::array<int, 8> kPattern{0, 1, 2, 3, 2, 1, 2, 1};
     for (int bar = 0; bar < kBars; ++bar) {
         const Chord& chord = kProgression[static_cast<std::size_t>(bar)];
-        std::array<int, 4> tones{chord.voicing[0] + 12, chord.voicing[1] + 12, chord.voicing[2] + 12, chord.voicing[0] + 24};
+        std::array<int, 4> tones{chord.voicing[0] + 12, chord.voicing[1] + 12, chord.voicing[2] + 12,
+                                 chord.voicing[0] + 24};
         float level = bar < 4 ? 0.035f : 0.05f;
         for (int step = 0; step < 8; ++step) {
-            AudioClip pluck = Synth::Tone({.frequency = Synth::MidiToFrequency(tones[static_cast<std::size_t>(kPattern[static_cast<std::size_t>(step)])]),
-                                           .seconds = 0.9, .attack = 0.004, .decay = 0.3, .release = 0.1,
-                                           .partials = {{1.0f, 1.0f}, {2.0f, 0.35f}, {3.0f, 0.12f}, {4.0f, 0.04f}}});
+            AudioClip pluck =
+                Synth::Tone({.frequency = Synth::MidiToFrequency(
+                                 tones[static_cast<std::size_t>(kPattern[static_cast<std::size_t>(step)])]),
+                             .seconds = 0.9,
+                             .attack = 0.004,
+                             .decay = 0.3,
+                             .release = 0.1,
+                             .partials = {{1.0f, 1.0f}, {2.0f, 0.35f}, {3.0f, 0.12f}, {4.0f, 0.04f}}});
             MixIntoLoop(loop, pluck, static_cast<float>(bar * kBeatsPerBar) + 0.5f * static_cast<float>(step), level);
         }
     }
@@ -96,9 +123,14 @@ void MusicLoop::AddArpeggio(AudioClip& loop) {
 
 void MusicLoop::AddMelody(AudioClip& loop) {
     for (const MelodyNote& note : Melody()) {
-        AudioClip voice = Synth::Tone({.frequency = Synth::MidiToFrequency(note.note), .seconds = BeatSeconds() * note.beats + 0.25, .attack = 0.035,
-                                       .decay = 1.6, .release = 0.3, .partials = {{1.0f, 1.0f}, {2.0f, 0.18f}, {3.0f, 0.07f}},
-                                       .vibratoDepth = 0.003f, .vibratoRate = 5.0f});
+        AudioClip voice = Synth::Tone({.frequency = Synth::MidiToFrequency(note.note),
+                                       .seconds = BeatSeconds() * note.beats + 0.25,
+                                       .attack = 0.035,
+                                       .decay = 1.6,
+                                       .release = 0.3,
+                                       .partials = {{1.0f, 1.0f}, {2.0f, 0.18f}, {3.0f, 0.07f}},
+                                       .vibratoDepth = 0.003f,
+                                       .vibratoRate = 5.0f});
         MixIntoLoop(loop, voice, note.beat, 0.13f);
     }
 }

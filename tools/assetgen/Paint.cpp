@@ -38,7 +38,9 @@ Paint Paint::Radial(Vec2 centre, float radius, Color inner, Color outer) {
 }
 
 Paint Paint::Radial(Vec2 centre, float radius, std::vector<ColorStop> stops) {
-    return Paint([centre, radius, stops = std::move(stops)](Vec2 p) { return ColorAlong(stops, (p - centre).Length() / radius); });
+    return Paint([centre, radius, stops = std::move(stops)](Vec2 p) {
+        return ColorAlong(stops, (p - centre).Length() / radius);
+    });
 }
 
 }  // namespace assetgen

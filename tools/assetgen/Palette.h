@@ -13,7 +13,8 @@ enum class BoardColor { BLUE, YELLOW, GREEN, RED };
 // Every colour the art uses, so that board, tokens, dice and screens agree.
 class Palette {
 public:
-    static constexpr std::array<BoardColor, 4> kBoardColors{BoardColor::BLUE, BoardColor::YELLOW, BoardColor::GREEN, BoardColor::RED};
+    static constexpr std::array<BoardColor, 4> kBoardColors{BoardColor::BLUE, BoardColor::YELLOW, BoardColor::GREEN,
+                                                            BoardColor::RED};
 
     static std::string Name(BoardColor color);
     static Color Of(BoardColor color);

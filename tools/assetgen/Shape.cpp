@@ -22,7 +22,8 @@ Bounds BoundsOfPoints(const std::vector<Vec2>& points) {
 }
 
 std::vector<Vec2> CornersOf(const Bounds& bounds) {
-    return {{bounds.minX, bounds.minY}, {bounds.maxX, bounds.minY}, {bounds.maxX, bounds.maxY}, {bounds.minX, bounds.maxY}};
+    return {
+        {bounds.minX, bounds.minY}, {bounds.maxX, bounds.minY}, {bounds.maxX, bounds.maxY}, {bounds.minX, bounds.maxY}};
 }
 
 float AngleDistance(float from, float to) {
@@ -33,11 +34,13 @@ float AngleDistance(float from, float to) {
 }  // namespace
 
 Bounds Bounds::United(const Bounds& other) const {
-    return {std::min(minX, other.minX), std::min(minY, other.minY), std::max(maxX, other.maxX), std::max(maxY, other.maxY)};
+    return {std::min(minX, other.minX), std::min(minY, other.minY), std::max(maxX, other.maxX),
+            std::max(maxY, other.maxY)};
 }
 
 Bounds Bounds::Intersected(const Bounds& other) const {
-    return {std::max(minX, other.minX), std::max(minY, other.minY), std::min(maxX, other.maxX), std::min(maxY, other.maxY)};
+    return {std::max(minX, other.minX), std::max(minY, other.minY), std::min(maxX, other.maxX),
+            std::min(maxY, other.maxY)};
 }
 
 Shape::Shape(DistanceFunction distance, Bounds bounds) : distance_(std::move(distance)), bounds_(bounds) {}
@@ -107,15 +110,14 @@ Shape Shape::Capsule(Vec2 from, Vec2 to, float halfWidth) {
         bounds);
 }
 
-Shape Shape::Ring(Vec2 centre, float radius, float halfWidth) {
-    return Circle(centre, radius).Outline(halfWidth);
-}
+Shape Shape::Ring(Vec2 centre, float radius, float halfWidth) { return Circle(centre, radius).Outline(halfWidth); }
 
 Shape Shape::Arc(Vec2 centre, float radius, float halfWidth, float fromAngle, float toAngle) {
     float span = AngleDistance(fromAngle, toAngle);
     Vec2 start = centre + Vec2::FromAngle(fromAngle, radius);
     Vec2 end = centre + Vec2::FromAngle(fromAngle + span, radius);
-    Bounds bounds = Bounds{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius}.Expanded(halfWidth);
+    Bounds bounds =
+        Bounds{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius}.Expanded(halfWidth);
     return Shape(
         [centre, radius, halfWidth, fromAngle, span, start, end](Vec2 p) {
             Vec2 local = p - centre;
@@ -158,7 +160,8 @@ Shape Shape::Heart(Vec2 centre, float size) {
 }
 
 Shape Shape::United(const Shape& other) const {
-    return Shape([a = distance_, b = other.distance_](Vec2 p) { return std::min(a(p), b(p)); }, bounds_.United(other.bounds_));
+    return Shape([a = distance_, b = other.distance_](Vec2 p) { return std::min(a(p), b(p)); },
+                 bounds_.United(other.bounds_));
 }
 
 Shape Shape::Without(const Shape& other) const {
@@ -175,7 +178,8 @@ Shape Shape::Grown(float by) const {
 }
 
 Shape Shape::Outline(float halfWidth) const {
-    return Shape([a = distance_, halfWidth](Vec2 p) { return std::abs(a(p)) - halfWidth; }, bounds_.Expanded(halfWidth));
+    return Shape([a = distance_, halfWidth](Vec2 p) { return std::abs(a(p)) - halfWidth; },
+                 bounds_.Expanded(halfWidth));
 }
 
 Shape Shape::Translated(Vec2 offset) const {
@@ -192,7 +196,8 @@ Shape Shape::Rotated(float radians, Vec2 pivot) const {
 
 Shape Shape::Scaled(Vec2 factor, Vec2 pivot) const {
     std::vector<Vec2> corners = CornersOf(bounds_);
-    for (Vec2& corner : corners) corner = pivot + Vec2{(corner.x - pivot.x) * factor.x, (corner.y - pivot.y) * factor.y};
+    for (Vec2& corner : corners)
+        corner = pivot + Vec2{(corner.x - pivot.x) * factor.x, (corner.y - pivot.y) * factor.y};
     float smaller = std::min(std::abs(factor.x), std::abs(factor.y));
     return Shape(
         [a = distance_, factor, pivot, smaller](Vec2 p) {

@@ -11,11 +11,13 @@ void Surfaces::DropShadow(Canvas& canvas, const Shape& shape, float drop, float 
 void Surfaces::Raised(Canvas& canvas, const Shape& shape, Color color, bool withGloss) {
     const Bounds& area = shape.GetBounds();
     Vec2 top{area.minX, area.minY}, bottom{area.minX, area.maxY};
-    canvas.Fill(shape, Paint::Linear(top, bottom, {{0.0f, color.Lighter(0.22f)}, {0.55f, color}, {1.0f, color.Darker(0.12f)}}));
+    canvas.Fill(
+        shape, Paint::Linear(top, bottom, {{0.0f, color.Lighter(0.22f)}, {0.55f, color}, {1.0f, color.Darker(0.12f)}}));
     if (withGloss) {
         float height = area.maxY - area.minY;
         Shape upperHalf = Shape::Box({area.minX - 1, area.minY - 1}, {area.maxX + 1, area.minY + height * 0.48f});
-        canvas.Fill(shape.Grown(-3.0f).IntersectedWith(upperHalf), Paint::Linear(top, top + Vec2{0, height * 0.48f}, Color::White(0.3f), Color::White(0.0f)));
+        canvas.Fill(shape.Grown(-3.0f).IntersectedWith(upperHalf),
+                    Paint::Linear(top, top + Vec2{0, height * 0.48f}, Color::White(0.3f), Color::White(0.0f)));
     }
     canvas.Fill(shape.Grown(-1.5f).Outline(0.8f), Color::White(0.3f));
     canvas.Fill(shape.Outline(0.9f), color.Darker(0.35f));

@@ -25,7 +25,9 @@ AudioClip Synth::Tone(const ToneSpec& spec) {
     for (std::size_t i = 0; i < clip.SampleCount(); ++i) {
         double time = static_cast<double>(i) / AudioClip::kSampleRate;
         double along = time / spec.seconds;
-        double frequency = spec.endFrequency > 0.0f ? spec.frequency * std::pow(spec.endFrequency / spec.frequency, along) : spec.frequency;
+        double frequency = spec.endFrequency > 0.0f
+                               ? spec.frequency * std::pow(spec.endFrequency / spec.frequency, along)
+                               : spec.frequency;
         double vibratoWeight = std::min(1.0, time / 0.25);
         frequency *= 1.0 + spec.vibratoDepth * vibratoWeight * std::sin(kTwoPi * spec.vibratoRate * time);
         phase += kTwoPi * frequency / AudioClip::kSampleRate;

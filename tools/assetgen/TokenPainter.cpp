@@ -28,23 +28,28 @@ void TokenPainter::PaintPawn(Canvas& canvas, Vec2 foot, float height, Color colo
     PawnParts pawn = PawnAt(foot, height);
     Shape silhouette = pawn.Silhouette();
     Vec2 light = foot + Vec2{-0.16f * height, -0.85f * height};
-    canvas.Fill(Shape::Ellipse(foot + Vec2{0, -0.02f * height}, Vec2{0.4f, 0.08f} * height), Palette::Shadow(0.45f), 1.0f, height * 0.08f);
+    canvas.Fill(Shape::Ellipse(foot + Vec2{0, -0.02f * height}, Vec2{0.4f, 0.08f} * height), Palette::Shadow(0.45f),
+                1.0f, height * 0.08f);
     canvas.Fill(silhouette.Grown(height * 0.048f), Color::White());
     canvas.Fill(silhouette.Grown(height * 0.022f), color.Darker(0.55f));
-    Paint bodyShade = Paint::Radial(light, height * 1.0f, {{0.0f, color.Lighter(0.5f)}, {0.45f, color}, {1.0f, color.Darker(0.4f)}});
+    Paint bodyShade =
+        Paint::Radial(light, height * 1.0f, {{0.0f, color.Lighter(0.5f)}, {0.45f, color}, {1.0f, color.Darker(0.4f)}});
     canvas.Fill(pawn.body, bodyShade);
     Vec2 left = foot + Vec2{-0.35f * height, 0}, right = foot + Vec2{0.35f * height, 0};
-    Paint sideShade = Paint::Linear(left, right, {{0.0f, color.Darker(0.25f)}, {0.35f, color.Lighter(0.25f)}, {1.0f, color.Darker(0.45f)}});
+    Paint sideShade = Paint::Linear(
+        left, right, {{0.0f, color.Darker(0.25f)}, {0.35f, color.Lighter(0.25f)}, {1.0f, color.Darker(0.45f)}});
     canvas.Fill(pawn.base, sideShade);
-    canvas.Fill(pawn.base.IntersectedWith(Shape::Box(left + Vec2{0, -0.2f * height}, right + Vec2{0, -0.16f * height})), Color::White(0.35f));
+    canvas.Fill(pawn.base.IntersectedWith(Shape::Box(left + Vec2{0, -0.2f * height}, right + Vec2{0, -0.16f * height})),
+                Color::White(0.35f));
     canvas.Fill(pawn.collar, sideShade);
     Vec2 headCentre = foot + Vec2{0, -0.785f * height};
     canvas.Fill(pawn.head, Paint::Radial(headCentre + Vec2{-0.07f, -0.07f} * height, height * 0.3f,
                                          {{0.0f, color.Lighter(0.55f)}, {0.5f, color}, {1.0f, color.Darker(0.35f)}}));
-    canvas.Fill(Shape::Ellipse(headCentre + Vec2{-0.06f, -0.08f} * height, Vec2{0.065f, 0.045f} * height), Color::White(0.85f), 1.0f,
-                height * 0.04f);
-    canvas.Fill(Shape::Capsule(foot + Vec2{-0.12f, -0.5f} * height, foot + Vec2{-0.17f, -0.24f} * height, height * 0.025f),
-                Color::White(0.45f), 1.0f, height * 0.03f);
+    canvas.Fill(Shape::Ellipse(headCentre + Vec2{-0.06f, -0.08f} * height, Vec2{0.065f, 0.045f} * height),
+                Color::White(0.85f), 1.0f, height * 0.04f);
+    canvas.Fill(
+        Shape::Capsule(foot + Vec2{-0.12f, -0.5f} * height, foot + Vec2{-0.17f, -0.24f} * height, height * 0.025f),
+        Color::White(0.45f), 1.0f, height * 0.03f);
 }
 
 Canvas TokenPainter::PaintToken(BoardColor color) {
@@ -60,7 +65,8 @@ Canvas TokenPainter::PaintActiveTokenEffect() {
     float radius = kEffectSize * 0.36f;
     canvas.Fill(Shape::Circle(centre, radius), Palette::GoldLight().WithAlpha(0.22f), 1.0f, 10.0f);
     canvas.Fill(Shape::Ring(centre, radius, 3.0f), Palette::Gold().WithAlpha(0.9f), 1.0f, 18.0f);
-    canvas.Fill(Shape::Ring(centre, radius, 3.2f), Paint::Linear(centre - Vec2{0, radius}, centre + Vec2{0, radius}, Color::White(), Palette::Gold()));
+    canvas.Fill(Shape::Ring(centre, radius, 3.2f),
+                Paint::Linear(centre - Vec2{0, radius}, centre + Vec2{0, radius}, Color::White(), Palette::Gold()));
     return canvas;
 }
 
@@ -71,7 +77,8 @@ Canvas TokenPainter::PaintLeftMarker(BoardColor color) {
     Color faded = Palette::Of(color).Desaturated(0.55f).Darker(0.15f);
     canvas.Fill(Shape::Circle(centre + Vec2{0, 3}, radius + 2.0f), Palette::Shadow(0.4f), 1.0f, 8.0f);
     canvas.Fill(Shape::Circle(centre, radius + 4.0f), Color::White());
-    canvas.Fill(Shape::Circle(centre, radius), Paint::Radial(centre - Vec2{8, 10}, radius * 1.4f, faded.Lighter(0.3f), faded.Darker(0.25f)));
+    canvas.Fill(Shape::Circle(centre, radius),
+                Paint::Radial(centre - Vec2{8, 10}, radius * 1.4f, faded.Lighter(0.3f), faded.Darker(0.25f)));
     float arm = radius * 0.42f;
     Shape cross = Shape::Capsule(centre + Vec2{-arm, -arm}, centre + Vec2{arm, arm}, radius * 0.12f)
                       .United(Shape::Capsule(centre + Vec2{arm, -arm}, centre + Vec2{-arm, arm}, radius * 0.12f));

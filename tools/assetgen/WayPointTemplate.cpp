@@ -18,15 +18,19 @@ Json PositionOf(Vec2 boardPoint) {
     return Json::array({Rounded(design.x), Rounded(design.y)});
 }
 
-Json Point(const std::string& name, Vec2 boardPoint) { return Json{{"name", name}, {"position", PositionOf(boardPoint)}}; }
+Json Point(const std::string& name, Vec2 boardPoint) {
+    return Json{{"name", name}, {"position", PositionOf(boardPoint)}};
+}
 
 // A token's drawing layer is read from its point's name, so track and lane points are named by it.
-Json LayeredPoint(Vec2 boardPoint) { return Point(std::to_string(BoardGeometry::DrawingLayer(boardPoint)), boardPoint); }
+Json LayeredPoint(Vec2 boardPoint) {
+    return Point(std::to_string(BoardGeometry::DrawingLayer(boardPoint)), boardPoint);
+}
 
 Json Container(const std::string& name, Json children) {
     float size = BoardGeometry::kDesignBoardSize;
-    return Json{{"name", name},           {"anchor", {0.5, 0.5}}, {"pivot", {0.5, 0.5}},
-                {"position", {0, 0}},     {"size", {size, size}}, {"children", std::move(children)}};
+    return Json{{"name", name},       {"anchor", {0.5, 0.5}}, {"pivot", {0.5, 0.5}},
+                {"position", {0, 0}}, {"size", {size, size}}, {"children", std::move(children)}};
 }
 
 Json MainWayPoints() {
@@ -39,7 +43,8 @@ Json ChildWayPoints() {
     Json seats = Json::array();
     for (int seat = 0; seat < BoardGeometry::kSeats; ++seat) {
         Json points = Json::array();
-        for (const Cell& cell : BoardGeometry::Lane(seat)) points.push_back(LayeredPoint(BoardGeometry::CentreOf(cell)));
+        for (const Cell& cell : BoardGeometry::Lane(seat))
+            points.push_back(LayeredPoint(BoardGeometry::CentreOf(cell)));
         points.push_back(LayeredPoint(BoardGeometry::HomePoint(seat)));
         seats.push_back(Container(std::to_string(seat), std::move(points)));
     }

@@ -64,27 +64,18 @@ Audio& SdlBackend::GetAudio() {
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key, InputSystem& input) {
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK:
-            input.KeyDown(Key::Back);
-            break;
-        case SDLK_BACKSPACE:
-            input.BackspaceKey();
-            break;
+        case SDLK_AC_BACK: input.KeyDown(Key::Back); break;
+        case SDLK_BACKSPACE: input.BackspaceKey(); break;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            input.KeyDown(Key::Enter);
-            break;
-        case SDLK_TAB:
-            input.KeyDown(Key::Tab);
-            break;
+        case SDLK_KP_ENTER: input.KeyDown(Key::Enter); break;
+        case SDLK_TAB: input.KeyDown(Key::Tab); break;
         case SDLK_a:
             if (!input.FocusedField()) input.KeyDown(Key::A);
             break;
         case SDLK_s:
             if (!input.FocusedField()) input.KeyDown(Key::S);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -92,17 +83,18 @@ void SdlBackend::PumpEvents(InputSystem& input) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                break;
+            case SDL_QUIT: quit_ = true; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) input.PointerDown(renderer_->ToDesign(event.button.x, event.button.y));
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    input.PointerDown(renderer_->ToDesign(event.button.x, event.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT) input.PointerUp(renderer_->ToDesign(event.button.x, event.button.y));
+                if (event.button.button == SDL_BUTTON_LEFT)
+                    input.PointerUp(renderer_->ToDesign(event.button.x, event.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                if (event.motion.state & SDL_BUTTON_LMASK) input.PointerMove(renderer_->ToDesign(event.motion.x, event.motion.y));
+                if (event.motion.state & SDL_BUTTON_LMASK)
+                    input.PointerMove(renderer_->ToDesign(event.motion.x, event.motion.y));
                 break;
             case SDL_MOUSEWHEEL: {
                 int x = 0, y = 0;
@@ -113,11 +105,8 @@ void SdlBackend::PumpEvents(InputSystem& input) {
             case SDL_KEYDOWN:
                 if (!event.key.repeat || event.key.keysym.sym == SDLK_BACKSPACE) HandleKey(event.key, input);
                 break;
-            case SDL_TEXTINPUT:
-                input.TextTyped(event.text.text);
-                break;
-            default:
-                break;
+            case SDL_TEXTINPUT: input.TextTyped(event.text.text); break;
+            default: break;
         }
     }
 }

@@ -95,7 +95,8 @@ SDL_FPoint SdlRenderer::ToPixel(Vec2 design) const {
 }
 
 Vec2 SdlRenderer::ToDesign(double pixelX, double pixelY) const {
-    return Vec2{(pixelX - offsetX_) / scale_ - Stage::DesignWidth / 2, Stage::DesignHeight / 2 - (pixelY - offsetY_) / scale_};
+    return Vec2{(pixelX - offsetX_) / scale_ - Stage::DesignWidth / 2,
+                Stage::DesignHeight / 2 - (pixelY - offsetY_) / scale_};
 }
 
 void SdlRenderer::BeginFrame() {
@@ -128,7 +129,8 @@ SDL_Texture* SdlRenderer::TextureOf(const Picture& picture) {
     }
     SDL_Texture* texture = nullptr;
     if (decoded && decoded->rgba.size() == static_cast<std::size_t>(decoded->width) * decoded->height * 4) {
-        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, decoded->width, decoded->height);
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, decoded->width,
+                                    decoded->height);
         if (texture) {
             SDL_UpdateTexture(texture, nullptr, decoded->rgba.data(), decoded->width * 4);
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -140,8 +142,8 @@ SDL_Texture* SdlRenderer::TextureOf(const Picture& picture) {
     return texture;
 }
 
-void SdlRenderer::DrawQuad(SDL_Texture* texture, const Affine& world, Vec2 lower, Vec2 upper, Vec2 uvLower, Vec2 uvUpper,
-                           SDL_Color color) {
+void SdlRenderer::DrawQuad(SDL_Texture* texture, const Affine& world, Vec2 lower, Vec2 upper, Vec2 uvLower,
+                           Vec2 uvUpper, SDL_Color color) {
     // Texture rows run downwards while design y runs upwards: the quad's top edge takes the texture's top.
     Vec2 corners[4] = {{lower.x, lower.y}, {upper.x, lower.y}, {upper.x, upper.y}, {lower.x, upper.y}};
     Vec2 uvs[4] = {{uvLower.x, uvUpper.y}, {uvUpper.x, uvUpper.y}, {uvUpper.x, uvLower.y}, {uvLower.x, uvLower.y}};
@@ -175,8 +177,10 @@ void SdlRenderer::DrawSliced(SDL_Texture* texture, const Picture& picture, const
     // Borders keep their pixel size, shrunk together when the rectangle is smaller than two borders.
     double fit = std::min({1.0, size.x / std::max(1, picture.slice.left + picture.slice.right),
                            size.y / std::max(1, picture.slice.bottom + picture.slice.top)});
-    double xs[4] = {lower.x, lower.x + picture.slice.left * fit, lower.x + size.x - picture.slice.right * fit, lower.x + size.x};
-    double ys[4] = {lower.y, lower.y + picture.slice.bottom * fit, lower.y + size.y - picture.slice.top * fit, lower.y + size.y};
+    double xs[4] = {lower.x, lower.x + picture.slice.left * fit, lower.x + size.x - picture.slice.right * fit,
+                    lower.x + size.x};
+    double ys[4] = {lower.y, lower.y + picture.slice.bottom * fit, lower.y + size.y - picture.slice.top * fit,
+                    lower.y + size.y};
     double us[4] = {0, static_cast<double>(picture.slice.left) / picture.width,
                     1.0 - static_cast<double>(picture.slice.right) / picture.width, 1};
     // v runs from the top of the picture; ys from the bottom of the rectangle.
@@ -221,9 +225,11 @@ void SdlRenderer::DrawPicture(const PictureDraw& draw) {
                 Vec2 start = draw.fillOrigin == 0 ? lower : Vec2{lower.x + size.x - shown, lower.y};
                 DrawSliced(texture, *draw.picture, draw.area.world, start, {shown, size.y}, color);
             } else if (draw.fillOrigin == 0) {
-                DrawQuad(texture, draw.area.world, lower, {lower.x + shown, lower.y + size.y}, {0, 0}, {amount, 1}, color);
+                DrawQuad(texture, draw.area.world, lower, {lower.x + shown, lower.y + size.y}, {0, 0}, {amount, 1},
+                         color);
             } else {
-                DrawQuad(texture, draw.area.world, {lower.x + size.x - shown, lower.y}, lower + size, {1 - amount, 0}, {1, 1}, color);
+                DrawQuad(texture, draw.area.world, {lower.x + size.x - shown, lower.y}, lower + size, {1 - amount, 0},
+                         {1, 1}, color);
             }
             return;
         }
@@ -233,9 +239,11 @@ void SdlRenderer::DrawPicture(const PictureDraw& draw) {
                 Vec2 start = draw.fillOrigin == 0 ? lower : Vec2{lower.x, lower.y + size.y - shown};
                 DrawSliced(texture, *draw.picture, draw.area.world, start, {size.x, shown}, color);
             } else if (draw.fillOrigin == 0) {
-                DrawQuad(texture, draw.area.world, lower, {lower.x + size.x, lower.y + shown}, {0, 1 - amount}, {1, 1}, color);
+                DrawQuad(texture, draw.area.world, lower, {lower.x + size.x, lower.y + shown}, {0, 1 - amount}, {1, 1},
+                         color);
             } else {
-                DrawQuad(texture, draw.area.world, {lower.x, lower.y + size.y - shown}, lower + size, {0, 0}, {1, amount}, color);
+                DrawQuad(texture, draw.area.world, {lower.x, lower.y + size.y - shown}, lower + size, {0, 0},
+                         {1, amount}, color);
             }
             return;
         }
@@ -287,7 +295,8 @@ SDL_Texture* SdlRenderer::LineTexture(TTF_Font* font, int pixelSize, bool bold, 
     return texture;
 }
 
-std::vector<std::string> SdlRenderer::WrapLines(TTF_Font* font, const std::string& text, int maxWidth, bool wrap) const {
+std::vector<std::string> SdlRenderer::WrapLines(TTF_Font* font, const std::string& text, int maxWidth,
+                                                bool wrap) const {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -300,7 +309,8 @@ std::vector<std::string> SdlRenderer::WrapLines(TTF_Font* font, const std::strin
             std::size_t position = 0;
             while (position <= paragraph.size()) {
                 std::size_t space = paragraph.find(' ', position);
-                std::string word = paragraph.substr(position, space == std::string::npos ? std::string::npos : space - position);
+                std::string word =
+                    paragraph.substr(position, space == std::string::npos ? std::string::npos : space - position);
                 std::string candidate = line.empty() ? word : line + " " + word;
                 int width = 0, height = 0;
                 TTF_SizeUTF8(font, candidate.c_str(), &width, &height);
@@ -341,7 +351,8 @@ void SdlRenderer::DrawText(const TextDraw& draw) {
             TTF_SizeUTF8(font, line.c_str(), &w, &h);
             widest = std::max(widest, w);
         }
-        bool fits = widest <= areaWidth && static_cast<int>(lines.size()) * TTF_FontLineSkip(font) <= std::max(areaHeight, pixelSize);
+        bool fits = widest <= areaWidth &&
+                    static_cast<int>(lines.size()) * TTF_FontLineSkip(font) <= std::max(areaHeight, pixelSize);
         if (fits) break;
         pixelSize = std::max(8, static_cast<int>(pixelSize * 0.9));
     }

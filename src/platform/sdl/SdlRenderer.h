@@ -40,10 +40,14 @@ private:
     SDL_FPoint ToPixel(Vec2 design) const;
     SDL_Texture* TextureOf(const Picture& picture);
     TTF_Font* FontOf(int pixelSize, bool bold);
-    SDL_Texture* LineTexture(TTF_Font* font, int pixelSize, bool bold, const std::string& line, int& width, int& height);
-    void DrawQuad(SDL_Texture* texture, const Affine& world, Vec2 lower, Vec2 upper, Vec2 uvLower, Vec2 uvUpper, SDL_Color color);
-    void DrawFan(SDL_Texture* texture, const Affine& world, const std::vector<Vec2>& points, const std::vector<Vec2>& uvs, SDL_Color color);
-    void DrawSliced(SDL_Texture* texture, const Picture& picture, const Affine& world, Vec2 lower, Vec2 size, SDL_Color color);
+    SDL_Texture* LineTexture(TTF_Font* font, int pixelSize, bool bold, const std::string& line, int& width,
+                             int& height);
+    void DrawQuad(SDL_Texture* texture, const Affine& world, Vec2 lower, Vec2 upper, Vec2 uvLower, Vec2 uvUpper,
+                  SDL_Color color);
+    void DrawFan(SDL_Texture* texture, const Affine& world, const std::vector<Vec2>& points,
+                 const std::vector<Vec2>& uvs, SDL_Color color);
+    void DrawSliced(SDL_Texture* texture, const Picture& picture, const Affine& world, Vec2 lower, Vec2 size,
+                    SDL_Color color);
     std::vector<std::string> WrapLines(TTF_Font* font, const std::string& text, int maxWidth, bool wrap) const;
 
     SDL_Renderer* renderer_;

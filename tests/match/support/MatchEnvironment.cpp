@@ -6,12 +6,14 @@
 #include "match/InGameManager.h"
 #include "platform/headless/HeadlessBackend.h"
 
-MatchEnvironment::MatchEnvironment(const std::filesystem::path& dataFolder, std::uint64_t seed) : dataFolder_(dataFolder) {
+MatchEnvironment::MatchEnvironment(const std::filesystem::path& dataFolder, std::uint64_t seed)
+    : dataFolder_(dataFolder) {
     backend_ = std::make_unique<platform::HeadlessBackend>(540, 960);
     random_ = std::make_unique<platform::Random>(seed);
     scheduler_ = std::make_unique<platform::Scheduler>(backend_->GetClock());
     platform::Assets assets = platform::Assets::Load(
-        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"}, &error_);
+        QUILLA_GENERATED_ASSETS_DIR, {QUILLA_SOURCE_ASSETS_DIR "/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"},
+        &error_);
     engine_ = std::make_unique<platform::Engine>(*scheduler_, *random_, std::move(assets), backend_->GetAudio());
     engine_->SetBackend(backend_.get());
     RegisterGameComponents(engine_->Components());
