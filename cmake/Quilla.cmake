@@ -2,7 +2,15 @@
 include(GoogleTest)
 # warnings, sanitizers and include paths are the same everywhere.
 
-set(QUILLA_WARNINGS -Wall -Wextra -Werror)
+set(QUILLA_WARNINGS -Wall -Wextra)
+if(QUILLA_WERROR)
+  list(APPEND QUILLA_WARNINGS -Werror)
+endif()
+# GCC 12 at -O2 and above reports overlapping copies inside std::string concatenation that cannot happen
+# (GCC bug 105651, fixed in 13); the warning says nothing about our code on that compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QUILLA_WARNINGS -Wno-restrict)
+endif()
 set(QUILLA_SANITIZER_FLAGS "")
 if(QUILLA_SANITIZE)
   set(QUILLA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -51,7 +51,7 @@ std::optional<std::string> MatchDriver::PlayToEnd(int maxSteps) {
 bool MatchDriver::PlayTurn(const Player& player, const nlohmann::json& report) {
     const auto* seat = SeatOnTurn(report);
     const std::string ownId = std::to_string(player.identity.accountId);
-    if (!seat || seat->at("userId") != ownId) return false;
+    if (!seat || seat->value("userId", std::string()) != ownId) return false;
     const std::string tableId = report.at(0).at("tableId");
     const int dice = seat->at("nextturndice");
     world_.Send(player.connection, "diceRoll", GameWorld::DiceRoll(player.identity, tableId, dice));

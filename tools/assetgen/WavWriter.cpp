@@ -8,8 +8,9 @@
 namespace assetgen {
 namespace {
 
+// Byte by byte: GCC 12 at -O3 reports a false buffer overflow for a range insert into a reserved vector.
 void PutText(std::vector<std::uint8_t>& bytes, std::string_view text) {
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    for (char letter : text) bytes.push_back(static_cast<std::uint8_t>(letter));
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int byteCount) {
