@@ -1,13 +1,40 @@
 #include "app/GameComponents.h"
 
+#include "core/GameConstant.h"
 #include "match/MatchComponents.h"
 #include "online/SocketController.h"
+#include "screens/MenuHandller.h"
 #include "screens/ScreenComponents.h"
+#include "services/AccountRequests.h"
+#include "services/MainMenuStartUp.h"
+#include "services/ServiceComponents.h"
 #include "services/WebServices.h"
+#include "wallet/NativeFunctionalityIntegration.h"
 #include "wallet/WalletComponents.h"
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
     RegisterScreenComponents(registry);
+    RegisterServiceComponents(registry);
+    // The main-menu panel shares through the device and sends the player to the Facebook page, whose
+    // reward the start-up asks for.
+    MenuHandller::Dependencies menu;
+    menu.shareReferralCode = [](const std::string& code) {
+        if (NativeFunctionalityIntegration* native = NativeFunctionalityIntegration::SharedInstance())
+            native->ShareReferalCode(code);
+    };
+    menu.openFacebookPage = [] {
+        AccountRequests::OpenInBrowser(GameConstant::FACEBOOK_PAGE);
+        if (MainMenuStartUp::instance) MainMenuStartUp::instance->updatefacebookLike();
+    };
+    menu.openTwitterPage = [] {
+        AccountRequests::OpenInBrowser(GameConstant::TWITTER_PAGE);
+        if (MainMenuStartUp::instance) MainMenuStartUp::instance->updatetwitterLike();
+    };
+    menu.openYoutubePage = [] {
+        AccountRequests::OpenInBrowser(GameConstant::YOUTUBE_URL);
+        if (MainMenuStartUp::instance) MainMenuStartUp::instance->updateyoutubeView();
+    };
+    MenuHandller::Register(registry, std::move(menu));
     RegisterMatchComponents(registry);
     RegisterWalletComponents(registry);
     // The game-server client learns the network state and the session token from the web client.

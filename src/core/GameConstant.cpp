@@ -3,6 +3,12 @@
 #include <array>
 #include <map>
 
+#ifndef QUILLA_GAME_VERSION
+#define QUILLA_GAME_VERSION "1.0.0"
+#endif
+
+const char* const GameConstant::GAME_VERSION = QUILLA_GAME_VERSION;
+
 namespace {
 
 struct Setting {

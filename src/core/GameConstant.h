@@ -40,6 +40,9 @@ public:
     static constexpr const char* MESSAGE_IDENTIFIER_TEXT = "m";
     static constexpr const char* GIFT_IDENTIFIER_TEXT = "c";
 
+    // The app's version text, which the back end's version check compares with any difference.
+    static const char* const GAME_VERSION;
+
     // The local back end that scripts/run starts.
     static constexpr const char* LOCAL_PORTAL = "http://127.0.0.1:3010";
     static constexpr const char* LOCAL_GAME_SERVER = "http://127.0.0.1:3012/socket.io/";

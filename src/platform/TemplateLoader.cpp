@@ -132,6 +132,16 @@ std::unique_ptr<Node> TemplateLoader::BuildNode(const Json& description, Build& 
     return node;
 }
 
+bool TemplateLoader::Exists(std::string_view name) const {
+    if (name.empty() || name.find("..") != std::string_view::npos) return false;
+    if (parsed_.find(name) != parsed_.end()) return true;
+    for (const auto& folder : assets_.TemplateFolders()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / (std::string(name) + ".json"), error)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> TemplateLoader::ListTemplates() const {
     std::set<std::string> names;
     for (const auto& folder : assets_.TemplateFolders()) {

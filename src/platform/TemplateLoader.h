@@ -35,6 +35,8 @@ public:
 
     TemplateResult Instantiate(std::string_view name);
     TemplateResult InstantiateJson(const Json& description, std::string_view fileLabel);
+    // Whether a template of that name is there (read or not); a screen without one is not built yet.
+    bool Exists(std::string_view name) const;
     // Every template name under the template folders.
     std::vector<std::string> ListTemplates() const;
 

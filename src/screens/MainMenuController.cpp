@@ -5,6 +5,7 @@
 #include "platform/Awaiters.h"
 #include "platform/Log.h"
 #include "screens/RegistrationScreenHost.h"
+#include "screens/StartUpSequence.h"
 
 #include <array>
 
@@ -15,6 +16,13 @@ namespace {
 // The layers of the values 3 to 7 (Message to FetchingData); every other screen opens on Layer1.
 constexpr std::array<ScreenLayers, 5> LayersFromMessage{
     ScreenLayers::Layer3, ScreenLayers::Layer4, ScreenLayers::Layer1, ScreenLayers::Layer1, ScreenLayers::Layer2};
+
+StartUpSequence* StartUpOf(platform::Node& scene) {
+    for (const auto& component : scene.Components()) {
+        if (auto* startUp = dynamic_cast<StartUpSequence*>(component.get())) return startUp;
+    }
+    return nullptr;
+}
 
 RegistrationScreenHost* RegistrationHostOf(platform::Node& screen) {
     for (const auto& component : screen.Components()) {
@@ -33,10 +41,18 @@ void MainMenuController::Awake() {
 
 void MainMenuController::Start() {
     if (GlobalGameManager::instance && !GlobalGameManager::instance->IsGameJustOpened()) {
-        ShowScreen(MainMenuScreens::MainMenu);
+        RunAfterSplashSteps();
         return;
     }
     GetNode().StartRoutine(ShowSplashThenMainMenu());
+}
+
+void MainMenuController::RunAfterSplashSteps() {
+    if (StartUpSequence* startUp = StartUpOf(GetNode())) {
+        startUp->RunAfterSplashSteps();
+        return;
+    }
+    ShowScreen(MainMenuScreens::MainMenu);
 }
 
 void MainMenuController::OnDestroy() {
@@ -50,7 +66,7 @@ platform::Routine MainMenuController::ShowSplashThenMainMenu() {
     co_await platform::Wait(GameConstant::SPLASH_SCREEN_DELAY);
     DestroyScreen(MainMenuScreens::Splash);
     co_await platform::Wait(GameConstant::NEXT_SCREEN_COME_DELAY);
-    ShowScreen(MainMenuScreens::MainMenu);
+    RunAfterSplashSteps();
 }
 
 void MainMenuController::ShowLoginPrompt() {

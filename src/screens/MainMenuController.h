@@ -5,9 +5,10 @@
 
 #include <string>
 
-// The screen manager of the main-menu scene (its start-up half comes with the web services): it opens the
-// splash, then the main menu, and every other main-menu screen on its layer. In the main menu, asking for a
-// screen that is already open keeps it and closes its neighbours in the layer.
+// The screen manager of the main-menu scene (its start-up half comes with the web services, as the scene's
+// StartUpSequence): it opens the splash, then hands over to the start-up (or shows the main menu), and every other
+// main-menu screen on its layer. In the main menu, asking for a screen that is already open keeps it and closes its
+// neighbours in the layer.
 //
 // While it exists it answers GlobalGameManager's login prompt ("Please login to continue.").
 class MainMenuController : public ScreenManagerOf<MainMenuScreens> {
@@ -44,5 +45,6 @@ private:
     LayerCheck CheckPreviousScreenStatus(MainMenuScreens screenName);
     void ShowLoginPrompt();
     platform::Routine ShowSplashThenMainMenu();
+    void RunAfterSplashSteps();
     platform::Routine LoadInGameSceneAtEndOfFrame();
 };

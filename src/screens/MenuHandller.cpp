@@ -1,6 +1,9 @@
 #include "screens/MenuHandller.h"
 
 #include "core/GlobalGameManager.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Engine.h"
+#include "platform/FieldReader.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
@@ -15,18 +18,6 @@
 MenuHandller* MenuHandller::instance = nullptr;
 
 namespace {
-
-// The main menu's buttons whose screens and features come with later parts of the game.
-constexpr std::array<std::string_view, 11> LaterScreenEvents{
-    "online",   "quick_play",  "play_with_friends", "profile", "wallet", "redeem",
-    "settings", "leaderboard", "support",           "share",   "fbLike"};
-
-bool IsLaterScreenEvent(std::string_view eventName) {
-    for (std::string_view later : LaterScreenEvents) {
-        if (later == eventName) return true;
-    }
-    return false;
-}
 
 // Balances travel as decimal text ("000" when empty); the player sees two decimals, or the text as it came
 // when it is no number.
@@ -85,6 +76,30 @@ void MenuHandller::UpdateProfilePic() {
     if (userImage && GlobalGameManager::userProfileSprite) userImage->SetPicture(GlobalGameManager::userProfileSprite);
 }
 
+void MenuHandller::Register(platform::ComponentRegistry& registry, Dependencies dependencies) {
+    registry.Register("MenuHandller", [dependencies = std::move(dependencies)](platform::FieldReader& fields) {
+        MenuPanelElements elements;
+        elements.userNameText = fields.Text("userNameText", elements.userNameText);
+        elements.currentBalanceText = fields.Text("currentBalanceText", elements.currentBalanceText);
+        elements.userImage = fields.Text("userImage", elements.userImage);
+        return std::make_unique<MenuHandller>(std::move(elements), dependencies);
+    });
+}
+
+std::string MenuHandller::FeatureName(MainMenuScreens screen) {
+    switch (screen) {
+        case MainMenuScreens::ColorSelection: return "Online play";
+        case MainMenuScreens::PlayerProfileMenu: return "The profile";
+        case MainMenuScreens::Wallet: return "The wallet";
+        case MainMenuScreens::RedeemAmount: return "Redeem";
+        case MainMenuScreens::Settings: return "Settings";
+        case MainMenuScreens::LeaderBoard: return "The leaderboard";
+        case MainMenuScreens::Support: return "Support";
+        case MainMenuScreens::HowToPlay: return "How to play";
+        default: return std::string(MainMenuScreenName(screen));
+    }
+}
+
 void MenuHandller::OnClickOnButton(const std::string& eventName) {
     MainMenuController* menu = MainMenuController::instance;
     if (!menu || menu->ISButtonLock()) return;
@@ -92,25 +107,93 @@ void MenuHandller::OnClickOnButton(const std::string& eventName) {
     menu->ToggleButtonLock(true);
     if (eventName == "offline") {
         StartPracticeMatch();
+    } else if (eventName == "online") {
+        PlayOnline(GameMode::ONLINE, false, "Online_Multiplayer");
+    } else if (eventName == "quick_play") {
+        PlayOnline(GameMode::ONLINE, true, "Online_Multiplayer");
+    } else if (eventName == "play_with_friends") {
+        PlayOnline(GameMode::PlAY_WITH_FRIENDS, false, "Play_With_Friends");
+    } else if (eventName == "profile") {
+        if (IsLoggedInOrPrompted() && ShowFeatureScreen(MainMenuScreens::PlayerProfileMenu))
+            LogMenuEvent("PlayerProfile", "PlayerProfile");
+    } else if (eventName == "wallet") {
+        if (IsLoggedInOrPrompted()) ShowFeatureScreen(MainMenuScreens::Wallet);
+    } else if (eventName == "redeem") {
+        if (IsLoggedInOrPrompted()) ShowFeatureScreen(MainMenuScreens::RedeemAmount);
+    } else if (eventName == "settings") {
+        if (ShowFeatureScreen(MainMenuScreens::Settings)) LogMenuEvent("Settings", "Settings");
+    } else if (eventName == "leaderboard") {
+        if (ShowFeatureScreen(MainMenuScreens::LeaderBoard)) LogMenuEvent("Leaderboard", "Leaderboard");
+    } else if (eventName == "support") {
+        ShowFeatureScreen(MainMenuScreens::Support);
     } else if (eventName == "howtoplay") {
-        menu->ShowScreen(MainMenuScreens::HowToPlay);
-    } else {
-        platform::LogError("UnHandlled Event found in MenuHandller = " + eventName);
+        ShowFeatureScreen(MainMenuScreens::HowToPlay);
+    } else if (eventName == "share") {
+        const std::string code =
+            GlobalGameManager::instance ? GlobalGameManager::instance->GetPlayerPersonalDetails().referralCode : "";
+        if (dependencies_.shareReferralCode) dependencies_.shareReferralCode(code);
+    } else if (eventName == "fbLike") {
+        if (dependencies_.openFacebookPage) dependencies_.openFacebookPage();
+    } else if (eventName == "twitterFollow") {
+        if (dependencies_.openTwitterPage) dependencies_.openTwitterPage();
+    } else if (eventName == "youtubeView") {
+        if (dependencies_.openYoutubePage) dependencies_.openYoutubePage();
     }
 }
 
 ButtonEventKind MenuHandller::KindOfEvent(std::string_view eventName) const {
-    if (eventName == "offline" || eventName == "howtoplay") return ButtonEventKind::Handled;
-    return IsLaterScreenEvent(eventName) ? ButtonEventKind::OwnedByLaterScreen : ButtonEventKind::Unknown;
+    static constexpr std::string_view Handled[] = {"offline",     "online",        "quick_play", "play_with_friends",
+                                                   "profile",     "wallet",        "redeem",     "settings",
+                                                   "leaderboard", "support",       "howtoplay",  "share",
+                                                   "fbLike",      "twitterFollow", "youtubeView"};
+    for (std::string_view handled : Handled) {
+        if (handled == eventName) return ButtonEventKind::Handled;
+    }
+    return ButtonEventKind::Unknown;
 }
 
-// The colour choice comes with room selection; until it is there, practice starts at once in the colour
-// the match record holds.
+bool MenuHandller::IsLoggedInOrPrompted() {
+    return GlobalGameManager::instance && GlobalGameManager::instance->CheckUserVerification();
+}
+
+void MenuHandller::LogMenuEvent(const std::string& eventName, const std::string& parameter) {
+    if (GlobalGameManager::instance) GlobalGameManager::instance->LogAnalyticsEvent(eventName, parameter);
+}
+
+bool MenuHandller::ShowFeatureScreen(MainMenuScreens screen) {
+    MainMenuController* menu = MainMenuController::instance;
+    platform::Engine* engine = GetNode().GetEngine();
+    if (!menu || !engine) return false;
+    if (!engine->Templates().Exists(MainMenuController::ScreenTemplate(screen))) {
+        menu->ShowMessage(FeatureName(screen) + NotAvailableYet, nullptr, "OK");
+        return false;
+    }
+    menu->ShowScreen(screen);
+    return true;
+}
+
+// The match's mode is set before the login check, so a guest's press changes it even though nothing opens.
+void MenuHandller::PlayOnline(GameMode mode, bool isQuickMode, const char* analyticsParameter) {
+    if (!GlobalGameManager::instance) return;
+    MatchDetails& match = GlobalGameManager::instance->GetMatchDetails();
+    match.gameMode = mode;
+    if (!IsLoggedInOrPrompted()) return;
+    match.isQuickMode = isQuickMode;
+    if (ShowFeatureScreen(MainMenuScreens::ColorSelection)) LogMenuEvent("Main_Menu", analyticsParameter);
+}
+
+// Practice opens the colour choice when it exists; until then it starts at once in the colour the match
+// record holds.
 void MenuHandller::StartPracticeMatch() {
     if (!GlobalGameManager::instance) return;
     MatchDetails& match = GlobalGameManager::instance->GetMatchDetails();
     match.isQuickMode = false;
     match.gameMode = GameMode::OFFLINE;
-    GlobalGameManager::instance->LogAnalyticsEvent("Main_Menu", "PracticeMode");
+    LogMenuEvent("Main_Menu", "PracticeMode");
+    platform::Engine* engine = GetNode().GetEngine();
+    if (engine && engine->Templates().Exists(MainMenuController::ScreenTemplate(MainMenuScreens::ColorSelection))) {
+        MainMenuController::instance->ShowScreen(MainMenuScreens::ColorSelection);
+        return;
+    }
     MainMenuController::instance->LoadInGameScene();
 }

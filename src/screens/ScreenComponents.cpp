@@ -102,14 +102,6 @@ std::unique_ptr<platform::Component> MakeMainMenuController(platform::FieldReade
     return std::make_unique<MainMenuController>(fields.Text("canvas", "Canvas"));
 }
 
-std::unique_ptr<platform::Component> MakeMenuHandller(platform::FieldReader& fields) {
-    MenuPanelElements elements;
-    elements.userNameText = fields.Text("userNameText", elements.userNameText);
-    elements.currentBalanceText = fields.Text("currentBalanceText", elements.currentBalanceText);
-    elements.userImage = fields.Text("userImage", elements.userImage);
-    return std::make_unique<MenuHandller>(std::move(elements));
-}
-
 std::unique_ptr<platform::Component> MakeAnimatableObject(platform::FieldReader& fields) {
     return std::make_unique<AnimatableObject>(
         ReadName(fields, "animationDirection", AnimationDirection::HIDE, AnimationDirectionFromName),
@@ -140,7 +132,7 @@ void RegisterScreenComponents(platform::ComponentRegistry& registry) {
     registry.Register("MainMenuController", MakeMainMenuController);
     registry.RegisterPlain<ClickDetector>("ClickDetector");
     registry.RegisterPlain<BackButtonHandller>("BackButtonHandller");
-    registry.Register("MenuHandller", MakeMenuHandller);
+    MenuHandller::Register(registry, {});
     registry.Register("HotToPlayScript", [](platform::FieldReader& fields) {
         return std::make_unique<HotToPlayScript>(fields.Text("screenBar", "Pager/Bar"), fields.Text("pages", "Pages"),
                                                  fields.Text("pageCounter"));

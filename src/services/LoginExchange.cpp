@@ -46,8 +46,16 @@ bool LoginExchange::IsSuccessCode(const platform::Json& answer) {
 }
 
 std::string LoginExchange::FailureText(const platform::Json& answer) {
-    if (std::optional<std::string> message = platform::MemberText(answer, "message")) return *message;
-    return platform::MemberText(answer, "response").value_or("");
+    const char* member = platform::FindMember(answer, "response") ? "response" : "message";
+    return platform::MemberText(answer, member).value_or("");
+}
+
+std::optional<std::string> LoginExchange::StartUpFailureText(const std::string& answerText,
+                                                             const platform::Json& answer) {
+    const char* member = answerText.find("response") != std::string::npos ? "response" : "message";
+    const platform::Json* value = platform::FindMember(answer, member);
+    if (!value) return std::nullopt;
+    return platform::JsonText(*value).value_or("");
 }
 
 LoginExchange::Applied LoginExchange::ApplyResult(const platform::Json& answer, PlayerPersonalDetails& details,

@@ -3,6 +3,7 @@
 #include "core/PlayerPersonalDetails.h"
 #include "platform/Json.h"
 
+#include <optional>
 #include <string>
 
 // The stored-credentials login that five screens share (start-up, registration after the OTP, the match's
@@ -26,8 +27,12 @@ public:
     static bool IsSuccess(const platform::Json& answer);
     // `success` is the integer 1 (the match's refresh).
     static bool IsSuccessCode(const platform::Json& answer);
-    // `message`, else `response`; empty when neither is a text.
+    // The registration screens' reading: `response` when the answer has a member of that name (the back end
+    // puts the account refusals there), else `message`; empty when the chosen member is no text.
     static std::string FailureText(const platform::Json& answer);
+    // The start-up's reading: `response` when the answer's text mentions "response" anywhere, else
+    // `message`; nothing when the chosen member is missing, which ends the answer's handling.
+    static std::optional<std::string> StartUpFailureText(const std::string& answerText, const platform::Json& answer);
 
     enum class Applied { Completely, Partly, Nothing };
     // Applies `result` member by member: a member that is missing ends the applying there, keeping what was

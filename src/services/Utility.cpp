@@ -90,7 +90,7 @@ bool Utility::IsValidEmailId(std::string_view text) {
     return units.back() != u'.';
 }
 
-bool Utility::IsValidPassword(std::string_view text) { return Utf16Units(text).size() >= 3; }
+bool Utility::IsValidPassword(std::string_view text) { return Utf16Units(text).size() >= MinPasswordLength; }
 
 bool Utility::IsValidAdharNo(std::string_view text) {
     std::u16string units = Utf16Units(text);

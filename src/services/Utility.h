@@ -21,6 +21,8 @@ public:
     static constexpr const char* LevelLoopError = "Loop going in infinite loop GetUserLevel.while ";
     static constexpr int PointsPerLevel = 25;
     static constexpr int MaxLevelPasses = 100;
+    // The back end refuses shorter passwords; the screens check first so that nothing doomed is sent.
+    static constexpr std::size_t MinPasswordLength = 8;
 
     static bool IsValidMobileNo(std::string_view text);
     static bool IsValidUserName(std::string_view text);

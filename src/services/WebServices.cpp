@@ -18,8 +18,14 @@ namespace {
 constexpr double AbandonedAttemptLifetime = 3;
 
 bool CarriesSession(RequestType request) {
-    return request == RequestType::Login || request == RequestType::Registration ||
-           request == RequestType::UpdateDeviceId || request == RequestType::ChangePassword;
+    return request == RequestType::Login || request == RequestType::UpdateDeviceId ||
+           request == RequestType::ChangePassword;
+}
+
+// A sign-up answers with a token that only confirms the new number: it opens these requests and no other.
+bool TakesPendingToken(RequestType request) {
+    return request == RequestType::OtpVerification || request == RequestType::ResendOtp ||
+           request == RequestType::UpdateProfile;
 }
 
 bool IsLoopbackAddress(const std::string& url) {
@@ -38,6 +44,7 @@ WebServices::WebServices(platform::Engine& engine, ServiceSettings settings,
       session_(dataFolder / SessionFileName),
       keyBits_(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32)),
       http_(std::make_unique<platform::HttpClient>(engine.GetScheduler(), settings_.maxAnswerBytes)),
+      browser_(settings_.browserProgram),
       owner_(std::make_unique<platform::Node>("WebServices", &engine)) {
     session_.Load();
     platform::DeviceResult device = platform::Device::Load(dataFolder);
@@ -46,7 +53,14 @@ WebServices::WebServices(platform::Engine& engine, ServiceSettings settings,
     instance = this;
     if (GlobalGameManager::instance) {
         GlobalGameManager::instance->hooks.uploadProgress = [](const std::string& body) {
-            if (instance) instance->SendRequest(RequestType::UpdatePlayerProgressData, body, true, true, nullptr);
+            if (!instance) return;
+            // A guest's (or a still unconfirmed account's) progress stays on the device; the first upload
+            // after a login takes it along.
+            if (!instance->HasAccountSession()) {
+                platform::LogDebug("the progress stays on this device until the player logs in");
+                return;
+            }
+            instance->SendRequest(RequestType::UpdatePlayerProgressData, body, true, true, nullptr);
         };
         GlobalGameManager::instance->hooks.forgetSession = [] {
             if (instance) instance->ForgetSession();
@@ -127,6 +141,7 @@ platform::Routine WebServices::AttemptTask(std::shared_ptr<APIRequests> request)
     platform::HttpResponse response = co_await http_->Fetch(BuildHttpRequest(*request));
     owner_->StopRoutine(request->timerMethod);
     if (response.ok()) KeepSessionOf(request->requestCode, response.body);
+    if (response.ok() && request->requestCode == RequestType::Registration) KeepPendingTokenOf(response.body);
     if (!response.ok()) {
         platform::LogDebug("web request " + std::string(RequestTypeName(request->requestCode)) +
                            " failed: " + response.error);
@@ -155,7 +170,7 @@ platform::HttpRequest WebServices::BuildHttpRequest(const APIRequests& request) 
         http.body = *request.pdata;
         http.headers.emplace_back("Idempotency-Key", request.idempotencyKey);
     }
-    AddSessionHeader(http);
+    AddSessionHeader(http, request.requestCode);
     return http;
 }
 
@@ -165,9 +180,17 @@ std::string WebServices::SessionTokenOfLiveAccount() const {
     return session_.Token();
 }
 
-void WebServices::AddSessionHeader(platform::HttpRequest& request) const {
+void WebServices::AddSessionHeader(platform::HttpRequest& request, std::optional<RequestType> requestType) const {
     std::string token = SessionTokenOfLiveAccount();
+    if (token.empty() && requestType && TakesPendingToken(*requestType)) token = pendingToken_;
     if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
+}
+
+void WebServices::KeepPendingTokenOf(const std::string& answer) {
+    platform::JsonResult parsed = platform::ParseJson(answer);
+    const platform::Json* result = parsed.ok() ? platform::FindMember(parsed.value, "result") : nullptr;
+    std::optional<std::string> token = result ? platform::MemberText(*result, "token") : std::nullopt;
+    if (token && !token->empty()) pendingToken_ = *token;
 }
 
 std::string WebServices::LiveUserId() {

@@ -7,6 +7,7 @@
 #include "platform/NetworkReachability.h"
 #include "platform/Node.h"
 #include "platform/Picture.h"
+#include "platform/UrlOpener.h"
 #include "services/APIRequests.h"
 #include "services/FormData.h"
 #include "services/ServiceSettings.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,9 +39,11 @@ class Engine;
 // available." (only when errors are to be shown). Callbacks run on the main thread; the transfers never
 // hold up a frame. A callback may outlive the screen that asked: hold the screen by NodeRef.
 //
-// Beyond the requests themselves it keeps the session: the token of a login or registration answer goes
-// into a protected credential entry and rides on later requests as "Authorization: Bearer"; every POST
-// carries an "Idempotency-Key", the same on its retry. Neither a token nor a body is ever logged.
+// Beyond the requests themselves it keeps the session: the token of a login (or device move or password
+// change) answer goes into a protected credential entry and rides on later requests as "Authorization:
+// Bearer". A sign-up's token only confirms the new number: it is held in memory and rides only on the OTP,
+// resend and number-change requests. Every POST carries an "Idempotency-Key", the same on its retry.
+// Neither a token nor a body is ever logged.
 class WebServices {
 public:
     static WebServices* instance;
@@ -71,6 +75,8 @@ public:
     // Ends the web session: the token is revoked at the back end (best effort) and forgotten here.
     void ForgetSession();
     bool HasSession() const { return session_.HasToken(); }
+    // True when the live account has a session of its own: what every request that needs an account needs.
+    bool HasAccountSession() const { return !SessionTokenOfLiveAccount().empty(); }
     // The session token of the logged-in account, for the game server's connect payload; empty for a guest or
     // when the stored token belongs to another account.
     std::string SessionTokenOfLiveAccount() const;
@@ -79,6 +85,8 @@ public:
     // This installation's identifier and the machine's details, for the bodies that carry them.
     const platform::DeviceDetails& GetDevice() const { return device_; }
     platform::HttpClient& Http() { return *http_; }
+    // The system's browser, for the pages the account screens send the player to (the portal).
+    platform::UrlOpener& Browser() { return browser_; }
 
     // The machine's own reachability; loopback counts when both APIs live on this machine.
     static std::unique_ptr<platform::NetworkReachability> DefaultReachability();
@@ -91,7 +99,8 @@ private:
     platform::Routine TimeOutTask(std::shared_ptr<APIRequests> request);
     platform::Routine DownloadTask(platform::HttpRequest request, std::string imageName, PictureCallback callback);
     platform::HttpRequest BuildHttpRequest(const APIRequests& request) const;
-    void AddSessionHeader(platform::HttpRequest& request) const;
+    void AddSessionHeader(platform::HttpRequest& request, std::optional<RequestType> requestType = {}) const;
+    void KeepPendingTokenOf(const std::string& answer);
     void KeepSessionOf(RequestType requestType, const std::string& answer);
     std::string NewIdempotencyKey();
     static std::string LiveUserId();
@@ -100,8 +109,10 @@ private:
     ServiceSettings settings_;
     std::unique_ptr<platform::NetworkReachability> reachability_;
     SessionCredentials session_;
+    std::string pendingToken_;
     platform::DeviceDetails device_;
     std::mt19937_64 keyBits_;
     std::unique_ptr<platform::HttpClient> http_;
+    platform::UrlOpener browser_;
     std::unique_ptr<platform::Node> owner_;  // the attempts and time-outs are its routines; it goes first
 };

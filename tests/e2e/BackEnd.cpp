@@ -1,7 +1,52 @@
 #include "BackEnd.h"
 
+#include "ChildProcess.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+
 BackEnd::BackEnd() : process_(folder_.Path() + "/server.log") {
-    if (!process_.Start({"--db", folder_.Path() + "/quilla.db", "--http-port", "0", "--game-port", "0"})) return;
+    if (!process_.Start({"--db", DatabasePath(), "--http-port", "0", "--game-port", "0"})) return;
     httpPort_ = process_.Port();
     gamePort_ = process_.WaitForGamePort();
+}
+
+std::vector<std::string> BackEnd::ClientSettings() const {
+    return {"--set", "GAME_PORTAL_URL=" + HttpAddress(), "--set", "SOCKET_BASE_URL=" + GameAddress()};
+}
+
+BackEnd::AdminResult BackEnd::Admin(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{QUILLA_SERVER_PROGRAM, "admin", "--db", DatabasePath()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    testsupport::ChildProcess admin({command, {}, {}, false});
+    AdminResult result;
+    result.output = admin.ReadAll();
+    result.exitCode = admin.Wait().value_or(-1);
+    return result;
+}
+
+std::string BackEnd::DevPageValue(const std::string& mobile, const std::string& kind, const std::string& member) const {
+    httplib::Client client("127.0.0.1", httpPort_);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    httplib::Result answer = client.Get("/dev/otp?mobile=" + mobile);
+    if (!answer || answer->status != 200) return {};
+    nlohmann::json page = nlohmann::json::parse(answer->body, nullptr, false);
+    if (!page.is_object() || !page.contains("result") || !page["result"].is_object()) return {};
+    const nlohmann::json& result = page["result"];
+    if (result.value("kind", "") != kind) return {};
+    return result.value(member, "");
+}
+
+std::string BackEnd::OtpSentTo(const std::string& mobile) const { return DevPageValue(mobile, "otp", "otp"); }
+
+std::string BackEnd::TemporaryPasswordSentTo(const std::string& mobile) const {
+    return DevPageValue(mobile, "temporaryPassword", "password");
+}
+
+void BackEnd::Stop() {
+    process_.Signal(SIGTERM);
+    process_.Wait();
 }

@@ -5,19 +5,40 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // quilla-server started for one test: a temporary database and free loopback ports chosen by the system,
-// read from its listening lines. Stopped when the object goes.
+// read from its listening lines, with the loopback development pages (OTPs, identities). Stopped when the
+// object goes. The operator's commands run through the real `quilla-server admin` on the same database.
 class BackEnd {
 public:
+    struct AdminResult {
+        int exitCode = -1;
+        std::string output;  // what it printed on standard output
+    };
+
     BackEnd();
 
     bool Started() const { return httpPort_ != 0 && gamePort_ != 0; }
     std::string Log() const { return process_.Log(); }
     std::string HttpAddress() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
     std::string GameAddress() const { return "http://127.0.0.1:" + std::to_string(gamePort_) + "/socket.io/"; }
+    std::string DatabasePath() const { return folder_.Path() + "/quilla.db"; }
+    // The game's address settings for this back end, as --set arguments.
+    std::vector<std::string> ClientSettings() const;
+
+    // `quilla-server admin --db <this database> arguments...`, bounded in time.
+    AdminResult Admin(const std::vector<std::string>& arguments) const;
+    // What the development page shows for a number: the latest OTP, or the temporary password after a
+    // forgotten password; empty when there is none.
+    std::string OtpSentTo(const std::string& mobile) const;
+    std::string TemporaryPasswordSentTo(const std::string& mobile) const;
+    // Stops the server (SIGTERM) and waits for it.
+    void Stop();
 
 private:
+    std::string DevPageValue(const std::string& mobile, const std::string& kind, const std::string& member) const;
+
     server::testing::TemporaryFolder folder_;
     server::testing::ServerProcess process_;
     std::uint16_t httpPort_ = 0;

@@ -15,12 +15,13 @@ TEST_F(ButtonLockTest, ASecondPressWithinHalfASecondIsIgnoredAndOneAfterItActs) 
         double gap;
         int acted;
     } cases[] = {{0.3, 1}, {0.49, 1}, {0.5, 2}, {0.6, 2}};
+    // Every press that acts clicks (a guest's "online" asks him to log in and leaves the menu as it is).
     for (const Case& c : cases) {
-        logs.clear();
+        int clicks = PlayedCount("effect Click");
         online->Click();
         Advance(c.gap);
         online->Click();
-        EXPECT_EQ(LogLines("UnHandlled Event found in MenuHandller = online"), c.acted) << c.gap;
+        EXPECT_EQ(PlayedCount("effect Click") - clicks, c.acted) << c.gap;
         Advance(0.6);
     }
 }

@@ -39,7 +39,9 @@ TEST_F(MainMenuPanelTest, ShowsThePlayersNameBalanceAndPicture) {
     }
 }
 
+// Until the colour choice exists, practice starts at once.
 TEST_F(MainMenuPanelTest, PracticeStartsAnOfflineMatchBehindTheLoadingScreen) {
+    RemoveTemplate("screens/menu/ColorSelection");
     game->GetMatchDetails().gameMode = GameMode::ONLINE;
     game->GetMatchDetails().isQuickMode = true;
     MainMenuController& menu = OpenMainMenu();
@@ -55,6 +57,7 @@ TEST_F(MainMenuPanelTest, PracticeStartsAnOfflineMatchBehindTheLoadingScreen) {
 }
 
 TEST_F(MainMenuPanelTest, APracticeMatchThatCannotLoadSaysSoAndTheMenuGoesOn) {
+    RemoveTemplate("screens/menu/ColorSelection");
     RemoveTemplate("scenes/InGame");
     MainMenuController& menu = OpenMainMenu();
     Advance(0.6);
@@ -66,16 +69,80 @@ TEST_F(MainMenuPanelTest, APracticeMatchThatCannotLoadSaysSoAndTheMenuGoesOn) {
     EXPECT_EQ(MessageScript::instance->MessageText(), "The match could not be started. Please try again.");
 }
 
-TEST_F(MainMenuPanelTest, FeaturesOfLaterScreensAreLoggedAsUnhandledAndChangeNothing) {
-    MainMenuController& menu = OpenMainMenu();
-    for (const char* event : {"online", "quick_play", "play_with_friends", "profile", "wallet", "redeem", "settings",
-                              "leaderboard", "support", "share", "fbLike"}) {
+struct FeatureCase {
+    const char* event;
+    MainMenuScreens screen;
+    bool needsLogin;
+    const char* notYet;
+};
+const FeatureCase FeatureCases[] = {
+    {"online", MainMenuScreens::ColorSelection, true, "Online play is not available yet."},
+    {"quick_play", MainMenuScreens::ColorSelection, true, "Online play is not available yet."},
+    {"play_with_friends", MainMenuScreens::ColorSelection, true, "Online play is not available yet."},
+    {"offline", MainMenuScreens::ColorSelection, false, nullptr},
+    {"profile", MainMenuScreens::PlayerProfileMenu, true, "The profile is not available yet."},
+    {"wallet", MainMenuScreens::Wallet, true, "The wallet is not available yet."},
+    {"redeem", MainMenuScreens::RedeemAmount, true, "Redeem is not available yet."},
+    {"settings", MainMenuScreens::Settings, false, "Settings is not available yet."},
+    {"leaderboard", MainMenuScreens::LeaderBoard, false, "The leaderboard is not available yet."},
+    {"support", MainMenuScreens::Support, false, "Support is not available yet."},
+    {"howtoplay", MainMenuScreens::HowToPlay, false, "How to play is not available yet."},
+};
+
+// Each feature's button opens its screen as soon as the screen's template is there.
+TEST_F(MainMenuPanelTest, EveryFeatureButtonOpensItsScreenForALoggedInPlayer) {
+    game->GetPlayerPersonalDetails().userId = "u1";
+    for (const FeatureCase& c : FeatureCases) {
+        MainMenuController& menu = OpenMainMenu();
         Advance(0.6);
-        logs.clear();
-        Press(event);
+        Press(c.event);
         Advance(0.3);
-        EXPECT_EQ(LogLines(std::string("UnHandlled Event found in MenuHandller = ") + event), 1) << event;
-        EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer1), std::vector<std::string>{"MainMenu"}) << event;
+        EXPECT_TRUE(menu.IsScreenActive(c.screen)) << c.event;
+        EXPECT_EQ(MessageScript::instance, nullptr) << c.event;
+        engine->GetStage().RemoveAllScenes();
+        Advance(0);
+    }
+}
+
+// A screen still without its template is answered plainly, on the screen; the menu stays.
+TEST_F(MainMenuPanelTest, AFeatureWhoseScreenIsNotBuiltYetSaysSoAndTheMenuStays) {
+    game->GetPlayerPersonalDetails().userId = "u1";
+    for (const FeatureCase& c : FeatureCases) {
+        if (!c.notYet) continue;
+        RemoveTemplate(MainMenuController::ScreenTemplate(c.screen));
+    }
+    MainMenuController& menu = OpenMainMenu();
+    for (const FeatureCase& c : FeatureCases) {
+        if (!c.notYet) continue;
+        Advance(0.6);
+        Press(c.event);
+        Advance(0.3);
+        ASSERT_NE(MessageScript::instance, nullptr) << c.event;
+        EXPECT_EQ(MessageScript::instance->MessageText(), c.notYet) << c.event;
+        EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer1), std::vector<std::string>{"MainMenu"}) << c.event;
+        MessageScript::instance->OnClickOnOk();
+    }
+}
+
+// A guest is asked to log in first: nothing opens, no analytics event; "online" still sets the match's mode.
+TEST_F(MainMenuPanelTest, FeaturesThatNeedAnAccountAskAGuestToLogIn) {
+    for (const FeatureCase& c : FeatureCases) {
+        if (!c.needsLogin) continue;
+        game->GetMatchDetails().gameMode = GameMode::OFFLINE;
+        MainMenuController& menu = OpenMainMenu();
+        Advance(0.6);
+        Press(c.event);
+        Advance(0.3);
+        ASSERT_NE(MessageScript::instance, nullptr) << c.event;
+        EXPECT_EQ(MessageScript::instance->MessageText(), "Please login to continue.") << c.event;
+        EXPECT_FALSE(menu.IsScreenActive(c.screen)) << c.event;
+        if (std::string(c.event) == "play_with_friends") {
+            EXPECT_EQ(game->GetMatchDetails().gameMode, GameMode::PlAY_WITH_FRIENDS);
+        } else if (c.screen == MainMenuScreens::ColorSelection) {
+            EXPECT_EQ(game->GetMatchDetails().gameMode, GameMode::ONLINE) << c.event;
+        }
+        engine->GetStage().RemoveAllScenes();
+        Advance(0);
     }
 }
 

@@ -52,6 +52,8 @@ void WriteFile(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
+class StartUpStandIn : public platform::Component {};
+
 }  // namespace
 
 void ScreenSceneFixture::SetUp() {
@@ -72,6 +74,9 @@ void ScreenSceneFixture::SetUp() {
     RegisterScreenComponents(engine->Components());
     engine->Components().RegisterPlain<FakeToken>("FakeToken");
     engine->Components().RegisterPlain<FakeRegistration>("FakeRegistration");
+    // The scene's start-up comes with the web services; without it the scene shows the main menu after the
+    // splash, which is what these tests look at.
+    engine->Components().RegisterPlain<StartUpStandIn>("MainMenuStartUp");
     game = std::make_unique<GlobalGameManager>(*engine);
 }
 

@@ -83,9 +83,9 @@ TEST_F(TemplateEventsTest, TheMainMenuCarriesAButtonForEveryFeature) {
     std::unique_ptr<platform::Node> built;
     std::set<std::string> events;
     for (platform::Button* button : ButtonsOf("screens/menu/MainMenu", built)) events.insert(button->EventName());
-    EXPECT_EQ(events,
-              (std::set<std::string>{"offline", "online", "quick_play", "play_with_friends", "profile", "wallet",
-                                     "redeem", "settings", "leaderboard", "support", "howtoplay", "share", "fbLike"}));
+    EXPECT_EQ(events, (std::set<std::string>{"offline", "online", "quick_play", "play_with_friends", "profile",
+                                             "wallet", "redeem", "settings", "leaderboard", "support", "howtoplay",
+                                             "share", "fbLike", "twitterFollow", "youtubeView"}));
     for (const std::string& event : events) {
         EXPECT_NE(built->Find("Buttons/" + event), nullptr) << event << " is reached as MainMenu/Buttons/" << event;
     }

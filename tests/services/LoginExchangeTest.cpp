@@ -44,6 +44,10 @@ TEST(LoginExchangeTest, SuccessAndFailureAreReadAsTheScreensTestThem) {
         {R"({"status":false,"success":0,"message":"Incorrect email or password"})", false, false,
          "Incorrect email or password"},
         {R"({"status":false,"response":"Device Id not matched"})", false, false, "Device Id not matched"},
+        // The back end puts the account refusal in `response`, beside a general `message`: `response` wins.
+        {R"({"status":false,"message":"Login failed","response":"User is blocked by admin"})", false, false,
+         "User is blocked by admin"},
+        {R"({"status":false,"message":"Login failed","response":null})", false, false, ""},
         {R"({"status":1,"success":2})", false, false, ""},
         {R"([])", false, false, ""},
     };
@@ -52,6 +56,25 @@ TEST(LoginExchangeTest, SuccessAndFailureAreReadAsTheScreensTestThem) {
         EXPECT_EQ(LoginExchange::IsSuccess(answer), c.status) << c.answer;
         EXPECT_EQ(LoginExchange::IsSuccessCode(answer), c.code) << c.answer;
         EXPECT_EQ(LoginExchange::FailureText(answer), c.failure) << c.answer;
+    }
+}
+
+// At start-up the choice follows the answer's text: a mention of "response" anywhere, even inside another
+// member's text, picks the member `response`; a chosen member that is missing ends the handling.
+TEST(LoginExchangeTest, StartUpFailureTextFollowsTheAnswersText) {
+    struct Case {
+        const char* answer;
+        std::optional<std::string> failure;
+    };
+    const Case cases[] = {
+        {R"({"status":false,"message":"Incorrect email or password"})", "Incorrect email or password"},
+        {R"({"status":false,"message":"Login failed","response":"User Not Verified"})", "User Not Verified"},
+        {R"({"status":false,"message":"no response from the account store"})", std::nullopt},
+        {R"({"status":false})", std::nullopt},
+        {R"({"status":false,"message":null})", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoginExchange::StartUpFailureText(c.answer, Parse(c.answer)), c.failure) << c.answer;
     }
 }
 

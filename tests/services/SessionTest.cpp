@@ -89,24 +89,73 @@ TEST_F(SessionTest, ForgettingTheSessionRevokesItAtTheBackEndAndSendsItNoMore) {
     EXPECT_FALSE(web->HasSession()) << "forgotten on disk too";
 }
 
+// The upload needs an account: it goes out once the account has logged in and has its session.
 TEST_F(SessionTest, ProgressSetWithUploadIsPostedThroughTheInstalledHook) {
     StartWeb();
     ASSERT_TRUE(manager->hooks.uploadProgress);
-    manager->GetPlayerPersonalDetails().userId = "u7";
+    manager->GetPlayerPersonalDetails().userId = "u1";
+    Send(RequestType::Login, "{}");
     manager->GetPlayerProgressData().Counter(GameMode::ONLINE, MatchCounters::ClassicWin) = 3;
     manager->SetPlayerProgressData(nullptr, true);
-    ASSERT_TRUE(RunUntil([&] { return server->HitCount() == 1; }));
-    LoopbackServer::Hit hit = server->Hits()[0];
+    ASSERT_TRUE(RunUntil([&] { return server->HitCount() == 2; }));
+    LoopbackServer::Hit hit = server->Hits()[1];
     EXPECT_EQ(hit.path, "/api/updateplayerProgress");
     platform::JsonResult body = platform::ParseJson(hit.body);
     ASSERT_TRUE(body.ok());
-    EXPECT_EQ(platform::MemberText(body.value, "userId"), "u7");
+    EXPECT_EQ(platform::MemberText(body.value, "userId"), "u1");
+    EXPECT_EQ(hit.authorization, "Bearer secret-token-123");
     platform::JsonResult progress =
         platform::ParseJson(platform::MemberText(body.value, "playerProgress").value_or(""));
     ASSERT_TRUE(progress.ok()) << "the progress travels as the JSON text of the record";
     EXPECT_EQ(progress.value, manager->GetPlayerProgressData().ToJson());
     web.reset();
     EXPECT_FALSE(manager->hooks.uploadProgress) << "the hook goes with the web client";
+}
+
+// A guest, and an account whose number is not yet confirmed (its sign-up token opens only the OTP
+// requests), have no session: their progress is stored on the device and nothing is sent, so nothing is
+// refused. The first upload after the login carries what was stored meanwhile.
+TEST_F(SessionTest, ProgressOfAPlayerWithoutSessionStaysOnTheDeviceUntilTheFirstLogin) {
+    server = std::make_unique<LoopbackServer>([](const httplib::Request& request, httplib::Response& response, int) {
+        if (request.path == "/api/signUp") {
+            return response.set_content(
+                R"({"success":1,"message":"OTP is sent on your mobile number, Please verify OTP",)"
+                R"("result":{"userId":"u1","token":"pending-token"}})",
+                "application/json");
+        }
+        if (request.path == "/api/login") {
+            return response.set_content(R"({"status":true,"success":1,"result":{"userId":"u1","token":"real-token"}})",
+                                        "application/json");
+        }
+        response.set_content(R"({"success":1})", "application/json");
+    });
+    PointAt(server->Address());
+    StartWeb();
+    manager->GetPlayerProgressData().Counter(GameMode::OFFLINE, MatchCounters::ClassicWin) = 4;
+    manager->SetPlayerProgressData(nullptr, true);
+    Send(RequestType::Registration, "{}");
+    manager->GetPlayerPersonalDetails().userId = "u1";
+    manager->SetPlayerProgressData(nullptr, true);
+    Send(RequestType::OtpVerification, "{}");
+    RunFor(0.2);
+    ASSERT_EQ(server->HitCount(), 2u) << "only the sign-up and the OTP went out";
+    EXPECT_EQ(server->Hits()[1].authorization, "Bearer pending-token");
+    EXPECT_EQ(platform::ParseJson(PlayerPrefsData::GetString(PrefsKey::PlayerProgressData)).value,
+              manager->GetPlayerProgressData().ToJson())
+        << "stored all the same";
+
+    Send(RequestType::GetRoomDetails, "{}");
+    EXPECT_EQ(LastAuthorization(), "") << "the sign-up token opens nothing else";
+    Send(RequestType::Login, "{}");
+    manager->SetPlayerProgressData(nullptr, true);
+    ASSERT_TRUE(RunUntil([&] { return server->HitCount() == 5; }));
+    LoopbackServer::Hit upload = server->Hits()[4];
+    EXPECT_EQ(upload.path, "/api/updateplayerProgress");
+    EXPECT_EQ(upload.authorization, "Bearer real-token");
+    platform::JsonResult body = platform::ParseJson(upload.body);
+    platform::JsonResult progress =
+        platform::ParseJson(platform::MemberText(body.value, "playerProgress").value_or(""));
+    EXPECT_EQ(progress.value, manager->GetPlayerProgressData().ToJson()) << "the guest's counters go up";
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ TEST(UtilityTest, EmailAddressesFollowEveryRule) {
 }
 
 TEST(UtilityTest, PasswordsAndBankDetailsCountLengths) {
-    ExpectAll(Utility::IsValidPassword, {{"abc", true}, {"ab", false}, {"", false}, {"éé", false}, {"ééé", true}});
+    ExpectAll(
+        Utility::IsValidPassword,
+        {{"abcdefgh", true}, {"abcdefg", false}, {"", false}, {"ééééééé", false}, {"éééééééé", true}, {"𝄞𝄞𝄞𝄞", true}});
     ExpectAll(Utility::IsValidAccountHolderName, {{"Asha R", true}, {"Asha ", false}});
     ExpectAll(Utility::IsValidIFSC,
               {{"SBIN00", true}, {"SBIN0001234", true}, {"SBIN0", false}, {"SBIN00012345", false}});
