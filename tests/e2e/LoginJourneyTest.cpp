@@ -12,9 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string RegistrationCard = "Registration/SubScreens/Registration/Card/";
-const std::string LoginCard = "Registration/SubScreens/Login/Card/";
-const std::string OtpCard = "Registration/SubScreens/OTP_Verification/Card/";
+const std::string RegistrationCard = "Registration/SubScreens/Registration/";
+const std::string LoginCard = "Registration/SubScreens/Login/";
+const std::string OtpCard = "Registration/SubScreens/OTP_Verification/";
 
 // A new player's game in the window against a real back end: each test starts its own server on free
 // loopback ports with a temporary database, and its players in their own data folders.
@@ -131,14 +131,15 @@ TEST_F(LoginJourneyTest, AnUnconfirmedNumberLeadsToItsOtpAndAForgottenPasswordIs
     auto other = NewPlayer();
     ASSERT_TRUE(journey::ReachMainMenu(*other));
     ASSERT_TRUE(journey::OpenLogin(*other));
+    other->Wait(0.6);
     ASSERT_TRUE(other->Tap(LoginCard + "ForgotPassword"));
-    const std::string forgot = "Registration/SubScreens/ForgotPassword/Card/";
+    const std::string forgot = "Registration/SubScreens/ForgotPassword/";
     ASSERT_TRUE(other->WaitForShowing(forgot + "Emailid"));
     other->Type(forgot + "Emailid", account.mobile);
     other->Wait(0.6);
     ASSERT_TRUE(other->Tap(forgot + "Submit"));
     ASSERT_TRUE(other->WaitForMessage("Password is sent on your mobile number."));
-    EXPECT_TRUE(other->Showing(LoginCard + "Bg/Mobile"));
+    EXPECT_TRUE(other->WaitForShowing(LoginCard + "Bg/Mobile", 5s)) << "the login comes back for the new password";
     std::string issued = backEnd.TemporaryPasswordSentTo(account.mobile);
     ASSERT_FALSE(issued.empty());
     ASSERT_TRUE(other->PressMessageButton("Ok"));

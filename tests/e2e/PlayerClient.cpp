@@ -22,7 +22,7 @@ PlayerClient::PlayerClient(const BackEnd& backEnd, std::filesystem::path dataFol
 std::vector<std::string> PlayerClient::Arguments() const {
     std::vector<std::string> arguments = backEnd_.ClientSettings();
     // No browser opens during a test: the opener is a program that does nothing.
-    arguments.insert(arguments.end(), {"--set", "browserProgram=true"});
+    arguments.insert(arguments.end(), {"--set", "BROWSER=true"});
     arguments.insert(arguments.end(), extraArguments_.begin(), extraArguments_.end());
     return arguments;
 }
@@ -119,37 +119,37 @@ bool OpenLogin(PlayerClient& client) {
     if (!client.Tap("MainMenu/Buttons/profile")) return false;
     if (!client.WaitForMessage("Please login to continue.", std::chrono::seconds(5))) return false;
     if (!client.PressMessageButton("Yes")) return false;
-    return client.WaitForShowing("Registration/SubScreens/Login/Card/Bg/Mobile", std::chrono::seconds(5));
+    return client.WaitForShowing("Registration/SubScreens/Login/Bg/Mobile", std::chrono::seconds(5));
 }
 
 bool OpenRegistration(PlayerClient& client) {
     if (!OpenLogin(client)) return false;
     client.Wait(0.6);
-    if (!client.WaitUntil([&] { return client.Tap("Registration/SubScreens/Login/Card/Register"); },
+    if (!client.WaitUntil([&] { return client.Tap("Registration/SubScreens/Login/Register"); },
                           std::chrono::seconds(5)))
         return false;
-    return client.WaitForShowing("Registration/SubScreens/Registration/Card/Bg/UserName", std::chrono::seconds(5));
+    return client.WaitForShowing("Registration/SubScreens/Registration/Bg/UserName", std::chrono::seconds(5));
 }
 
 void SubmitRegistration(PlayerClient& client, const NewAccount& account, bool acceptTerms) {
-    const std::string bg = "Registration/SubScreens/Registration/Card/Bg/";
+    const std::string bg = "Registration/SubScreens/Registration/Bg/";
     client.Type(bg + "UserName", account.userName);
     client.Type(bg + "Emailid", account.email);
     client.Type(bg + "MobileNo", account.mobile);
     client.Type(bg + "Password", account.password);
     client.Type(bg + "Refer", account.referral);
     client.Wait(0.6);
-    const std::string tick = "Registration/SubScreens/Registration/Card/Terms/Active";
+    const std::string tick = "Registration/SubScreens/Registration/Terms/Active";
     if (acceptTerms != client.Showing(tick)) {
-        client.Tap(acceptTerms ? "Registration/SubScreens/Registration/Card/Terms" : tick);
+        client.Tap(acceptTerms ? "Registration/SubScreens/Registration/Terms" : tick);
         client.Wait(0.6);
     }
-    client.WaitUntil([&] { return client.Tap("Registration/SubScreens/Registration/Card/Submit"); },
+    client.WaitUntil([&] { return client.Tap("Registration/SubScreens/Registration/Submit"); },
                      std::chrono::seconds(5));
 }
 
 bool ConfirmOtp(PlayerClient& client, const BackEnd& backEnd, const std::string& mobile) {
-    const std::string otpScreen = "Registration/SubScreens/OTP_Verification/Card/";
+    const std::string otpScreen = "Registration/SubScreens/OTP_Verification/";
     if (!client.WaitForShowing(otpScreen + "Otp")) return false;
     std::string otp = backEnd.OtpSentTo(mobile);
     if (otp.empty()) return false;
@@ -159,11 +159,11 @@ bool ConfirmOtp(PlayerClient& client, const BackEnd& backEnd, const std::string&
 }
 
 void SubmitLogin(PlayerClient& client, const std::string& mobile, const std::string& password) {
-    const std::string bg = "Registration/SubScreens/Login/Card/Bg/";
+    const std::string bg = "Registration/SubScreens/Login/Bg/";
     client.Type(bg + "Mobile", mobile);
     client.Type(bg + "Password", password);
     client.Wait(0.6);
-    client.WaitUntil([&] { return client.Tap("Registration/SubScreens/Login/Card/Submit"); }, std::chrono::seconds(5));
+    client.WaitUntil([&] { return client.Tap("Registration/SubScreens/Login/Submit"); }, std::chrono::seconds(5));
 }
 
 std::string RegisterAndLogIn(PlayerClient& client, const BackEnd& backEnd, const NewAccount& account) {
