@@ -35,6 +35,10 @@ void DrawImage(const Node& node, const Image& image, Renderer& renderer) {
         }
         if (!button->IsInteractable()) draw.color.a *= 0.55;
     }
+    // The field that has the keyboard shows it by a blue tint of its frame, between the caret's blinks too.
+    if (const auto* field = node.GetComponent<InputField>(); field && field->IsFocused()) {
+        draw.color = Color{draw.color.r * 0.78, draw.color.g * 0.88, draw.color.b, draw.color.a};
+    }
     renderer.DrawPicture(draw);
 }
 
