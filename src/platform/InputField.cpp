@@ -1,5 +1,7 @@
 #include "platform/InputField.h"
 
+#include "platform/Utf8.h"
+
 #include <string_view>
 #include <utility>
 
@@ -9,52 +11,19 @@ namespace {
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
+// The characters of typed text. Ill-formed bytes are no character anybody typed, so they are left out rather
+// than entered as U+FFFD: a password or a name gets only what the keyboard gave.
+std::u32string TypedCharacters(std::string_view typed) {
+    std::u32string characters;
+    for (std::size_t i = 0; i < typed.size();) {
+        Utf8Sequence sequence = DecodeUtf8Sequence(typed, i);
+        if (sequence.ok()) characters.push_back(sequence.codePoint);
+        i += sequence.length;
+    }
+    return characters;
+}
+
 }  // namespace
-
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string decoded;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            decoded.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 0x2) valid = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        decoded.push_back(valid ? code : U'\uFFFD');
-        i += valid ? length : 1;
-    }
-    return decoded;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-    std::string encoded;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            encoded.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            encoded.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            encoded.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            encoded.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            encoded.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            encoded.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            encoded.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return encoded;
-}
 
 bool InputField::Accepts(char32_t c, const std::u32string& current) const {
     if (c < 0x20 || c == 0x7F) return false;
@@ -76,7 +45,7 @@ bool InputField::Accepts(char32_t c, const std::u32string& current) const {
 std::size_t InputField::Type(std::string_view typed) {
     std::size_t kept = 0;
     std::u32string current = DecodeUtf8(text_);
-    for (char32_t c : DecodeUtf8(typed)) {
+    for (char32_t c : TypedCharacters(typed)) {
         if (characterLimit_ != 0 && current.size() >= characterLimit_) break;
         if (!Accepts(c, current)) continue;
         current.push_back(c);

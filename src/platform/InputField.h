@@ -13,7 +13,8 @@ enum class ContentType { Standard, Integer, Decimal, Email, Password, Name };
 
 // A one-line text entry. Typed characters are filtered by the content type (digits for numbers, the
 // characters of an address for e-mail, letters and spaces for names, anything printable otherwise) and cut
-// at the character limit (0: none). Passwords show as dots.
+// at the character limit (0: none); bytes that are not well-formed UTF-8 are left out, so the text is always
+// well-formed. Passwords show as dots.
 class InputField : public Component {
 public:
     InputField() = default;
@@ -66,9 +67,5 @@ private:
     std::function<void(const std::string&)> onValueChanged_;
     std::function<void(const std::string&)> onEndEdit_;
 };
-
-// UTF-8 helpers used by text entry.
-std::u32string DecodeUtf8(std::string_view text);
-std::string EncodeUtf8(std::u32string_view text);
 
 }  // namespace platform

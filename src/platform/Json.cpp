@@ -1,5 +1,7 @@
 #include "platform/Json.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -7,8 +9,6 @@
 
 namespace platform {
 namespace {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Finds where the text first nests deeper than the limit, looking only at brackets outside strings; the
 // parser itself judges everything else.
@@ -61,41 +61,6 @@ std::string DescribeParseError(const Json::parse_error& error) {
     return described;
 }
 
-// Length of a well-formed UTF-8 sequence starting at `i` and its code point, or the length of the maximal
-// ill-formed subsequence (at least one byte) with the replacement character.
-std::pair<std::size_t, char32_t> DecodeUtf8(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) return {1, lead};
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;   // overlong
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-        return {1, kReplacementCharacter};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= text.size()) return {k, kReplacementCharacter};
-        unsigned char next = byte(i + k);
-        unsigned char min = k == 1 ? low : 0x80, max = k == 1 ? high : 0xBF;
-        if (next < min || next > max) return {k, kReplacementCharacter};
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return {length, codePoint};
-}
-
 void AppendEscapedUnit(std::string& out, unsigned unit) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += "\\u";
@@ -126,9 +91,9 @@ void AppendString(std::string& out, std::string_view text) {
         while (plainEnd < text.size() && IsPlainAscii(text[plainEnd])) ++plainEnd;
         out.append(text, i, plainEnd - i);
         if (plainEnd == text.size()) break;
-        auto [length, codePoint] = DecodeUtf8(text, plainEnd);
-        AppendEscapedCodePoint(out, codePoint);
-        i = plainEnd + length;
+        Utf8Sequence sequence = DecodeUtf8Sequence(text, plainEnd);
+        AppendEscapedCodePoint(out, sequence.codePoint);
+        i = plainEnd + sequence.length;
     }
     out += '"';
 }

@@ -2,8 +2,8 @@
 
 #include "core/GlobalGameManager.h"
 #include "platform/ImageCodec.h"
-#include "platform/InputField.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "services/UnicodeCategories.h"
 
 #include <algorithm>

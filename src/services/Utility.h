@@ -57,6 +57,7 @@ public:
     // 0 gives 'a', 25 gives 'z'.
     static char GetCharacterAtIndex(int index);
 
-    // The text as UTF-16 code units (ill-formed UTF-8 gives U+FFFD).
+    // The text as UTF-16 code units; each ill-formed UTF-8 subsequence gives one U+FFFD, which is neither a
+    // letter nor a digit, so no overlong form of a digit or an "@" passes a validator.
     static std::u16string Utf16Units(std::string_view text);
 };

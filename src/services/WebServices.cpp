@@ -4,9 +4,9 @@
 #include "core/GlobalGameManager.h"
 #include "platform/Awaiters.h"
 #include "platform/Engine.h"
-#include "platform/InputField.h"
 #include "platform/InterfaceReachability.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/WebAddress.h"
 
 WebServices* WebServices::instance = nullptr;

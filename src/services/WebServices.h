@@ -90,7 +90,8 @@ public:
 
     // The machine's own reachability; loopback counts when both APIs live on this machine.
     static std::unique_ptr<platform::NetworkReachability> DefaultReachability();
-    // The body rule: each character outside 0-127 becomes "?".
+    // The body rule: each character outside 0-127 becomes "?", and so does each ill-formed UTF-8 subsequence
+    // (an overlong form of "/" is no "/").
     static std::string EncodeBody(std::string_view text);
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/InputField.h"
 #include "platform/ScrollView.h"
 #include "platform/Toggle.h"
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,40 @@ TEST(InputFieldTest, FiltersTypedTextByContentTypeAndLimit) {
         field.SetCharacterLimit(c.limit);
         field.Type(c.typed);
         EXPECT_EQ(field.GetText(), c.expected) << c.typed;
+    }
+}
+
+TEST(InputFieldTest, IllFormedTypedBytesAreLeftOutAndTheTextStaysWellFormed) {
+    struct Case {
+        ContentType type;
+        const char* typed;
+        const char* expected;
+        std::size_t kept;
+    } cases[] = {
+        {ContentType::Standard,
+         "a\xc0\xaf"
+         "b",
+         "ab", 2},                                                       // an overlong "/" is no "/"
+        {ContentType::Email, "ram\xc1\x80mail.com", "rammail.com", 11},  // nor an overlong "@" an "@"
+        {ContentType::Integer, "98\xc0\xb0", "98", 2},
+        {ContentType::Password, "pw\xed\xa0\x80", "pw", 2},      // a surrogate
+        {ContentType::Name, "Ravi\xf4\x90\x80\x80", "Ravi", 4},  // above U+10FFFF
+        {ContentType::Name, "Zo\xc3", "Zo", 2},                  // cut short
+        {ContentType::Standard,
+         "\xff\x80\xf5"
+         "ok",
+         "ok", 2},
+        {ContentType::Standard, "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf", 1},  // U+10FFFF itself is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        InputField field;
+        field.SetContentType(c.type);
+        EXPECT_EQ(field.Type(c.typed), c.kept);
+        EXPECT_EQ(field.GetText(), c.expected);
+        EXPECT_TRUE(IsValidUtf8(field.GetText()));
+        field.SetText(c.typed);
+        EXPECT_EQ(field.GetText(), c.expected) << "setting the text filters it like typing";
     }
 }
 

@@ -83,6 +83,34 @@ TEST(UtilityTest, PanNumbersNeedTheThreeRunsAndTenCharacters) {
                                       {"ABCDE123F4", false}});
 }
 
+TEST(UtilityTest, IllFormedUtf8PassesNoValidatorAsTheCharacterItImitates) {
+    ExpectAll(Utility::IsValidMobileNo, {{"987654321\xc0\xb0", false},  // an overlong "0"
+                                         {"98765432\xe0\x80\xb1"
+                                          "0",
+                                          false}});
+    ExpectAll(Utility::IsValidEmailId, {{"asha\xc1\x80"
+                                         "domain.in",
+                                         false},  // an overlong "@"
+                                        {"asha@domain\xc0\xae"
+                                         "in",
+                                         false}});  // an overlong "."
+    ExpectAll(Utility::IsValidUserName, {{"Asha\xed\xa0\x80", false}, {"Asha\xf4\x90\x80\x80", false}});
+    ExpectAll(Utility::IsValidAdharNo, {{"12345678901\xf0\x80\x80\xb2", false}});
+}
+
+TEST(UtilityTest, Utf16UnitsPairOnlyRealCharactersAndReplaceEachIllFormedPiece) {
+    const std::vector<std::pair<std::string, std::u16string>> cases = {
+        {"a\xc3\xa9", u"a\u00e9"},
+        {"\xf0\x9f\x98\x80", u"\U0001F600"},
+        {"\xf4\x8f\xbf\xbf", u"\U0010FFFF"},
+        {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF: no pair of its own
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},            // never a lone surrogate unit
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},
+        {"9\xe2\x82", u"9\uFFFD"},
+    };
+    for (const auto& [text, units] : cases) EXPECT_EQ(Utility::Utf16Units(text), units) << text;
+}
+
 TEST(UtilityTest, LevelComesFromWeightedPointsWithTheLoopCapped) {
     struct Case {
         const char* name;

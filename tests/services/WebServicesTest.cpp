@@ -307,6 +307,19 @@ TEST_F(WebServicesTest, CharactersOutsideAsciiTravelAsEscapesInJsonAndAsQuestion
               "a?b");
 }
 
+TEST(WebServicesBodyTest, IllFormedUtf8NeverBecomesAsciiInAHandWrittenBody) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"path\":\"..\xc0\xaf..\"}", "{\"path\":\"..??..\"}"},  // an overlong "/" stays out of the body
+        {"\xe0\x80\xa2", "???"},                                   // an overlong quote
+        {"\xc1\x9c", "??"},                                        // an overlong backslash
+        {"\xed\xa0\x80", "???"},                                   // a surrogate
+        {"\xf4\x90\x80\x80", "????"},                              // above U+10FFFF
+        {"ok\xe2\x82", "ok?"},                                     // cut short
+        {"\xf4\x8f\xbf\xbf", "?"},                                 // U+10FFFF is one character
+    };
+    for (const auto& [text, body] : cases) EXPECT_EQ(WebServices::EncodeBody(text), body) << text;
+}
+
 TEST_F(WebServicesTest, FormDataIsSentEncodedInsteadOfTheText) {
     LoopbackServer server(Answer("{}"));
     PointAt(server.Address());
