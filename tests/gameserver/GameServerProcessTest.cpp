@@ -29,16 +29,34 @@ const nlohmann::json* Entry(const nlohmann::json& report, const std::string& key
     return nullptr;
 }
 
+// The table reports at the start of every turn. Two players who always move end a match in a few hundred
+// turns; one still running after this many never ends, so the test stops there instead of spinning until
+// CTest's time-out.
+constexpr int kMaxTurns = 2000;
+constexpr auto kReportWait = std::chrono::seconds(30);
+
+// How one side's match went: the winner's id, or why there is none with the table's last report.
+struct PlayedMatch {
+    std::string winner;
+    std::string failure;
+};
+
 // Plays one side the way the game does (claiming a one on every roll, which the server ignores) until a
-// report names the winner; the winner's id, or empty.
-std::string PlayToEnd(GameSocketClient& client, const TestAccount& account) {
-    while (const auto report = client.WaitFor("playerObject", std::chrono::seconds(30))) {
-        const auto& seats = report->argument;
-        if (const auto* winner = Entry(seats, "isWin", true)) return winner->at("userId");
-        const auto* me = Entry(seats, "userId", account.userId);
+// report names the winner.
+PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account) {
+    nlohmann::json table;
+    for (int turn = 1; turn <= kMaxTurns; ++turn) {
+        const auto report = client.WaitFor("playerObject", kReportWait);
+        if (!report) {
+            return {"", "no report within 30 s, or the connection closed, at turn " + std::to_string(turn) +
+                            "; the table before: " + table.dump()};
+        }
+        table = report->argument;
+        if (const auto* winner = Entry(table, "isWin", true)) return {winner->at("userId"), ""};
+        const auto* me = Entry(table, "userId", account.userId);
         if (!me || me->at("isturn") != true) continue;
         const int dice = me->at("nextturndice");
-        const std::string tableId = seats.at(0).at("tableId");
+        const std::string tableId = table.at(0).at("tableId");
         client.Emit("diceRoll", {{"isTest", "Yes"},
                                  {"diceNumber", 1},
                                  {"tableId", tableId},
@@ -54,7 +72,7 @@ std::string PlayToEnd(GameSocketClient& client, const TestAccount& account) {
             break;
         }
     }
-    return "";
+    return {"", "no winner after " + std::to_string(kMaxTurns) + " turns; the table: " + table.dump()};
 }
 
 std::string ReconnectAnswer(std::uint16_t port, const TestAccount& account, const std::string& tableId) {
@@ -100,10 +118,13 @@ TEST_F(GameServerProcessTest, AWholeMatchPaysTheWinnerOnceAndAKillAfterwardsChan
     GameSocketClient ravi(server_.GamePort());
     const std::string tableId = StartMatch(asha, ravi);
     ASSERT_FALSE(tableId.empty());
-    auto ravisWinner = std::async(std::launch::async, [&] { return PlayToEnd(ravi, ravi_); });
-    const std::string winner = PlayToEnd(asha, asha_);
-    ASSERT_FALSE(winner.empty());
-    EXPECT_EQ(ravisWinner.get(), winner) << "both saw the same winner";
+    auto ravisMatch = std::async(std::launch::async, [&] { return PlayToEnd(ravi, ravi_); });
+    const PlayedMatch ashasMatch = PlayToEnd(asha, asha_);
+    const PlayedMatch ravisView = ravisMatch.get();
+    ASSERT_EQ(ashasMatch.failure, "");
+    ASSERT_EQ(ravisView.failure, "");
+    const std::string winner = ashasMatch.winner;
+    EXPECT_EQ(ravisView.winner, winner) << "both saw the same winner";
     const std::string loser = winner == asha_.userId ? ravi_.userId : asha_.userId;
     const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (server_.LedgerCount("payout", tableId) == 0 && std::chrono::steady_clock::now() < settled) {
