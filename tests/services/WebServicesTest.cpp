@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -151,16 +150,13 @@ TEST_F(WebServicesTest, WithoutNetworkNothingIsSentAndTheErrorComesAfterTheCheck
 }
 
 TEST_F(WebServicesTest, LateFirstAnswerIsIgnoredAndTheCallbackRunsOnce) {
-    std::atomic<bool> firstAnswered{false};
+    std::atomic<bool> firstHeldUntilReleased{false};
     LoopbackServer* self = nullptr;
     LoopbackServer server([&](const httplib::Request&, httplib::Response& response, int hit) {
         if (hit == 1) {
-            // Answers only once the retry has arrived, and a moment later than the retry's own answer.
-            for (int i = 0; i < 500 && self->HitCount() < 2; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // The first attempt answers only once the retry's answer has reached the game.
+            firstHeldUntilReleased = self->Hold(30);
             response.set_content(R"({"attempt":1})", "application/json");
-            firstAnswered = true;
             return;
         }
         response.set_content(R"({"attempt":2})", "application/json");
@@ -173,11 +169,19 @@ TEST_F(WebServicesTest, LateFirstAnswerIsIgnoredAndTheCallbackRunsOnce) {
     Outcomes outcomes;
     web->SendRequest(RequestType::WithdrawPaytm, R"({"amount":"50"})", true, true, outcomes.Callback());
     ASSERT_TRUE(RunUntil([&] { return !outcomes.received.empty(); }));
-    ASSERT_TRUE(RunUntil([&] { return firstAnswered.load(); }));
-    RunFor(0.2);
+    server.Release();
+    ASSERT_TRUE(RunUntil([&] { return web->Http().InFlight() == 0; })) << "the first attempt never answered";
+    ASSERT_TRUE(firstHeldUntilReleased) << "the first attempt answered before the retry's answer had arrived";
+    std::vector<LoopbackServer::Hit> hits = server.Hits();
+    // Outcomes reach the game in the order their exchanges end, so once a later exchange's outcome is in,
+    // the late first answer has been handed over (and dropped) too.
+    bool probed = false;
+    platform::HttpRequest probe;
+    probe.url = server.Address() + "/probe";
+    web->Http().Send(probe, [&](platform::HttpResponse) { probed = true; });
+    ASSERT_TRUE(RunUntil([&] { return probed; }));
     ASSERT_EQ(outcomes.received.size(), 1u);
     EXPECT_EQ(outcomes.received[0].response, R"({"attempt":2})");
-    std::vector<LoopbackServer::Hit> hits = server.Hits();
     ASSERT_EQ(hits.size(), 2u) << "both attempts reach the server";
     EXPECT_EQ(hits[0].idempotencyKey, hits[1].idempotencyKey);
     EXPECT_EQ(hits[0].body, hits[1].body);
