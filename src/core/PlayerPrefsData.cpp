@@ -126,14 +126,23 @@ platform::PrefsStore& PlayerPrefsData::Store() { return *storage_->store; }
 
 const std::filesystem::path& PlayerPrefsData::DataFolder() { return storage_->folder; }
 
-void PlayerPrefsData::SaveData(PrefsKey key, std::string_view text) {
-    Store().SetString(PrefsKeyName(key), text);
-    Store().Flush();
+std::string PlayerPrefsData::FlushSaving(std::string_view what) {
+    std::string error = Store().Flush();
+    if (!error.empty()) {
+        platform::LogError("the stored " + std::string(what) + " could not be written (" + error +
+                           "); it is kept in memory for the next save");
+    }
+    return error;
 }
 
-void PlayerPrefsData::SaveData(PrefsKey key, std::int64_t value) {
+std::string PlayerPrefsData::SaveData(PrefsKey key, std::string_view text) {
+    Store().SetString(PrefsKeyName(key), text);
+    return FlushSaving(PrefsKeyName(key));
+}
+
+std::string PlayerPrefsData::SaveData(PrefsKey key, std::int64_t value) {
     Store().SetInt(PrefsKeyName(key), value);
-    Store().Flush();
+    return FlushSaving(PrefsKeyName(key));
 }
 
 std::string PlayerPrefsData::GetString(PrefsKey key, std::string_view fallback) {
@@ -146,7 +155,7 @@ std::int64_t PlayerPrefsData::GetInt(PrefsKey key, std::int64_t fallback) {
 
 bool PlayerPrefsData::HasKey(PrefsKey key) { return Store().HasKey(PrefsKeyName(key)); }
 
-void PlayerPrefsData::SaveAll() { Store().Flush(); }
+std::string PlayerPrefsData::SaveAll() { return FlushSaving("preferences"); }
 
 StoredRecord<PlayerPersonalDetails> PlayerPrefsData::GetPlayerPersonalDetails() {
     StoredRecord<PlayerPersonalDetails> stored = ReadRecord<PlayerPersonalDetails>(
@@ -235,11 +244,13 @@ StoredRecord<MatchDetails> PlayerPrefsData::GetMatchDetails() {
         });
 }
 
-void PlayerPrefsData::SavePlayerPersonalDetails(const PlayerPersonalDetails& details) {
+std::string PlayerPrefsData::SavePlayerPersonalDetails(const PlayerPersonalDetails& details) {
     std::string problem =
         details.password.empty() ? storage_->password.Clear() : storage_->password.Write(details.password);
     if (!problem.empty()) platform::LogError("the password could not be kept: " + problem);
-    SaveData(PrefsKey::PlayerPersonalDetails, platform::WriteJson(details.ToStoredJson()));
+    std::string saved = SaveData(PrefsKey::PlayerPersonalDetails, platform::WriteJson(details.ToStoredJson()));
+    if (!problem.empty()) return "the password could not be kept: " + problem;
+    return saved;
 }
 
 void PlayerPrefsData::ClearPassword() {
@@ -247,11 +258,11 @@ void PlayerPrefsData::ClearPassword() {
     if (!problem.empty()) platform::LogError("the password entry could not be cleared: " + problem);
 }
 
-void PlayerPrefsData::KeepUnreadable(PrefsKey key, const std::string& reason) {
+std::string PlayerPrefsData::KeepUnreadable(PrefsKey key, const std::string& reason) {
     std::string name(PrefsKeyName(key));
     std::string text = Store().GetString(name);
     Store().SetString(name + ".unreadable", text);
-    Store().Flush();
     platform::LogWarning("the stored " + name + " could not be read (" + reason +
                          "); its defaults are used and the old text is kept as " + name + ".unreadable");
+    return FlushSaving(name + ".unreadable");
 }

@@ -49,13 +49,16 @@ public:
     static platform::PrefsStore& Store();
     static const std::filesystem::path& DataFolder();
 
+    // The saves below flush the store. A failed flush is logged here, and its writes stay pending (and
+    // readable) for the next flush; its reason is returned for a caller that can do more, empty on success.
+
     // Stores under the key's name, then flushes.
-    static void SaveData(PrefsKey key, std::string_view text);
-    static void SaveData(PrefsKey key, std::int64_t value);
+    static std::string SaveData(PrefsKey key, std::string_view text);
+    static std::string SaveData(PrefsKey key, std::int64_t value);
     static std::string GetString(PrefsKey key, std::string_view fallback = {});
     static std::int64_t GetInt(PrefsKey key, std::int64_t fallback = 0);
     static bool HasKey(PrefsKey key);
-    static void SaveAll();
+    static std::string SaveAll();
 
     static StoredRecord<PlayerPersonalDetails> GetPlayerPersonalDetails();
     // Reads `text`, or the stored text when `text` is empty.
@@ -65,12 +68,15 @@ public:
 
     // The personal record goes in two parts: its password into the protected entry (an empty password
     // empties the entry), the rest as JSON text with an empty password member.
-    static void SavePlayerPersonalDetails(const PlayerPersonalDetails& details);
+    static std::string SavePlayerPersonalDetails(const PlayerPersonalDetails& details);
     static void ClearPassword();
     // Keeps an unreadable stored text under "<key>.unreadable" (so nothing is lost) and logs it once.
-    static void KeepUnreadable(PrefsKey key, const std::string& reason);
+    static std::string KeepUnreadable(PrefsKey key, const std::string& reason);
 
 private:
+    // Flushes the store; logs a failure, naming what was being saved (never a stored value).
+    static std::string FlushSaving(std::string_view what);
+
     struct Storage;
     static Storage* storage_;
 };

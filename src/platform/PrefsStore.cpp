@@ -57,7 +57,11 @@ void PrefsStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
 PrefsStore::PrefsStore(fs::path file) : file_(std::move(file)) {}
 
 PrefsStore::~PrefsStore() {
-    if (database_ && HasUnflushedWrites()) Flush();
+    if (!database_ || !HasUnflushedWrites()) return;
+    // Nobody is left to tell but the log: the writes go with the store.
+    if (std::string error = Flush(); !error.empty()) {
+        LogError("the last writes to a closing preference store are lost: " + error);
+    }
 }
 
 PrefsOpenResult PrefsStore::Open(const fs::path& file) {

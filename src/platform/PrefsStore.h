@@ -51,7 +51,7 @@ public:
 
     // Makes every write so far durable. Returns an empty text on success, else the reason (which never
     // carries a stored value); the writes then stay pending, and readable, for the next flush.
-    std::string Flush();
+    [[nodiscard]] std::string Flush();
     bool HasUnflushedWrites() const { return clearFileFirst_ || !changedKeys_.empty(); }
 
     const std::filesystem::path& File() const { return file_; }

@@ -15,7 +15,7 @@ protected:
         PlayerPrefsData::Close();
         ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
     }
-    void Store(PrefsKey key, const std::string& text) { PlayerPrefsData::SaveData(key, text); }
+    void Store(PrefsKey key, const std::string& text) { EXPECT_EQ(PlayerPrefsData::SaveData(key, text), ""); }
     std::string Stored(PrefsKey key) { return PlayerPrefsData::GetString(key); }
 
     platform::TemporaryFolder folder{"core"};

@@ -1,5 +1,10 @@
 #include "CoreFixture.h"
+#include "ScopedFileSizeLimit.h"
 #include "platform/CredentialStore.h"
+#include "platform/Log.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -80,6 +85,57 @@ TEST_F(PlayerPrefsDataTest, AnOldRecordsPasswordMovesToTheProtectedEntry) {
     EXPECT_EQ(Stored(PrefsKey::PlayerPersonalDetails).find("oldpass"), std::string::npos);
     Restart();
     EXPECT_EQ(PlayerPrefsData::GetPlayerPersonalDetails().record->password, "oldpass");
+}
+
+TEST_F(PlayerPrefsDataTest, AFailedSaveIsLoggedAndReturnedAndTheNextSaveWritesIt) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> save;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a text",
+         [] { return PlayerPrefsData::SaveData(PrefsKey::SettingsData, R"({"isMusicOn":false,"isSfxOn":true})"); },
+         "SettingsData"},
+        {"a number", [] { return PlayerPrefsData::SaveData(PrefsKey::AI_Data, 7); }, "AI_Data"},
+        {"everything", [] { return PlayerPrefsData::SaveAll(); }, "preferences"},
+        {"the personal record",
+         [] {
+             PlayerPersonalDetails details;
+             details.userId = "5";
+             details.password = "pw";
+             return PlayerPrefsData::SavePlayerPersonalDetails(details);
+         },
+         "PlayerPersonalDetails"},
+        {"an unreadable text kept aside",
+         [] { return PlayerPrefsData::KeepUnreadable(PrefsKey::MatchDetails, "not JSON"); }, "MatchDetails.unreadable"},
+    };
+    // A pending write too large for the file size limit makes every flush fail, as a full disk does.
+    const std::string large = "secret-" + std::string(1 << 20, 'v');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        platform::ScopedLogSink sink([&](platform::LogLevel level, std::string_view line) {
+            if (level == platform::LogLevel::Error) errors.emplace_back(line);
+        });
+        PlayerPrefsData::Store().SetString("large", large);
+        std::string error;
+        {
+            platform::ScopedFileSizeLimit limit(64 * 1024);
+            error = c.save();
+        }
+        EXPECT_NE(error, "");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("the stored " + std::string(c.logged) + " could not be written"), std::string::npos)
+            << errors[0];
+        EXPECT_EQ(errors[0].find("secret"), std::string::npos) << errors[0];
+
+        EXPECT_EQ(PlayerPrefsData::SaveAll(), "") << "the next save writes what the failed one kept";
+        Restart();
+        EXPECT_EQ(PlayerPrefsData::Store().GetString("large"), large);
+        PlayerPrefsData::Store().DeleteKey("large");
+        ASSERT_EQ(PlayerPrefsData::SaveAll(), "");
+    }
 }
 
 TEST_F(PlayerPrefsDataTest, ReadsStoredTextsByTheRulesOfTheStore) {

@@ -227,6 +227,24 @@ TEST_F(PrefsStoreTest, FailedFlushKeepsTheWritesForTheNextFlush) {
     EXPECT_FALSE(reopened->HasKey("kept"));
 }
 
+TEST_F(PrefsStoreTest, ALastFlushThatFailsAtCloseIsAnErrorInTheLogWithoutTheValue) {
+    std::vector<std::string> errors;
+    ScopedLogSink sink([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    store->SetString("large", "secret-" + std::string(1 << 20, 'v'));
+    {
+        ScopedFileSizeLimit limit(64 * 1024);
+        store.reset();
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("last writes to a closing preference store are lost"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find("secret"), std::string::npos) << errors[0];
+    EXPECT_FALSE(OpenStore()->HasKey("large"));
+}
+
 TEST_F(PrefsStoreTest, RowsOfAnotherKindAreNotReadButCanBeDeleted) {
     OpenStore().reset();
     sqlite3* database = nullptr;
