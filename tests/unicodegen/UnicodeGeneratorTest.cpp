@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -60,7 +59,8 @@ CategoryTables FixtureTables() {
 }
 
 TEST(UnicodeDataFileTest, ReadsOneRunPerLineAndOneForEachFirstLastPair) {
-    std::string crlf = std::regex_replace(std::string(kFixture), std::regex("\n"), "\r\n");
+    std::string crlf;
+    for (char c : std::string(kFixture)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::string& text : {std::string(kFixture), crlf}) {
         UnicodeDataResult read = ReadText(text);
         ASSERT_TRUE(read.ok()) << read.error;
@@ -168,15 +168,18 @@ TEST(CategoryTablesTest, TheCommittedSourceIsWhatTheGeneratorWritesFromTheInstal
     ASSERT_TRUE(std::filesystem::exists(data)) << data << " is missing: scripts/install-deps installs unicode-data";
     const std::string committed =
         ReadFile(std::filesystem::path(QUILLA_SOURCE_DIR) / "src/services/UnicodeCategories.cpp");
-    std::smatch version;
-    ASSERT_TRUE(std::regex_search(committed, version, std::regex("of Unicode ([0-9.]+);")))
-        << "no version in the header";
+    // The header names the version the file was made for: "... of Unicode 15.0.0; do not edit."
+    const std::string before = "of Unicode ";
+    const std::size_t start = committed.find(before);
+    const std::size_t end = committed.find(';', start);
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << "no version in the header";
+    const std::string version = committed.substr(start + before.size(), end - start - before.size());
     std::ifstream input(data);
     UnicodeDataResult read = UnicodeDataFile::Read(input);
     ASSERT_TRUE(read.ok()) << read.error;
-    std::string generated = CategoryTables::FromRuns(read.runs).WriteSource(version[1].str());
+    std::string generated = CategoryTables::FromRuns(read.runs).WriteSource(version);
     EXPECT_EQ(FirstDifference(generated, committed), "")
-        << "run tools/unicodegen/regenerate " << version[1] << " (or the installed data's version)";
+        << "run tools/unicodegen/regenerate " << version << " (or the installed data's version)";
 }
 
 }  // namespace
