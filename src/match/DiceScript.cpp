@@ -66,6 +66,11 @@ void DiceScript::OnClickOnDice(bool isRollThroughScript, bool isRollForOpponent,
     ToggleDice(true, false);
 }
 
+void DiceScript::StopRoll() {
+    GetNode().StopAllRoutines();
+    isDiceAnimationRunning = false;
+}
+
 bool DiceScript::IsDicePictureShowing() const { return dice && dice->IsEnabled() && GetNode().IsActiveInHierarchy(); }
 
 platform::Routine DiceScript::ShowRoll(DiceNumber diceNumber) {

@@ -24,6 +24,8 @@ public:
               const std::string& colorName);
     void ToggleDice(bool isShowDice, bool canRollDice);
     void OnClickOnDice(bool isRollThroughScript, bool isRollForOpponent, DiceNumber diceNumberToGenerate);
+    // The roll on show, if any, ends without a value.
+    void StopRoll();
     PlayerScript* GetPlayerParentScript() const { return playerScript; }
 
     bool IsDiceRollAvailable() const { return isDiceRollAvailable; }

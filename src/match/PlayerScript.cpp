@@ -302,6 +302,10 @@ void PlayerScript::OnPlayerLeft() {
 }
 
 void PlayerScript::StopGame() {
+    // A stopped match plays nothing more. Its seats reach the match through `InGameManager::instance`, which
+    // names the next match once that has loaded, so a roll or a move still under way would play there.
+    GetNode().StopAllRoutines();
+    if (dice) dice->StopRoll();
     for (TokenScript* token : tokens) {
         if (token) token->StopGame();
     }

@@ -409,8 +409,15 @@ void TokenScript::ValidatePos(int updatedPos) {
 }
 
 void TokenScript::StopGame() {
+    // Its steps, its landing and its celebrations end here: each of them would play on in the next match.
+    GetNode().StopAllRoutines();
     SetMoving(false);
     SetReturning(false);
+    if (isCelebratingCapture_) {
+        isCelebratingCapture_ = false;
+        SetLayer(layerAfterCapture_);
+    }
+    RestorePicture();
 }
 
 void TokenScript::OnPlayerLeft() {

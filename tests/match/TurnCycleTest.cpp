@@ -109,4 +109,28 @@ TEST_F(TurnCycleTest, RollStillShowingWhenTheMatchEndsComesToNothing) {
     EXPECT_EQ(Pos(0, 0), 0);
 }
 
+// The next match's scene comes while the stopped one, and the roll it was showing, are still there (for a
+// second), as they are between the matches of a simulation.
+TEST_F(TurnCycleTest, MatchStoppedMidRollLeavesTheNextMatchUntouched) {
+    Start(4, BoardColors::BLUE);
+    ASSERT_TRUE(RunUntilTurnOf(0));
+    dice.Queue(0, {DiceNumber::SIX});
+    TapDice(0);
+    manager->StopGame();
+    TurnLog next;
+    manager = environment->StartPracticeMatch(4, BoardColors::BLUE);
+    ASSERT_NE(manager, nullptr);
+    manager->SetObserver(&next);
+    manager->SetDiceSource(&dice);
+    ASSERT_TRUE(RunUntil([&] { return next.turns.size() == 4; }, 20)) << "the computers' turns come round to the user";
+    Advance(5);
+    EXPECT_EQ(next.turns, (std::vector<int>{1, 2, 3, 0})) << "one turn at a time, from the seat after the user";
+    ASSERT_EQ(next.rolls.size(), 3u) << "the old match's roll is not one of the new match's";
+    for (std::size_t i = 0; i < next.rolls.size(); ++i) {
+        EXPECT_EQ(next.rolls[i].seat, next.turns[i]);
+        EXPECT_EQ(next.rolls[i].value, DiceNumber::ONE);
+    }
+    EXPECT_EQ(Pos(0, 0), 0);
+}
+
 }  // namespace
