@@ -188,6 +188,7 @@ void PrintSimulationReport(const SimulationReport& report, std::uint64_t seed, b
                                {"winsPerSeat", report.winsPerSeat},
                                {"sixFraction", report.SixFraction()},
                                {"longestSixRun", report.longestSixRun},
+                               {"longestSixRunSeed", report.longestSixRunSeed},
                                {"matchesPerSecond", report.MatchesPerSecond()},
                                {"seed", seed}};
         if (report.failedSeed) {
@@ -204,7 +205,8 @@ void PrintSimulationReport(const SimulationReport& report, std::uint64_t seed, b
         out << " " << seat << "=" << report.winsPerSeat[seat];
     out << "\n"
         << std::setprecision(4) << "fraction of sixes: " << report.SixFraction() << "\n"
-        << "longest run of sixes by one seat: " << report.longestSixRun << "\n"
+        << "longest run of sixes by one seat: " << report.longestSixRun << " (match seed " << report.longestSixRunSeed
+        << ")\n"
         << std::setprecision(1) << "matches per second: " << report.MatchesPerSecond() << "\n";
 }
 

@@ -34,9 +34,9 @@ void PracticeSimulation::PrepareMatch(int numberOfPlayers, std::uint64_t seed) {
     matchDetails.numberOfPlayers = numberOfPlayers;
     matchDetails.userChoosenColor =
         BoardColorFromNumber(static_cast<long long>(seed % BoardColorCount)).value_or(BoardColors::BLUE);
-    turns_ = rolls_ = sixes_ = 0;
+    match_ = SimulatedMatch{};
+    match_.seed = seed;
     sixRuns_ = {};
-    longestSixRun_ = 0;
 }
 
 bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, const SimulationSettings& limits,
@@ -55,16 +55,17 @@ bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, cons
     double lastTurnAt = scheduler.NowSeconds();
     while (!manager->IsGameEnded()) {
         scheduler.Advance(StepSeconds);
-        if (turns_ != turnsSeen) {
-            turnsSeen = turns_;
+        if (match_.turns != turnsSeen) {
+            turnsSeen = match_.turns;
             lastTurnAt = scheduler.NowSeconds();
         }
         std::string failure;
-        if (turns_ > limits.turnCap)
+        if (match_.turns > limits.turnCap)
             failure = "the match did not end within " + std::to_string(limits.turnCap) + " turns";
         if (scheduler.NowSeconds() - lastTurnAt > limits.stallSeconds) {
             failure = "the match stalled: no turn started for " +
-                      std::to_string(static_cast<int>(limits.stallSeconds)) + " s after turn " + std::to_string(turns_);
+                      std::to_string(static_cast<int>(limits.stallSeconds)) + " s after turn " +
+                      std::to_string(match_.turns);
         }
         if (failure.empty()) continue;
         manager->SetObserver(nullptr);
@@ -73,32 +74,41 @@ bool PracticeSimulation::PlayMatch(int numberOfPlayers, std::uint64_t seed, cons
         return false;
     }
     manager->SetObserver(nullptr);
-    ++report.matchesPlayed;
-    report.turns += turns_;
-    report.rolls += rolls_;
-    report.sixes += sixes_;
-    report.longestSixRun = std::max(report.longestSixRun, longestSixRun_);
-    CountWinner(report);
+    match_.winnerSeat = WinnerSeat();
+    AddMatch(match_, report);
     return true;
 }
 
-void PracticeSimulation::CountWinner(SimulationReport& report) const {
+int PracticeSimulation::WinnerSeat() const {
     const std::vector<std::string>& winners = game_.GetMatchDetails().winnersList;
     PlayerScript* winner = winners.empty() || !InGameManager::instance
                                ? nullptr
                                : InGameManager::instance->GetPlayerObject(winners.front());
-    if (winner) ++report.winsPerSeat[static_cast<std::size_t>(winner->SeatIndex())];
+    return winner ? winner->SeatIndex() : -1;
 }
 
-void PracticeSimulation::OnTurnStarted(const PlayerScript&) { ++turns_; }
+void PracticeSimulation::AddMatch(const SimulatedMatch& match, SimulationReport& report) {
+    report.matches.push_back(match);
+    ++report.matchesPlayed;
+    report.turns += match.turns;
+    report.rolls += match.rolls;
+    report.sixes += match.sixes;
+    if (match.longestSixRun > report.longestSixRun) {
+        report.longestSixRun = match.longestSixRun;
+        report.longestSixRunSeed = match.seed;
+    }
+    if (match.winnerSeat >= 0) ++report.winsPerSeat[static_cast<std::size_t>(match.winnerSeat)];
+}
+
+void PracticeSimulation::OnTurnStarted(const PlayerScript&) { ++match_.turns; }
 
 void PracticeSimulation::OnDiceRolled(const PlayerScript& player, DiceNumber diceNumber) {
-    ++rolls_;
+    ++match_.rolls;
     std::size_t seat = static_cast<std::size_t>(player.SeatIndex()) % sixRuns_.size();
     if (diceNumber != DiceNumber::SIX) {
         sixRuns_[seat] = 0;
         return;
     }
-    ++sixes_;
-    longestSixRun_ = std::max(longestSixRun_, ++sixRuns_[seat]);
+    ++match_.sixes;
+    match_.longestSixRun = std::max(match_.longestSixRun, ++sixRuns_[seat]);
 }

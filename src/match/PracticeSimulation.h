@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Engine;
@@ -24,8 +25,23 @@ struct SimulationSettings {
     double stallSeconds = 120.0;
 };
 
+// The figures of one simulated match, the same whether it is played within a run or alone from its seed.
+struct SimulatedMatch {
+    std::uint64_t seed = 0;
+    long long turns = 0;
+    long long rolls = 0;
+    long long sixes = 0;
+    int longestSixRun = 0;
+    // The seat index of the first to finish, -1 when nobody did.
+    int winnerSeat = -1;
+
+    friend bool operator==(const SimulatedMatch&, const SimulatedMatch&) = default;
+};
+
 struct SimulationReport {
     int matchesPlayed = 0;
+    // Every match that ended, in the order played.
+    std::vector<SimulatedMatch> matches;
     long long turns = 0;
     // Matches won (first to finish) by each seat index.
     std::array<int, 4> winsPerSeat{};
@@ -33,6 +49,8 @@ struct SimulationReport {
     long long sixes = 0;
     // The most sixes one seat rolled in a row, counting that seat's own rolls.
     int longestSixRun = 0;
+    // The seed of the first match with that run, which replays it alone.
+    std::uint64_t longestSixRunSeed = 0;
     double wallSeconds = 0;
     // Set when a match did not end: its seed replays it.
     std::optional<std::uint64_t> failedSeed;
@@ -60,13 +78,11 @@ public:
 
 private:
     void PrepareMatch(int numberOfPlayers, std::uint64_t seed);
-    void CountWinner(SimulationReport& report) const;
+    int WinnerSeat() const;
+    static void AddMatch(const SimulatedMatch& match, SimulationReport& report);
 
     platform::Engine& engine_;
     GlobalGameManager& game_;
-    long long turns_ = 0;
-    long long rolls_ = 0;
-    long long sixes_ = 0;
+    SimulatedMatch match_;
     std::array<int, 4> sixRuns_{};
-    int longestSixRun_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "MatchEnvironment.h"
 #include "TemporaryFolder.h"
 #include "app/AppOptions.h"
+#include "match/AIManager.h"
 #include "match/PracticeSimulation.h"
 #include "platform/Json.h"
 
@@ -10,6 +11,11 @@
 #include <chrono>
 #include <string>
 #include <vector>
+
+void PrintTo(const SimulatedMatch& match, std::ostream* out) {
+    *out << "{seed " << match.seed << ", turns " << match.turns << ", rolls " << match.rolls << ", sixes "
+         << match.sixes << ", longest six run " << match.longestSixRun << ", winner seat " << match.winnerSeat << "}";
+}
 
 namespace {
 
@@ -46,6 +52,20 @@ TEST(SimulateTest, TwoHundredFourPlayerMatchesAllEnd) {
     EXPECT_GT(figures["matchesPerSecond"].get<double>(), 0.0);
 }
 
+// The shortest run in which a roll of a finished match once reached the next one as a second six in a row.
+TEST(SimulateTest, NoSeatRollsTwoSixesInARowOverTheRunThatOnceShowedIt) {
+    Simulation run = Simulate({"--simulate", "453", "--players", "4", "--seed", "7", "--json"}, 280s);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.figures["matchesPlayed"], 453);
+    EXPECT_EQ(run.figures["longestSixRun"], 1);
+    const std::uint64_t seed = run.figures["longestSixRunSeed"].get<std::uint64_t>();
+    EXPECT_GE(seed, 7u);
+    EXPECT_LT(seed, 7u + 453u);
+    Simulation alone = Simulate({"--simulate", "1", "--players", "4", "--seed", std::to_string(seed), "--json"}, 60s);
+    ASSERT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.figures["longestSixRun"], 1) << "the seed named replays the match with that run";
+}
+
 TEST(SimulateTest, TwoAndThreePlayerMatchesEndToo) {
     for (const char* players : {"2", "3"}) {
         Simulation run = Simulate({"--simulate", "20", "--players", players, "--seed", "7", "--json"}, 60s);
@@ -74,6 +94,44 @@ TEST(SimulateTest, MatchBeyondTheTurnCapIsReportedWithItsSeed) {
     EXPECT_EQ(report.matchesPlayed, 0);
     EXPECT_EQ(report.failedSeed, 9u);
     EXPECT_EQ(report.failure, "the match did not end within 5 turns");
+}
+
+struct SimulatedRun {
+    SimulationReport report;
+    // The computer opponent's table as the last match left it.
+    rules::ActionParameters actionParameters;
+};
+
+// A run in an environment of its own, gone when the run is over.
+SimulatedRun RunInFreshGame(const SimulationSettings& settings) {
+    platform::TemporaryFolder folder("simulate");
+    MatchEnvironment environment(folder.Path());
+    EXPECT_EQ(environment.Error(), "");
+    SimulatedRun run{PracticeSimulation(environment.Engine(), environment.Game()).Run(settings), {}};
+    if (AIManager::instance) run.actionParameters = AIManager::instance->actionParameters();
+    return run;
+}
+
+// Nothing of one match reaches the next: not a roll still showing when it ended (matches 47 and 63 of this
+// run once got one), not the computer opponent's learnt table, not a seat's dice.
+TEST(SimulateTest, EveryMatchOfARunReplaysAloneFromItsSeed) {
+    SimulationSettings settings;
+    settings.matches = 60;
+    settings.seed = 7;
+    SimulatedRun run = RunInFreshGame(settings);
+    ASSERT_EQ(run.report.matches.size(), 60u);
+    EXPECT_EQ(run.actionParameters, rules::ActionParameters::Default())
+        << "the computer on every seat teaches the opponent nothing";
+    for (std::size_t k = 0; k < run.report.matches.size(); ++k) {
+        const SimulatedMatch& played = run.report.matches[k];
+        EXPECT_EQ(played.seed, settings.seed + k);
+        SimulationSettings alone = settings;
+        alone.matches = 1;
+        alone.seed = played.seed;
+        SimulationReport replayed = RunInFreshGame(alone).report;
+        ASSERT_EQ(replayed.matches.size(), 1u) << "match " << k;
+        EXPECT_EQ(replayed.matches.front(), played) << "match " << k;
+    }
 }
 
 struct OptionCase {
