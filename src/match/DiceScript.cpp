@@ -53,16 +53,17 @@ void DiceScript::ToggleDice(bool isShowDice, bool canRollDice) {
 
 void DiceScript::OnClickOnDice(bool isRollThroughScript, bool isRollForOpponent, DiceNumber diceNumberToGenerate) {
     if (!playerScript) return;
+    // A roll asked for while another is shown is dropped before a face is drawn for it: a drawn face that is
+    // never shown would move the seat's six counter all the same.
+    if (isDiceAnimationRunning) return;
     DiceNumber diceNumber = diceNumberToGenerate;
     if (!playerScript->isPlayerBot()) diceNumber = AnnouncedDiceNumber().value_or(diceNumber);
     if (!isRollForOpponent) {
         if (!isRollThroughScript && !(playerScript->IsMe() && isDiceRollAvailable)) return;
         diceNumber = IsOfflineMatch() ? playerScript->GetDiceNumber() : AnnouncedDiceNumber().value_or(diceNumber);
     }
-    bool wasRunning = isDiceAnimationRunning;
     isDiceRollAvailable = false;
-    // A roll asked for while another is shown is dropped.
-    if (!wasRunning) GetNode().StartRoutine(ShowRoll(diceNumber));
+    GetNode().StartRoutine(ShowRoll(diceNumber));
     ToggleDice(true, false);
 }
 

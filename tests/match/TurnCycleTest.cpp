@@ -77,6 +77,27 @@ TEST_F(TurnCycleTest, UsersTurnWaitsForHisTapWithTheDiceGlowOn) {
     EXPECT_EQ(PictureOf(&Dice(0).GetNode()), "Dices/REDDice/4");
 }
 
+// A computer's roll comes through the script; one asked for while the seat's dice still rolls is dropped,
+// and must take no face from the seat's dice: a face drawn and never shown would be lost to the seat, and
+// its six counter would move without a six on show.
+TEST_F(TurnCycleTest, RollAskedForWhileAnotherShowsDrawsNothing) {
+    Start(4, BoardColors::RED);
+    ASSERT_TRUE(RunUntilTurnOf(0));
+    dice.Queue(0, {DiceNumber::FOUR, DiceNumber::TWO});
+    TapDice(0);
+    ASSERT_TRUE(Dice(0).IsDiceAnimationRunning());
+    Dice(0).OnClickOnDice(true, false, DiceNumber::ONE);
+    ASSERT_TRUE(RunUntilNextTurn());
+    ASSERT_TRUE(RunUntilTurnOf(0));
+    TapDice(0);
+    ASSERT_TRUE(RunUntilNextTurn());
+    std::vector<int> usersPips;
+    for (const TurnLog::Roll& roll : log.rolls) {
+        if (roll.seat == 0) usersPips.push_back(ToNumber(roll.value) + 1);
+    }
+    EXPECT_EQ(usersPips, (std::vector<int>{4, 2}));
+}
+
 TEST_F(TurnCycleTest, DiceRollsThroughItsFramesThenShowsTheFace) {
     Start(2, BoardColors::GREEN);
     ASSERT_TRUE(RunUntilTurnOf(0));
