@@ -21,6 +21,7 @@ class Node;
 class DiceSource;
 class MatchObserver;
 class PlayerScript;
+class TokenChoiceSource;
 class TokenScript;
 
 // The match driver of the match scene: it seats the board, switches turns, lays out tokens that share a
@@ -78,6 +79,8 @@ public:
     MatchObserver* Observer() const { return observer_; }
     void SetDiceSource(DiceSource* diceSource) { diceSource_ = diceSource; }
     DiceSource* GetDiceSource() const { return diceSource_; }
+    void SetChoiceSource(TokenChoiceSource* choiceSource) { choiceSource_ = choiceSource; }
+    TokenChoiceSource* GetChoiceSource() const { return choiceSource_; }
 
     bool isBoardInitialised = false;
     bool isGameEnded = false;
@@ -123,4 +126,5 @@ private:
     bool isAutoPlay_ = false;
     MatchObserver* observer_ = nullptr;
     DiceSource* diceSource_ = nullptr;
+    TokenChoiceSource* choiceSource_ = nullptr;
 };

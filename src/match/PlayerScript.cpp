@@ -8,6 +8,7 @@
 #include "match/EngineRandomSource.h"
 #include "match/InGameManager.h"
 #include "match/MatchObserver.h"
+#include "match/TokenChoiceSource.h"
 #include "match/TokenScript.h"
 #include "match/WorldPlacement.h"
 #include "platform/Awaiters.h"
@@ -215,9 +216,10 @@ void PlayerScript::ChooseTokenToMove(DiceNumber diceNumber) {
     if (!IsOfflineMatch()) {
         if (IsMe()) chosen = GetDefaultTokenToMove();
     } else if (IsPlayedByComputer()) {
-        if (AIManager* opponent = AIManager::instance) {
+        chosen = PreparedChoice();
+        AIManager* opponent = AIManager::instance;
+        if (!chosen && opponent)
             chosen = opponent->GetBestTokenToMove(opponent->GetTokenStats(*this, diceNumber), *this, diceNumber);
-        }
         isMoveThroughScript = true;
     } else {
         chosen = GetDefaultTokenToMove();
@@ -237,6 +239,24 @@ void PlayerScript::ToggleMovableToken(bool isShow, DiceNumber diceNumber) {
         if (token && token->CheckMovableToken(diceNumber)) ++movable;
     }
     if (movable == 0) OnTurnCompleted(false, false, true);
+}
+
+TokenScript* PlayerScript::PreparedChoice() const {
+    TokenChoiceSource* prepared = InGameManager::instance ? InGameManager::instance->GetChoiceSource() : nullptr;
+    if (!prepared) return nullptr;
+    std::vector<int> offered;
+    for (TokenScript* token : tokens) {
+        if (token && token->IsActive()) offered.push_back(token->GetTokenId());
+    }
+    if (offered.empty()) return nullptr;
+    std::optional<int> choice = prepared->NextChoice(*this, offered);
+    if (!choice) return nullptr;
+    if (std::find(offered.begin(), offered.end(), *choice) == offered.end()) {
+        platform::LogError("the prepared choice, token " + std::to_string(*choice) + ", is not offered to seat " +
+                           std::to_string(SeatIndex()) + "; the computer chooses");
+        return nullptr;
+    }
+    return tokens[static_cast<std::size_t>(*choice)];
 }
 
 TokenScript* PlayerScript::GetDefaultTokenToMove() const {

@@ -79,6 +79,8 @@ private:
     // chosen move starts.
     platform::Routine OfferWhenTokensStopped(DiceNumber diceNumber);
     void ChooseTokenToMove(DiceNumber diceNumber);
+    // The prepared choice among the offered tokens, if a choice source is set and names one of them.
+    TokenScript* PreparedChoice() const;
     void SetNodeActive(platform::Node* node, bool isActive);
 
     PlayerDetails playerDetails;

@@ -2,9 +2,11 @@
 
 #include "core/PlayerPrefsData.h"
 #include "match/AIManager.h"
+#include "match/TokenChoiceSource.h"
 #include "platform/Json.h"
 #include "rules/ActionParameters.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,42 @@ TEST_F(ComputerOpponentMatchTest, ComputerMovesItsFurthestTokenWhenNoSituationAp
     ASSERT_TRUE(RunUntilTokensRest());
     EXPECT_EQ(Pos(1, 0), 15);
     EXPECT_EQ(Pos(1, 1), 32);
+}
+
+// A prepared choice replaces the computer's when it names an offered token; otherwise the computer chooses.
+TEST_F(ComputerOpponentMatchTest, PreparedChoiceMovesTheTokenItNamesWhenThatIsOffered) {
+    struct ChoiceCase {
+        const char* name;
+        std::optional<int> prepared;
+        int expectedFirst;
+        int expectedSecond;
+    };
+    const ChoiceCase cases[] = {
+        {"the nearer token", 0, 17, 30}, {"the furthest token", 1, 15, 32}, {"a token in the yard", 2, 15, 32},
+        {"no such token", 7, 15, 32},    {"nothing", std::nullopt, 15, 32},
+    };
+    class FixedChoice final : public TokenChoiceSource {
+    public:
+        std::optional<int> NextChoice(const PlayerScript&, const std::vector<int>&) override { return choice; }
+        std::optional<int> choice;
+    };
+    for (const ChoiceCase& choice : cases) {
+        SCOPED_TRACE(choice.name);
+        FixedChoice prepared;
+        prepared.choice = choice.prepared;
+        log = TurnLog{};
+        Start(4, BoardColors::BLUE);
+        manager->SetChoiceSource(&prepared);
+        Place(1, 0, 15);
+        Place(1, 1, 30);
+        dice.Queue(1, {DiceNumber::TWO});
+        ASSERT_TRUE(RunUntilTurnOf(2, 10));
+        ASSERT_TRUE(RunUntilTokensRest());
+        EXPECT_EQ(Pos(1, 0), choice.expectedFirst);
+        EXPECT_EQ(Pos(1, 1), choice.expectedSecond);
+        manager->StopGame();
+        manager->SetChoiceSource(nullptr);
+    }
 }
 
 TEST_F(ComputerOpponentMatchTest, LearnsFromTheUsersMoveStoresItWhenTheMatchIsLeftAndReadsItBack) {
