@@ -356,6 +356,12 @@ std::vector<TokenScript*> InGameManager::GetTokensAtPos(int globalPos) const {
     return found;
 }
 
+TokenScript* InGameManager::GetToken(rules::TokenRef token) const {
+    if (!rules::Board::IsValidSeat(token.seat) || !rules::Board::IsValidTokenId(token.tokenId)) return nullptr;
+    PlayerScript* player = playersScript[static_cast<std::size_t>(token.seat)];
+    return player ? player->GetAllTokens()[static_cast<std::size_t>(token.tokenId)] : nullptr;
+}
+
 rules::TableState InGameManager::TableSnapshot() const {
     std::array<bool, SEAT_COUNT> present{};
     for (int seat = 0; seat < SEAT_COUNT; ++seat) present[seat] = playersScript[seat] != nullptr;

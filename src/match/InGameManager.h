@@ -53,6 +53,8 @@ public:
     void StopGame();
 
     std::vector<TokenScript*> GetTokensAtPos(int globalPos) const;
+    // The token the rules call `token`, or nullptr when its seat is empty.
+    TokenScript* GetToken(rules::TokenRef token) const;
     void ValidateTokensOnSamePos();
     void ManagePlayersOnSamePos();
     void AdjustTokens(const std::vector<PlayersOnSamePos>& playersOnSamePos);

@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "rules/Board.h"
+#include "rules/MoveRules.h"
 #include "rules/TurnRules.h"
 #include "screens/InGameUiManager.h"
 
@@ -260,16 +261,14 @@ TokenScript* PlayerScript::PreparedChoice() const {
 }
 
 TokenScript* PlayerScript::GetDefaultTokenToMove() const {
-    TokenScript* first = nullptr;
-    for (TokenScript* token : tokens) {
-        if (!token || !token->IsActive()) continue;
-        if (!first) {
-            first = token;
-        } else if (token->GetCurrentPos() != first->GetCurrentPos()) {
-            return nullptr;
-        }
-    }
-    return first;
+    InGameManager* manager = InGameManager::instance;
+    if (!manager) return nullptr;
+    const int tokenId =
+        rules::MoveRules::DefaultTokenToMove(manager->TableSnapshot(), SeatIndex(), ToNumber(diceResult) + 1);
+    if (tokenId < 0) return nullptr;
+    TokenScript* token = tokens[static_cast<std::size_t>(tokenId)];
+    // Only an offered token moves: after the first tap nothing is offered any more.
+    return token && token->IsActive() ? token : nullptr;
 }
 
 void PlayerScript::OnTurnCompleted(bool isKilledAnyToken, bool isTokenPass, bool isTokenNotAvailableToMove) {

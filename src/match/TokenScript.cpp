@@ -9,8 +9,10 @@
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Tweens.h"
 #include "rules/Board.h"
+#include "rules/MoveRules.h"
 #include "screens/SoundManager.h"
 
 #include <cmath>
@@ -43,6 +45,8 @@ constexpr double HighlightPulseScale = 1.18;
 // Closer than this to where it is asked to go, a token is already there.
 constexpr double SettledDistance = 0.01;
 constexpr double SettledScale = 1e-4;
+// The flag of OnTurnCompleted for a move the rules refuse.
+constexpr bool IsTokenNotAvailableToMove = true;
 // Where a token goes when its participant has left: far outside the board.
 constexpr platform::Vec2 OutOfPlay{100000.0, 100000.0};
 
@@ -82,10 +86,17 @@ void TokenScript::Init(PlayerScript& tokenGroupScript, platform::PictureRef spri
 }
 
 bool TokenScript::CheckMovableToken(DiceNumber diceNumber) {
-    // A six opens a token from the yard; any other value moves a token already out, never past home.
-    bool isMovable = rules::Board::CanMove(currentPos, ToNumber(diceNumber) + 1);
+    bool isMovable = PlanMove(diceNumber).IsOk();
     ToggleMovableToken(isMovable);
     return isMovable;
+}
+
+rules::MoveResult TokenScript::PlanMove(DiceNumber diceNumber) const {
+    rules::MoveResult refused;
+    refused.error = rules::MoveError::InvalidSeat;
+    if (!parentPlayerScript || !InGameManager::instance) return refused;
+    return rules::MoveRules::PlanMove(InGameManager::instance->TableSnapshot(),
+                                      {parentPlayerScript->SeatIndex(), tokenId}, ToNumber(diceNumber) + 1);
 }
 
 void TokenScript::ToggleMovableToken(bool isShow) {
@@ -156,12 +167,23 @@ void TokenScript::OnClickOnToken(bool isMoveThroughScript) {
 
 void TokenScript::StartMoving() {
     if (isMovingToken || !parentPlayerScript) return;
+    // The rules work the whole move out now, as the server does when it takes the move: the steps, and what
+    // the landing does. The walk only shows it.
+    rules::MoveResult planned = PlanMove(parentPlayerScript->GetDiceResult());
+    if (!planned.IsOk()) {
+        platform::LogError("token " + std::to_string(tokenId) + " of seat " +
+                           std::to_string(parentPlayerScript->SeatIndex()) +
+                           " cannot move: " + std::string(rules::DescribeMoveError(planned.error)));
+        parentPlayerScript->OnTurnCompleted(false, false, IsTokenNotAvailableToMove);
+        return;
+    }
     AIManager* opponent = AIManager::instance;
     if (opponent && parentPlayerScript->IsMe() && !parentPlayerScript->IsPlayedByComputer()) {
         opponent->LearnPlayerAction(opponent->GetTokenStats(*parentPlayerScript, parentPlayerScript->GetDiceResult()),
                                     *this);
     }
-    GetNode().StartRoutine(MoveForward(ToNumber(parentPlayerScript->GetDiceResult()) + 1));
+    plannedMove_ = std::move(planned.outcome);
+    GetNode().StartRoutine(MoveForward(plannedMove_->path));
 }
 
 const WayPoint* TokenScript::PathPoint(int pathIndex) const {
@@ -170,20 +192,18 @@ const WayPoint* TokenScript::PathPoint(int pathIndex) const {
     return &path[static_cast<std::size_t>(pathIndex)];
 }
 
-platform::Routine TokenScript::MoveForward(int steps) {
-    if (currentPos == 0) steps = 1;
+platform::Routine TokenScript::MoveForward(rules::MovePath path) {
     SetMoving(true);
-    for (int step = 0; step < steps; ++step) {
+    for (int position : path) {
         co_await platform::WaitFrame();
-        const WayPoint* next = PathPoint(currentPos);
-        if (!isMovingToken || !next) continue;
+        if (!isMovingToken) continue;
         SoundManager::Play(Sounds::TokenMove);
-        GoTo(next->pos, GameConstant::TOKEN_FORWARD_SPEED);
+        if (const WayPoint* next = PathPoint(position - 1)) GoTo(next->pos, GameConstant::TOKEN_FORWARD_SPEED);
         ScaleToken(StepSquashScale, StepSquashSeconds, false);
         co_await platform::Wait(StepSquashSeconds);
         ScaleToken(1, StepReleaseSeconds, false);
         co_await platform::Wait(StepReleaseSeconds);
-        ++currentPos;
+        currentPos = position;
     }
     if (!isMovingToken) {
         co_await platform::WaitFrame();
@@ -197,45 +217,41 @@ platform::Routine TokenScript::MoveForward(int steps) {
 }
 
 void TokenScript::OnStopMoving() {
-    if (currentPos >= END_POS) {
-        parentPlayerScript->OnTurnCompleted(false, true, false);
+    if (!plannedMove_) {
+        platform::LogError("token " + std::to_string(tokenId) + " stopped without a move under way");
+        return;
+    }
+    const rules::MoveOutcome outcome = std::move(*plannedMove_);
+    plannedMove_.reset();
+    const bool isTokenPass = outcome.isTokenPass;
+    if (isTokenPass) {
+        parentPlayerScript->OnTurnCompleted(false, isTokenPass, false);
         SoundManager::Play(Sounds::TokenPass);
         if (InGameManager::instance) InGameManager::instance->ShowTokenAnimation();
         GetNode().StartRoutine(HomeAnimation());
         return;
     }
-    if (currentPos <= rules::Board::LAST_TRACK_POS && IsOnStopPoint(currentPos)) {
-        SoundManager::Play(Sounds::TokenSafeArea);
-        GetNode().StartRoutine(SafeAnimation());
-        parentPlayerScript->OnTurnCompleted(false, false, false);
+    const bool isKilledAnyToken = outcome.IsKilledAnyToken();
+    if (isKilledAnyToken) {
+        parentPlayerScript->OnTurnCompleted(isKilledAnyToken, false, false);
+        GetNode().StartRoutine(CaptureAnimation(CapturedTokens(outcome)));
         return;
     }
-    if (currentPos <= rules::Board::LAST_TRACK_POS) {
-        CaptureTokensHere();
-        return;
+    // The lane squares are safe too, but only a track square shows it.
+    if (outcome.isSafeLanding && rules::Board::IsOnTrack(outcome.toPos)) {
+        SoundManager::Play(Sounds::TokenSafeArea);
+        GetNode().StartRoutine(SafeAnimation());
     }
     parentPlayerScript->OnTurnCompleted(false, false, false);
 }
 
-void TokenScript::CaptureTokensHere() {
-    std::vector<TokenScript*> captured = OpposingTokensHere();
-    if (captured.empty()) {
-        parentPlayerScript->OnTurnCompleted(false, false, false);
-        return;
+std::vector<TokenScript*> TokenScript::CapturedTokens(const rules::MoveOutcome& outcome) {
+    std::vector<TokenScript*> captured;
+    if (!InGameManager::instance) return captured;
+    for (const rules::CapturedToken& victim : outcome.captured) {
+        if (TokenScript* token = InGameManager::instance->GetToken(victim.token)) captured.push_back(token);
     }
-    parentPlayerScript->OnTurnCompleted(true, false, false);
-    GetNode().StartRoutine(CaptureAnimation(std::move(captured)));
-}
-
-// Every opposing token on this square. A token captured a moment ago still stands here until its walk back
-// begins; it is already on its way to the yard and is not captured twice.
-std::vector<TokenScript*> TokenScript::OpposingTokensHere() const {
-    std::vector<TokenScript*> opposing;
-    if (!InGameManager::instance) return opposing;
-    for (TokenScript* token : InGameManager::instance->GetTokensAtPos(GetGlobalPos())) {
-        if (token->GetParentScript() != parentPlayerScript && !token->IsReturningToYard()) opposing.push_back(token);
-    }
-    return opposing;
+    return captured;
 }
 
 platform::Routine TokenScript::CaptureAnimation(std::vector<TokenScript*> capturedTokens) {
@@ -324,9 +340,7 @@ platform::Routine TokenScript::SafeAnimation() {
 
 int TokenScript::GetGlobalPos() const {
     if (!parentPlayerScript) return rules::Board::NO_POSITION;
-    if (!rules::Board::IsOnTrack(currentPos)) return rules::Board::NO_POSITION;
-    int global = currentPos + parentPlayerScript->GetGlobalValue();
-    return global > rules::Board::TOTAL_GLOBAL_POS ? global - rules::Board::TOTAL_GLOBAL_POS : global;
+    return rules::Board::GlobalPosition(parentPlayerScript->SeatIndex(), currentPos);
 }
 
 bool TokenScript::IsOnStopPoint(int pos) const { return rules::Board::IsSafePosition(pos < 0 ? currentPos : pos); }
@@ -411,6 +425,7 @@ void TokenScript::ValidatePos(int updatedPos) {
 void TokenScript::StopGame() {
     // Its steps, its landing and its celebrations end here: each of them would play on in the next match.
     GetNode().StopAllRoutines();
+    plannedMove_.reset();
     SetMoving(false);
     SetReturning(false);
     if (isCelebratingCapture_) {

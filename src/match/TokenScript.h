@@ -7,8 +7,10 @@
 #include "platform/Picture.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
+#include "rules/MoveOutcome.h"
 #include "screens/TappableToken.h"
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -20,7 +22,9 @@ class PlayerScript;
 
 // One token: where it stands on its seat's path, whether this roll offers it, and its moves: the step by
 // step walk forward, what happens where it stops (a safe square, a capture, home), the walk back to the
-// yard after a capture, and the place the stack layout gives it.
+// yard after a capture, and the place the stack layout gives it. Whether it may move, its steps and what
+// its landing does are the rules' answers (`rules::MoveRules`) for the table as it stands; the token
+// shows them.
 class TokenScript : public platform::Component, public TappableToken {
 public:
     static constexpr int END_POS = 57;
@@ -40,7 +44,7 @@ public:
     int GetGlobalPos() const;
     int GetCurrentPos() const { return currentPos; }
     int GetTokenId() const { return tokenId; }
-    bool IsInHomeLane() const { return currentPos > 51; }
+    bool IsInHomeLane() const { return currentPos > rules::Board::LAST_TRACK_POS; }
     // A square where no token is captured: a safe track square, the home lane or home. -1 asks about the
     // token's own position.
     bool IsOnStopPoint(int pos) const;
@@ -62,7 +66,9 @@ public:
     void OnPlayerLeft();
 
 private:
-    platform::Routine MoveForward(int steps);
+    // What moving with this roll would do, by the rules, from the table as it stands.
+    rules::MoveResult PlanMove(DiceNumber diceNumber) const;
+    platform::Routine MoveForward(rules::MovePath path);
     platform::Routine CaptureAnimation(std::vector<TokenScript*> capturedTokens);
     platform::Routine WalkBackToYard();
     platform::Routine HomeAnimation();
@@ -73,8 +79,7 @@ private:
     void SetMoving(bool isMoving);
     void SetReturning(bool isReturning);
     void RefreshTappable();
-    void CaptureTokensHere();
-    std::vector<TokenScript*> OpposingTokensHere() const;
+    static std::vector<TokenScript*> CapturedTokens(const rules::MoveOutcome& outcome);
     // Glides to, or stands at once on, a point of the board's frame.
     void GoTo(platform::Vec2 boardPoint, double seconds);
     void PlaceAt(platform::Vec2 boardPoint);
@@ -101,4 +106,6 @@ private:
     int layerAfterCapture_ = 0;
     platform::TweenId moveTween_ = 0;
     platform::TweenId scaleTween_ = 0;
+    // The move under way, as the rules worked it out when it began.
+    std::optional<rules::MoveOutcome> plannedMove_;
 };

@@ -161,11 +161,11 @@ namespace {
 TEST_F(TokenTapTest, TokenOnItsWayBackToTheYardIsNotCaughtAgain) {
     ReachUsersTurn();
     Place(2, 0, 6);
-    Place(0, 0, 31);
-    // Caught a moment ago, the token walks back over square 31 just as the user's token stops there.
+    Place(0, 0, 27);
+    // Caught a moment ago, the token walks back over square 31 just as the user's roll sends a token there.
     Token(2, 0).OnGotKilled();
     ASSERT_EQ(Token(2, 0).GetGlobalPos(), 31);
-    Token(0, 0).OnStopMoving();
+    Seat(0).OnDiceNumberFound(DiceNumber::FOUR);
     ASSERT_TRUE(RunUntilNextTurn());
     EXPECT_EQ(log.turns.back(), 1) << "catching nobody gives no extra turn";
     ASSERT_TRUE(RunUntilTokensRest());
