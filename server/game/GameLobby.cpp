@@ -12,6 +12,7 @@ namespace server::game {
 namespace {
 
 constexpr std::size_t kMaxChatBytes = 256;
+constexpr std::string_view kNotYourUserId = "The user id is not the one of your session";
 
 std::optional<int> PlayerCount(const RequestFields& fields) {
     const auto text = fields.Text("players", 1);
@@ -90,11 +91,9 @@ void GameLobby::RefuseJoin(const Request& request, std::string_view message) {
 
 bool GameLobby::IsStillConnected(const Request& request) const { return players_.contains(request.connection); }
 
-bool GameLobby::IsOwnUserId(const Request& request, const nlohmann::json& argument) {
+bool GameLobby::NamesOwnAccount(const Request& request, const nlohmann::json& argument) {
     const auto userId = RequestFields(argument).OptionalText("userId");
-    if (userId && (userId->empty() || *userId == std::to_string(request.player.accountId))) return true;
-    Refuse(request, "The user id is not the one of your session");
-    return false;
+    return userId && (userId->empty() || *userId == std::to_string(request.player.accountId));
 }
 
 bool GameLobby::FreeForNewTable(const Request& request) {
@@ -122,7 +121,10 @@ void GameLobby::OnJoinRoom(const Request& request, const nlohmann::json& argumen
         RefuseJoin(request, "joinRoom needs roomId, players (2, 3 or 4), gameMode (Classic or Quick) and value");
         return;
     }
-    if (!IsOwnUserId(request, argument)) return;
+    if (!NamesOwnAccount(request, argument)) {
+        RefuseJoin(request, kNotYourUserId);
+        return;
+    }
     if (Table* table = TableOf(request.player.accountId);
         table && table->Phase() == TablePhase::Waiting && table->Terms().roomId == *roomId) {
         // The same search again, from a fresh connection: the seat follows it.
@@ -267,7 +269,10 @@ void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& 
         RefuseJoin(request, "joinPrivateRoom needs the room's tableId");
         return;
     }
-    if (!IsOwnUserId(request, argument)) return;
+    if (!NamesOwnAccount(request, argument)) {
+        RefuseJoin(request, kNotYourUserId);
+        return;
+    }
     Table* table = FindTable(*tableId);
     if (!table || table->Terms().kind != TableKind::Private) {
         RefuseJoin(request, "Room not found");
@@ -312,7 +317,10 @@ void GameLobby::OnUserReconnect(const Request& request, const nlohmann::json& ar
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg("Previous match not found"));
         return;
     }
-    if (!IsOwnUserId(request, argument)) return;
+    if (!NamesOwnAccount(request, argument)) {
+        Refuse(request, kNotYourUserId);
+        return;
+    }
     Table* table = TableOf(request.player.accountId);
     if (table && (tableId->empty() || *tableId == table->Terms().tableId)) {
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg("Reconnect Success"));
@@ -347,7 +355,10 @@ Table* GameLobby::PlayingTable(const Request& request, const nlohmann::json& arg
         Refuse(request, "The request must be an object");
         return nullptr;
     }
-    if (!IsOwnUserId(request, argument)) return nullptr;
+    if (!NamesOwnAccount(request, argument)) {
+        Refuse(request, kNotYourUserId);
+        return nullptr;
+    }
     Table* table = TableOf(request.player.accountId);
     const auto tableId = fields.OptionalText("tableId", 32);
     if (!table || !tableId || (!tableId->empty() && *tableId != table->Terms().tableId)) {

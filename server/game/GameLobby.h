@@ -74,7 +74,9 @@ private:
 
     // A table's requests name its player and table; both must be the sender's own.
     Table* PlayingTable(const Request& request, const nlohmann::json& argument);
-    bool IsOwnUserId(const Request& request, const nlohmann::json& argument);
+    // The request names no user, or the sender's own account; the caller refuses it otherwise, as a join or
+    // as a plain request.
+    static bool NamesOwnAccount(const Request& request, const nlohmann::json& argument);
     // Frees the account for a new table: leaves a waiting one; false (refused) when it plays a match.
     bool FreeForNewTable(const Request& request);
     // Reads the rooms and the player's balance, then `finish`; another join of his waits meanwhile.

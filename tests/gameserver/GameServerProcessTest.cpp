@@ -174,6 +174,33 @@ TEST_F(GameServerProcessTest, AMatchCutByAKilledServerIsRefundedAtTheNextStartAn
     EXPECT_EQ(server_.Balances(ravi_.userId).mainPaise, 10000);
 }
 
+// Over the wire as in the lobby: a join in another account's name is refused and ends the client's search
+// with a countdown of zero, public room and private alike.
+TEST_F(GameServerProcessTest, AJoinInAnotherAccountsNameEndsTheSearch) {
+    GameSocketClient asha(server_.GamePort());
+    ASSERT_EQ(asha.Connect(asha_.token).rfind("40", 0), 0u);
+    nlohmann::json joinRoom = JoinRoom(asha_);
+    joinRoom["userId"] = ravi_.userId;
+    const struct {
+        const char* event;
+        nlohmann::json request;
+    } joins[] = {
+        {"joinRoom", joinRoom},
+        {"joinPrivateRoom", {{"userId", ravi_.userId}, {"tableId", "0123456789"}}},
+    };
+    for (const auto& join : joins) {
+        SCOPED_TRACE(join.event);
+        asha.Emit(join.event, join.request);
+        const auto refusal = asha.WaitFor("requestRefused");
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->argument.at("event"), join.event);
+        EXPECT_EQ(refusal->argument.at("message"), "The user id is not the one of your session");
+        const auto countdown = asha.WaitFor("startRoundWaiting");
+        ASSERT_TRUE(countdown);
+        EXPECT_EQ(countdown->argument, 0);
+    }
+}
+
 // Malformed packets, a frame past the payload limit, binary data and a flood each cost the sender its
 // connection; the match it plays stands exactly as it was, and the server goes on serving.
 TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {

@@ -78,6 +78,45 @@ TEST_F(LobbyTest, JoinsThatCannotBeMetAreRefusedAndEndTheSearch) {
     EXPECT_EQ(world_.Lobby().TableCount(), 0u);
 }
 
+// A join names its player only to be checked against the session's account: one in another's name is
+// refused like any join that cannot be met, so the client's search ends instead of waiting on.
+TEST_F(LobbyTest, AJoinInAnotherAccountsNameIsRefusedAndEndsTheSearch) {
+    const auto asha = Player("Asha");
+    const auto ravi = Player("Ravi");
+    const auto host = Player("Host");
+    world_.Send(host.connection, "createPrivateRoom",
+                {{"players", "2"}, {"gameMode", "Classic"}, {"betValue", "10"}, {"roomId", "private"}});
+    const std::string code = RoomDetails(host)->at("tableId");
+    const auto joinRoomAs = [&](const nlohmann::json& userId) {
+        nlohmann::json request = GameWorld::JoinRoom(asha.identity, "classic-2-10", 2, "10.00");
+        request["userId"] = userId;
+        return request;
+    };
+    const struct {
+        const char* name;
+        const char* event;
+        nlohmann::json request;
+    } cases[] = {
+        {"public room, another's id", "joinRoom", joinRoomAs(IdOf(ravi))},
+        {"public room, own id as a number", "joinRoom", joinRoomAs(asha.identity.accountId)},
+        {"private room, another's id", "joinPrivateRoom", {{"userId", IdOf(ravi)}, {"tableId", code}}},
+        {"private room, its creator's id", "joinPrivateRoom", {{"userId", IdOf(host)}, {"tableId", code}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        world_.Send(asha.connection, test.event, test.request);
+        const auto events = world_.Channel().Take(asha.connection);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].name, "requestRefused");
+        EXPECT_EQ(events[0].argument.at("message"), "The user id is not the one of your session");
+        EXPECT_EQ(events[1].name, "startRoundWaiting");
+        EXPECT_EQ(events[1].argument, 0) << "the client leaves the searching screen";
+        EXPECT_EQ(world_.Lobby().TableOf(asha.identity.accountId), nullptr);
+        EXPECT_EQ(world_.Lobby().TableOf(ravi.identity.accountId), nullptr);
+    }
+    EXPECT_EQ(world_.Lobby().TableCount(), 1u) << "only the private room, still waiting for its players";
+}
+
 TEST_F(LobbyTest, PlayersOfARoomShareItsWaitingTableAndSeeEachOther) {
     const auto asha = Player("Asha");
     const auto ravi = Player("Ravi");
