@@ -6,6 +6,9 @@
 
 namespace server::game {
 
+using socketio::EngineIoPacket;
+using socketio::EngineIoPacketType;
+
 namespace {
 
 const SharedPacket& PingPacket() {
@@ -50,7 +53,7 @@ std::string EngineSession::OpenPacket() const {
         {"pingInterval", options_.pingInterval.count()},
         {"pingTimeout", options_.pingTimeout.count()},
         {"maxPayload", options_.maxPayload}};
-    return EnginePacket::Encode(EnginePacketType::Open, open.dump());
+    return EngineIoPacket::Encode(EngineIoPacketType::Open, open.dump());
 }
 
 void EngineSession::StartHeartbeat() {
@@ -114,7 +117,7 @@ void EngineSession::Receive(std::string_view body, net::Responder respond) {
         return;
     }
     for (const std::string_view record : PollingPayload::Split(body)) {
-        const auto packet = EnginePacket::Parse(record);
+        const auto packet = EngineIoPacket::Decode(record);
         if (!packet) {
             respond(BadRequest());
             Close("malformed packet");
@@ -154,7 +157,7 @@ void EngineSession::OnFrame(FrameLink& link, std::string_view text, bool isBinar
         host_.OnSessionMessage(*this, text, true);
         return;
     }
-    const auto packet = EnginePacket::Parse(text);
+    const auto packet = EngineIoPacket::Decode(text);
     if (!packet) {
         Close("malformed packet");
         return;
@@ -173,17 +176,17 @@ void EngineSession::OnLinkClosed(FrameLink& link) {
     Close("transport close");
 }
 
-void EngineSession::HandlePacket(const EnginePacket& packet) {
+void EngineSession::HandlePacket(const EngineIoPacket& packet) {
     switch (packet.type) {
-        case EnginePacketType::Pong: OnPong(); return;
-        case EnginePacketType::Ping:
-            Send(MakePacket(EnginePacket::Encode(EnginePacketType::Pong, packet.data)));
+        case EngineIoPacketType::Pong: OnPong(); return;
+        case EngineIoPacketType::Ping:
+            Send(MakePacket(EngineIoPacket::Encode(EngineIoPacketType::Pong, packet.data)));
             return;
-        case EnginePacketType::Message: host_.OnSessionMessage(*this, packet.data, packet.isBinary); return;
-        case EnginePacketType::Close: Close("client closed"); return;
-        case EnginePacketType::Noop: return;
-        case EnginePacketType::Open:
-        case EnginePacketType::Upgrade: Close("unexpected packet"); return;
+        case EngineIoPacketType::Message: host_.OnSessionMessage(*this, packet.data, packet.isBinary); return;
+        case EngineIoPacketType::Close: Close("client closed"); return;
+        case EngineIoPacketType::Noop: return;
+        case EngineIoPacketType::Open:
+        case EngineIoPacketType::Upgrade: Close("unexpected packet"); return;
     }
 }
 

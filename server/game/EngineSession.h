@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "server/game/EngineOptions.h"
-#include "server/game/EnginePacket.h"
 #include "server/game/EngineSessionHost.h"
 #include "server/game/FrameLink.h"
 #include "server/game/GameLoop.h"
 #include "server/game/LoopTimer.h"
 #include "server/game/SharedPacket.h"
 #include "server/net/HttpServer.h"
+#include "socketio/EngineIoPacket.h"
 
 namespace server::game {
 
@@ -57,7 +57,7 @@ public:
     void OnLinkClosed(FrameLink& link) override;
 
 private:
-    void HandlePacket(const EnginePacket& packet);
+    void HandlePacket(const socketio::EngineIoPacket& packet);
     void FlushPoll();
     void AnswerPoll(std::string body);
     void OnProbeFrame(std::string_view text);

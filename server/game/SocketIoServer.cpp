@@ -1,6 +1,7 @@
 #include "server/game/SocketIoServer.h"
 
 #include "server/game/EngineSession.h"
+#include "socketio/EngineIoPacket.h"
 
 namespace server::game {
 
@@ -18,7 +19,12 @@ struct SocketIoServer::Peer {
 
 namespace {
 
-SharedPacket SocketIoText(const SocketPacket& packet) { return MakePacket("4" + SocketPacket::Encode(packet)); }
+using socketio::SocketIoPacketError;
+using socketio::SocketIoPacketType;
+
+SharedPacket SocketIoText(const SocketPacket& packet) {
+    return MakePacket(socketio::EngineIoPacket::Encode(socketio::EngineIoPacketType::Message, packet.Encode()));
+}
 
 }  // namespace
 
@@ -48,29 +54,29 @@ void SocketIoServer::OnMessage(EngineSession& session, std::string_view data, bo
         return;
     }
     SocketPacket packet;
-    if (const auto error = SocketPacket::Parse(data, packet); error != SocketPacketError::None) {
-        Drop(peer, DescribeSocketPacketError(error));
+    if (const auto error = SocketPacket::Decode(data, packet); error != SocketIoPacketError::None) {
+        Drop(peer, socketio::DescribeSocketIoPacketError(error));
         return;
     }
     switch (packet.type) {
-        case SocketPacketType::Connect: OnConnect(peer, packet); return;
-        case SocketPacketType::Disconnect: OnNamespaceDisconnect(peer); return;
-        case SocketPacketType::Event: OnEvent(peer, packet); return;
-        case SocketPacketType::Ack: return;
-        case SocketPacketType::ConnectError:
-        case SocketPacketType::BinaryEvent:
-        case SocketPacketType::BinaryAck: Drop(peer, "a packet type clients do not send"); return;
+        case SocketIoPacketType::Connect: OnConnect(peer, packet); return;
+        case SocketIoPacketType::Disconnect: OnNamespaceDisconnect(peer); return;
+        case SocketIoPacketType::Event: OnEvent(peer, packet); return;
+        case SocketIoPacketType::Ack: return;
+        case SocketIoPacketType::ConnectError:
+        case SocketIoPacketType::BinaryEvent:
+        case SocketIoPacketType::BinaryAck: Drop(peer, "a packet type clients do not send"); return;
     }
 }
 
 void SocketIoServer::OnConnect(Peer& peer, const SocketPacket& packet) {
-    if (packet.nsp != "/") {
+    if (packet.nsp != socketio::kMainNamespace) {
         Refuse(peer, packet.nsp, "Invalid namespace");
         return;
     }
     if (peer.state != PeerState::Idle) return;
     const nlohmann::json* token =
-        packet.data.is_object() && packet.data.contains("token") ? &packet.data["token"] : nullptr;
+        packet.data && packet.data->is_object() && packet.data->contains("token") ? &packet.data->at("token") : nullptr;
     if (!token || !token->is_string() || token->get_ref<const std::string&>().empty()) {
         Refuse(peer, "/", "Unauthorized");
         return;
@@ -98,8 +104,7 @@ void SocketIoServer::OnIdentified(const std::string& sid, std::uint64_t attempt,
     peer.connection = nextConnection_++;
     peer.connectTimer.Cancel();
     connected_[peer.connection] = &peer;
-    SocketPacket answer{SocketPacketType::Connect, "/", std::nullopt, 0, true, nlohmann::json{{"sid", newSocketId_()}}};
-    peer.session.Send(SocketIoText(answer));
+    peer.session.Send(SocketIoText(SocketPacket::Connect(nlohmann::json{{"sid", newSocketId_()}})));
     if (listener_) listener_->OnConnected(peer.connection, *identity);
 }
 
@@ -117,14 +122,12 @@ void SocketIoServer::OnNamespaceDisconnect(Peer& peer) {
 
 void SocketIoServer::OnEvent(Peer& peer, const SocketPacket& packet) {
     // Events before the namespace is joined are dropped, as a refused connect leaves the client free to send.
-    if (peer.state != PeerState::Connected || packet.nsp != "/") return;
+    if (peer.state != PeerState::Connected || packet.nsp != socketio::kMainNamespace) return;
     if (listener_) listener_->OnEvent(peer.connection, packet.EventName(), packet.EventArgument());
 }
 
 void SocketIoServer::Refuse(Peer& peer, std::string_view nsp, std::string_view message) {
-    SocketPacket refusal{SocketPacketType::ConnectError,      std::string(nsp), std::nullopt, 0, true,
-                         nlohmann::json{{"message", message}}};
-    peer.session.Send(SocketIoText(refusal));
+    peer.session.Send(SocketIoText(SocketPacket::ConnectError(nsp, message)));
 }
 
 void SocketIoServer::Drop(Peer& peer, std::string_view why) {

@@ -13,10 +13,13 @@
 #include "server/game/PlayerChannel.h"
 #include "server/game/RateLimiter.h"
 #include "server/game/SocketIoListener.h"
-#include "server/game/SocketPacket.h"
 #include "server/net/ServerLog.h"
+#include "socketio/SocketIoPacket.h"
 
 namespace server::game {
+
+// A client's packet, its data read into the JSON type the game's handlers take.
+using SocketPacket = socketio::SocketIoPacket<nlohmann::json>;
 
 struct SocketIoOptions {
     // A session that has not joined the main namespace within this is closed.

@@ -1,10 +1,10 @@
 #include "platform/SocketIoClient.h"
 
-#include "platform/EngineIoPacket.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
-#include "platform/SocketIoPacket.h"
 #include "platform/SocketIoWorker.h"
+#include "socketio/EngineIoPacket.h"
+#include "socketio/SocketIoPacket.h"
 
 namespace platform {
 
@@ -52,8 +52,8 @@ bool SocketIoClient::Emit(const std::string& event, const Json& argument) {
         LogDebug("Socket.IO: dropped \"" + event + "\" on a connection that is over");
         return false;
     }
-    SocketIoPacket packet = SocketIoPacket::Event(event, argument);
-    worker_->Emit(EngineIoPacket(EngineIoPacketType::Message, packet.Encode()).Encode());
+    const auto packet = socketio::SocketIoPacket<Json>::Event(event, argument);
+    worker_->Emit(socketio::EngineIoPacket::Encode(socketio::EngineIoPacketType::Message, packet.Encode()));
     return true;
 }
 

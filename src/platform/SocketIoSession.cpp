@@ -1,23 +1,26 @@
 #include "platform/SocketIoSession.h"
 
-#include "platform/EngineIoPacket.h"
 #include "platform/Log.h"
-#include "platform/SocketIoPacket.h"
+#include "socketio/EngineIoPacket.h"
 
 #include <algorithm>
 
 namespace platform {
 
+using socketio::EngineIoPacket;
+using socketio::EngineIoPacketType;
+using socketio::SocketIoPacketType;
+
 namespace {
 
-std::string ConnectErrorReason(const SocketIoPacket& packet) {
+std::string ConnectErrorReason(const socketio::SocketIoPacket<Json>& packet) {
     if (packet.data && packet.data->is_string()) return packet.data->get<std::string>();
     if (auto message = packet.data ? MemberText(*packet.data, "message") : std::nullopt) return *message;
     return "connection refused";
 }
 
-std::string MessageFrame(const SocketIoPacket& packet) {
-    return EngineIoPacket(EngineIoPacketType::Message, packet.Encode()).Encode();
+std::string MessageFrame(const socketio::SocketIoPacket<Json>& packet) {
+    return EngineIoPacket::Encode(EngineIoPacketType::Message, packet.Encode());
 }
 
 }  // namespace
@@ -30,26 +33,31 @@ void SocketIoSession::Begin(TimePoint now) {
 
 void SocketIoSession::OnFrame(std::string_view frame, TimePoint now) {
     if (phase_ == Phase::Idle || phase_ == Phase::Ended) return;
-    EngineIoPacketResult decoded = EngineIoPacket::Decode(frame);
-    if (!decoded.ok()) {
-        LogWarning("Socket.IO: dropped a frame: " + decoded.error);
+    const auto packet = EngineIoPacket::Decode(frame);
+    if (!packet) {
+        LogWarning("Socket.IO: dropped a frame that is no Engine.IO packet");
         return;
     }
-    const EngineIoPacket& packet = *decoded.packet;
     if (phase_ == Phase::Opening) {
-        if (packet.Type() == EngineIoPacketType::Open) OnOpenPacket(packet.Data(), now);
+        if (packet->type == EngineIoPacketType::Open) OnOpenPacket(packet->data, now);
         return;
     }
-    switch (packet.Type()) {
+    switch (packet->type) {
         case EngineIoPacketType::Ping:
-            output_.SendFrame(EngineIoPacket(EngineIoPacketType::Pong, packet.Data()).Encode());
+            output_.SendFrame(EngineIoPacket::Encode(EngineIoPacketType::Pong, packet->data));
             silenceDeadline_ = now + handshake_->SilenceLimit();
             return;
         case EngineIoPacketType::Close:
             output_.EndTransport();
             Fail("transport close");
             return;
-        case EngineIoPacketType::Message: OnMessage(packet.Data()); return;
+        case EngineIoPacketType::Message:
+            if (packet->isBinary) {
+                LogWarning("Socket.IO: dropped a binary message, which the game never sends");
+                return;
+            }
+            OnMessage(packet->data);
+            return;
         default: return;
     }
 }
@@ -65,20 +73,20 @@ void SocketIoSession::OnOpenPacket(std::string_view data, TimePoint now) {
     handshake_ = *parsed.handshake;
     silenceDeadline_ = now + handshake_->SilenceLimit();
     phase_ = Phase::Joining;
-    output_.SendFrame(MessageFrame(SocketIoPacket::Connect(settings_.auth)));
+    output_.SendFrame(MessageFrame(Packet::Connect(settings_.auth)));
 }
 
 void SocketIoSession::OnMessage(std::string_view data) {
-    SocketIoPacketResult decoded = SocketIoPacket::Decode(data);
-    if (!decoded.ok()) {
-        LogWarning("Socket.IO: dropped a packet: " + decoded.error);
+    Packet packet;
+    if (const auto error = Packet::Decode(data, packet); error != socketio::SocketIoPacketError::None) {
+        LogWarning("Socket.IO: dropped a packet: " + std::string(socketio::DescribeSocketIoPacketError(error)));
         return;
     }
-    if (decoded.packet->nsp != SocketIoPacket::MainNamespace) return;
-    OnSocketIoPacket(*decoded.packet);
+    if (packet.nsp != socketio::kMainNamespace) return;
+    OnSocketIoPacket(packet);
 }
 
-void SocketIoSession::OnSocketIoPacket(const SocketIoPacket& packet) {
+void SocketIoSession::OnSocketIoPacket(const Packet& packet) {
     bool joined = phase_ == Phase::Connected;
     switch (packet.type) {
         case SocketIoPacketType::Connect:
@@ -94,10 +102,10 @@ void SocketIoSession::OnSocketIoPacket(const SocketIoPacket& packet) {
             Fail("io server disconnect");
             return;
         case SocketIoPacketType::Event:
-            if (joined) output_.ReportEvent(packet.EventName(), packet.EventArguments());
+            if (joined) output_.ReportEvent(std::string(packet.EventName()), WriteJson(packet.EventArguments()));
             return;
         case SocketIoPacketType::BinaryEvent:
-            LogWarning("Socket.IO: dropped an event with binary attachments: " + packet.EventName());
+            LogWarning("Socket.IO: dropped an event with binary attachments: " + std::string(packet.EventName()));
             return;
         case SocketIoPacketType::Ack:
         case SocketIoPacketType::BinaryAck: return;  // this client never asks for acknowledgements
@@ -138,7 +146,7 @@ void SocketIoSession::Emit(std::string frame) {
 
 void SocketIoSession::Close() {
     if (phase_ == Phase::Ended) return;
-    if (phase_ == Phase::Connected) output_.SendFrame(MessageFrame(SocketIoPacket::Disconnect()));
+    if (phase_ == Phase::Connected) output_.SendFrame(MessageFrame(Packet::Disconnect()));
     phase_ = Phase::Ended;
     waitingEmits_.clear();
     output_.EndTransport();

@@ -2,6 +2,7 @@
 
 #include "platform/EngineIoHandshake.h"
 #include "platform/Json.h"
+#include "socketio/SocketIoPacket.h"
 
 #include <chrono>
 #include <deque>
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace platform {
-
-class SocketIoPacket;
 
 // The protocol side of one Socket.IO connection over an Engine.IO WebSocket, without any I/O: it is told what
 // the transport delivers and when time passes, and answers through its Output. It waits for the open
@@ -58,9 +57,11 @@ public:
     std::optional<TimePoint> NextDeadline() const;
 
 private:
+    using Packet = socketio::SocketIoPacket<Json>;
+
     void OnOpenPacket(std::string_view data, TimePoint now);
     void OnMessage(std::string_view data);
-    void OnSocketIoPacket(const SocketIoPacket& packet);
+    void OnSocketIoPacket(const Packet& packet);
     void OnJoined();
     // Ends the connection for a reason of the peer or the network, and reports it.
     void Fail(std::string reason);

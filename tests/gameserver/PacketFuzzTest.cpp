@@ -11,7 +11,6 @@
 #include "server/game/EngineServer.h"
 #include "server/game/GameLobby.h"
 #include "server/game/SocketIoServer.h"
-#include "server/game/SocketPacket.h"
 #include "server/game/WebSocketFrameReader.h"
 #include "tests/gameserver/FakeLink.h"
 #include "tests/gameserver/GameWorld.h"
@@ -105,8 +104,8 @@ void ExpectLegalBoard(Table* table) {
 bool IsWellFormedEvent(const std::string& frame) {
     if (frame.size() < 2 || frame[0] != '4') return false;
     SocketPacket packet;
-    return SocketPacket::Parse(std::string_view(frame).substr(1), packet) == SocketPacketError::None &&
-           packet.type == SocketPacketType::Event;
+    return SocketPacket::Decode(std::string_view(frame).substr(1), packet) == socketio::SocketIoPacketError::None &&
+           packet.type == socketio::SocketIoPacketType::Event;
 }
 
 std::string RandomBytes(std::mt19937& random, std::size_t maxLength) {

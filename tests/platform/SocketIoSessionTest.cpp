@@ -178,7 +178,7 @@ TEST_F(SocketIoSessionTest, MalformedFramesAreDroppedAndTheConnectionGoesOn) {
     Join();
     for (std::string frame :
          {"", "9", "4", "4x", "42[", R"(42["connect"])", R"(42{"a":1})", R"(451-["bin",{"_placeholder":true,"num":0}])",
-          "431[]", R"(0{"sid":"again","pingInterval":1,"pingTimeout":1})"}) {
+          "431[]", "bAQID", R"(0{"sid":"again","pingInterval":1,"pingTimeout":1})"}) {
         Frame(frame, 1ms);
     }
     Frame(R"(42["still",true])", 2ms);
