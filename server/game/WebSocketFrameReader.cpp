@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "socketio/Utf8.h"
+
 namespace server::game {
 
 namespace {
@@ -87,10 +89,14 @@ WebSocketItem WebSocketFrameReader::Next() {
         }
         message_ += payload;
         isInMessage_ = !header.isFinal;
-        if (!isInMessage_) {
-            return WebSocketItem{messageOpcode_ == kText ? WebSocketItemKind::Text : WebSocketItemKind::Binary,
-                                 std::move(message_), 1005};
+        if (isInMessage_) continue;
+        if (messageOpcode_ == kBinary) return WebSocketItem{WebSocketItemKind::Binary, std::move(message_), 1005};
+        // Checked whole: a character may be split between fragments.
+        if (!socketio::IsValidUtf8(message_)) {
+            isFaulted_ = true;
+            return Fault(WebSocketCloseCode::InvalidPayload);
         }
+        return WebSocketItem{WebSocketItemKind::Text, std::move(message_), 1005};
     }
     return Fault(WebSocketCloseCode::ProtocolError);
 }

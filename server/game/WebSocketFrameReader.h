@@ -8,7 +8,12 @@
 namespace server::game {
 
 // RFC 6455 close codes the server sends.
-enum class WebSocketCloseCode : std::uint16_t { Normal = 1000, ProtocolError = 1002, TooBig = 1009 };
+enum class WebSocketCloseCode : std::uint16_t {
+    Normal = 1000,
+    ProtocolError = 1002,
+    InvalidPayload = 1007,
+    TooBig = 1009
+};
 
 // What a client's bytes amount to, one item at a time.
 enum class WebSocketItemKind { NeedMore, Text, Binary, Ping, Pong, Close, Fault };
@@ -22,8 +27,9 @@ struct WebSocketItem {
 };
 
 // Reads the frames a client sends (RFC 6455): masked, possibly fragmented, control frames between the
-// fragments; a message beyond the limit, an unmasked frame, reserved bits or opcodes, or a malformed
-// control frame are faults with the close code to send. Feed bytes in, take items out until NeedMore.
+// fragments; a message beyond the limit, a text message that is not strict UTF-8 once whole, an unmasked
+// frame, reserved bits or opcodes, or a malformed control frame are faults with the close code to send.
+// Feed bytes in, take items out until NeedMore.
 class WebSocketFrameReader {
 public:
     explicit WebSocketFrameReader(std::size_t maxMessageBytes) : maxMessageBytes_(maxMessageBytes) {}

@@ -201,8 +201,8 @@ TEST_F(GameServerProcessTest, AJoinInAnotherAccountsNameEndsTheSearch) {
     }
 }
 
-// Malformed packets, a frame past the payload limit, binary data and a flood each cost the sender its
-// connection; the match it plays stands exactly as it was, and the server goes on serving.
+// Malformed packets, a frame past the payload limit, text that is not UTF-8, binary data and a flood each
+// cost the sender its connection; the match it plays stands exactly as it was, and the server goes on serving.
 TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
     GameServerProcess server({"--table-wait", "2", "--turn-seconds", "120", "--event-rate", "20"});
     ASSERT_TRUE(server.Start()) << server.Log();
@@ -232,12 +232,15 @@ TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
         std::string frame;
         bool isBinary;
         int copies;
+        std::optional<std::uint16_t> closeCode;  // checked where the standard names one
     } attacks[] = {
-        {"malformed event", "42[\"diceRoll\",", false, 1},
-        {"unknown packet type", "9", false, 1},
-        {"frame past the payload limit", "42[\"sendMessage\",\"" + std::string(200000, 'x') + "\"]", false, 1},
-        {"binary data", std::string("\x01\x02\x03", 3), true, 1},
-        {"a flood", "42[\"onlinePlayerCount\",\"\"]", false, 200},
+        {"malformed event", "42[\"diceRoll\",", false, 1, std::nullopt},
+        {"unknown packet type", "9", false, 1, std::nullopt},
+        {"frame past the payload limit", "42[\"sendMessage\",\"" + std::string(200000, 'x') + "\"]", false, 1, 1009},
+        {"text that is not UTF-8", "42[\"sendMessage\",\"\xff\"]", false, 1, 1007},
+        {"text with a surrogate", "42[\"sendMessage\",\"\xed\xa0\x80\"]", false, 1, 1007},
+        {"binary data", std::string("\x01\x02\x03", 3), true, 1, std::nullopt},
+        {"a flood", "42[\"onlinePlayerCount\",\"\"]", false, 200, std::nullopt},
     };
     for (const auto& attack : attacks) {
         SCOPED_TRACE(attack.name);
@@ -247,6 +250,9 @@ TEST(GameServerBadInput, CostsTheSenderItsConnectionAndLeavesTheTableAsItWas) {
         ASSERT_TRUE(attacker.WaitFor("playerObject"));
         for (int copy = 0; copy < attack.copies; ++copy) attacker.SendRaw(attack.frame, attack.isBinary);
         EXPECT_TRUE(attacker.WaitForClose());
+        if (attack.closeCode) {
+            EXPECT_EQ(attacker.CloseCode(), attack.closeCode);
+        }
         EXPECT_EQ(tableNow(), before);
     }
     GameSocketClient unknown(server.GamePort());

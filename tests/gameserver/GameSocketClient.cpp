@@ -17,6 +17,7 @@ struct GameSocketClient::Impl {
     beast::flat_buffer buffer;
     std::uint16_t port = 0;
     bool isOpen = false;
+    std::optional<std::uint16_t> closeCode;
 };
 
 GameSocketClient::GameSocketClient(std::uint16_t port) : impl_(std::make_unique<Impl>()) { impl_->port = port; }
@@ -29,6 +30,8 @@ GameSocketClient::~GameSocketClient() {
 }
 
 bool GameSocketClient::IsOpen() const { return impl_->isOpen; }
+
+std::optional<std::uint16_t> GameSocketClient::CloseCode() const { return impl_->closeCode; }
 
 std::string GameSocketClient::Connect(const std::string& token) {
     beast::error_code error;
@@ -73,6 +76,7 @@ std::optional<std::string> GameSocketClient::ReadFrame(std::chrono::steady_clock
         impl_->buffer.clear();
         impl_->socket.read(impl_->buffer, error);
         if (error) {
+            if (error == websocket::error::closed) impl_->closeCode = impl_->socket.reason().code;
             impl_->isOpen = false;
             return std::nullopt;
         }

@@ -39,6 +39,8 @@ public:
                                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Reads until the server closes the connection; false when it is still open after the timeout.
     bool WaitForClose(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The status code of the server's close frame; nothing until one came.
+    std::optional<std::uint16_t> CloseCode() const;
     std::deque<ReceivedEvent>& Received() { return received_; }
 
 private:

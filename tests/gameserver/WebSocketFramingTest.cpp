@@ -121,6 +121,20 @@ TEST(WebSocketFrameReaderTest, JoinsFragmentsAndAnswersControlFramesBetweenThem)
     EXPECT_EQ(items[3].payload, "bye");
 }
 
+// Text is judged as UTF-8 once the message is whole, so a character split between fragments is read; binary
+// data is the receiver's to judge.
+TEST(WebSocketFrameReaderTest, TextIsCheckedAsUtf8OnceWholeAndBinaryIsNot) {
+    WebSocketFrameReader reader(1000);
+    reader.Feed(ClientFrame(0x01, "42[\"\xe2") + ClientFrame(0x00, "\x82") + ClientFrame(0x80, "\xac\"]") +
+                ClientFrame(0x82, "\xff\xfe"));
+    const auto items = ReadAll(reader);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].kind, WebSocketItemKind::Text);
+    EXPECT_EQ(items[0].payload, "42[\"\xe2\x82\xac\"]");
+    EXPECT_EQ(items[1].kind, WebSocketItemKind::Binary);
+    EXPECT_EQ(items[1].payload, "\xff\xfe");
+}
+
 TEST(WebSocketFrameReaderTest, RefusesWhatTheStandardForbidsOrTheLimitExceeds) {
     const struct {
         const char* name;
@@ -139,6 +153,11 @@ TEST(WebSocketFrameReaderTest, RefusesWhatTheStandardForbidsOrTheLimitExceeds) {
         {"fragments past the limit", ClientFrame(0x01, std::string(60, 'x')) + ClientFrame(0x80, std::string(60, 'x')),
          1009},
         {"a length no client sends", std::string("\x81\xff\x7f\xff\xff\xff\xff\xff\xff\xff\x01\x02\x03\x04", 14), 1009},
+        {"text that is not UTF-8", ClientFrame(0x81, "42[\"\xff\"]"), 1007},
+        {"text with an overlong form", ClientFrame(0x81, "42[\"\xc0\xaf\"]"), 1007},
+        {"text with a surrogate", ClientFrame(0x81, "42[\"\xed\xa0\x80\"]"), 1007},
+        {"text past U+10FFFF", ClientFrame(0x81, "42[\"\xf4\x90\x80\x80\"]"), 1007},
+        {"text whose last character is cut short", ClientFrame(0x01, "42[\"\xe2\x82") + ClientFrame(0x80, ""), 1007},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
