@@ -7,11 +7,27 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cstdio>
+#include <iterator>
 
 namespace server::net {
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
+
+namespace {
+
+// Two readers that find the end of a body in different places (a proxy in front and this listener) see
+// different requests on one connection, so one framing only: a Content-Length alone, or a single
+// Transfer-Encoding that is exactly "chunked" with no Content-Length, in HTTP/1.1.
+bool HasUnambiguousFraming(const http::request_header<>& header) {
+    const auto codings = header.equal_range(http::field::transfer_encoding);
+    if (codings.first == codings.second) return true;
+    if (std::next(codings.first) != codings.second) return false;
+    if (header.version() < 11 || header.count(http::field::content_length) > 0) return false;
+    return codings.first->value() == "chunked";
+}
+
+}  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings)
     : stream_(std::move(socket)), settings_(std::move(settings)) {}
@@ -25,8 +41,37 @@ void HttpSession::ReadRequest() {
     parser_->body_limit(settings_->maxBodyBytes);
     parser_->header_limit(64 * 1024);
     stream_.expires_after(settings_->idleTimeout);
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnHeader(error); });
+}
+
+void HttpSession::OnHeader(beast::error_code error) {
+    if (error) {
+        OnRead(error);
+        return;
+    }
+    if (!HasUnambiguousFraming(parser_->get())) {
+        RefuseFraming();
+        return;
+    }
+    if (parser_->is_done()) {
+        OnRead(error);
+        return;
+    }
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
+}
+
+void HttpSession::RefuseFraming() {
+    started_ = std::chrono::steady_clock::now();
+    method_ = std::string(parser_->get().method_string());
+    path_ = std::string(parser_->get().target().substr(0, parser_->get().target().find('?')));
+    // The bytes after the header are never parsed: they are read and dropped until the client is done.
+    drainBeforeClose_ = true;
+    Write(HttpResponse::JsonError(
+              400, "Transfer-Encoding must be exactly \"chunked\", in HTTP/1.1 and without Content-Length"),
+          false, false);
 }
 
 void HttpSession::OnRead(beast::error_code error) {

@@ -31,6 +31,9 @@ private:
     using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
     void ReadRequest();
+    // The header is checked before any byte of the body is read.
+    void OnHeader(boost::beast::error_code error);
+    void RefuseFraming();
     void OnRead(boost::beast::error_code error);
     void AnswerParseError(boost::beast::error_code error);
     HttpRequest TakeRequest();
