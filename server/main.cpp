@@ -5,6 +5,7 @@
 
 #include "server/admin/AdminCommand.h"
 #include "server/app/ServerApp.h"
+#include "server/net/DescriptorLimit.h"
 #include "server/net/ShutdownSignal.h"
 
 namespace {
@@ -17,6 +18,9 @@ int Serve(const std::vector<std::string>& arguments, server::net::ShutdownSignal
         return outcome.isHelp ? 0 : 2;
     }
     server::net::ServerLog log;
+    // Every connection holds a descriptor: the soft limit (often 1024) would cap the players far below
+    // what the machine allows.
+    if (auto failure = server::net::DescriptorLimit::RaiseSoftToHard()) log.Write("quilla-server: " + *failure);
     server::SystemClock clock;
     std::string error;
     auto app = server::ServerApp::Create(*outcome.config, clock, log, error);

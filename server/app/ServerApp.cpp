@@ -195,6 +195,7 @@ std::optional<std::string> ServerApp::Start() {
     options.port = parts_->config.httpPort;
     options.threads = parts_->config.threads;
     Parts* parts = parts_.get();
+    options.eventLog = [parts](const std::string& line) { parts->log.Write(line); };
     parts_->http = std::make_unique<net::HttpServer>(
         options,
         [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },

@@ -86,6 +86,7 @@ void GameServer::Impl::MakeListener() {
     listen.idleTimeout =
         std::chrono::duration_cast<std::chrono::seconds>(options.engine.pingInterval + options.engine.pingTimeout) +
         std::chrono::seconds(5);
+    listen.eventLog = [this](const std::string& line) { parts.log.Write("game " + line); };
     http = std::make_unique<net::HttpServer>(
         listen,
         [this](net::HttpRequest request, net::Responder respond) {

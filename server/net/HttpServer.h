@@ -19,6 +19,8 @@ struct HttpServerOptions {
     std::size_t maxBodyBytes = 10 * 1024 * 1024;
     int threads = 4;
     std::chrono::seconds idleTimeout{30};
+    // Receives the listener's own events: the descriptor limit reached, accepting again. Null: none.
+    std::function<void(const std::string& line)> eventLog;
 };
 
 struct UpgradedConnection;
@@ -32,8 +34,10 @@ using AsyncHandler = std::function<void(HttpRequest, Responder)>;
 // Receives one line per answered request: method, path, status, milliseconds. Never a body or header.
 using AccessLog = std::function<void(const std::string& line)>;
 
-// An HTTP/1.1 listener with keep-alive, a request size limit (413 past it) and a pool of threads. The
-// transport (Boost.Beast) stays inside the implementation file.
+// An HTTP/1.1 listener with keep-alive, a request size limit (413 past it) and a pool of threads. At the
+// descriptor limit it stops accepting until a connection closes (or a growing pause has passed), so the
+// waiting connections queue instead of spinning a thread. The transport (Boost.Beast) stays inside the
+// implementation file.
 class HttpServer {
 public:
     HttpServer(HttpServerOptions options, AsyncHandler handler, AccessLog accessLog);
@@ -43,7 +47,10 @@ public:
 
     // Upgrade requests go to this handler instead of the request handler; set it before Start().
     void OnUpgrade(UpgradeHandler handler);
-    // Binds, listens and starts the threads; the error text when the address cannot be used.
+    // Binds and listens without serving yet, so that the port is known before the first request; the error
+    // text when the address cannot be used.
+    [[nodiscard]] std::optional<std::string> Listen();
+    // Listens (unless done) and starts the threads; the error text when the address cannot be used.
     std::optional<std::string> Start();
     std::uint16_t Port() const;
     // Closes the listener and lets the running handlers finish; idempotent.

@@ -32,6 +32,12 @@ bool HasUnambiguousFraming(const http::request_header<>& header) {
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings)
     : stream_(std::move(socket)), settings_(std::move(settings)) {}
 
+HttpSession::~HttpSession() {
+    beast::error_code ignored;
+    stream_.socket().close(ignored);
+    if (settings_->connectionClosed) settings_->connectionClosed->Notify();
+}
+
 void HttpSession::Start() {
     boost::asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
 }

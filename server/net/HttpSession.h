@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "server/net/ConnectionClosedSignal.h"
 #include "server/net/HttpServer.h"
 
 namespace server::net {
@@ -18,12 +19,15 @@ struct HttpSessionSettings {
     AsyncHandler handler;
     AccessLog accessLog;
     UpgradeHandler upgrade;
+    std::shared_ptr<ConnectionClosedSignal> connectionClosed;
 };
 
 // One keep-alive connection: reads a request, hands it to the handler, writes the answer, repeats.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings);
+    // Its descriptor is free now (unless the connection was handed over): a resting listener may accept.
+    ~HttpSession();
     void Start();
 
 private:

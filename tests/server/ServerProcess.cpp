@@ -25,7 +25,7 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitFo
     const char* program = std::getenv("QUILLA_SERVER_PROGRAM");
     std::vector<std::string> argv = {program && *program ? program : QUILLA_SERVER_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0) return false;
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -35,6 +35,7 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitFo
             for (const int cpu : cpus_) CPU_SET(cpu, &set);
             ::sched_setaffinity(0, sizeof set, &set);
         }
+        if (descriptorLimit_ && ::setrlimit(RLIMIT_NOFILE, &*descriptorLimit_) != 0) ::_exit(126);
         ::dup2(log, STDERR_FILENO);
         ::dup2(log, STDOUT_FILENO);
         std::vector<char*> pointers;

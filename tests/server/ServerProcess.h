@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,12 @@ public:
 
     // Limits the program to these CPUs (before Start), as a benchmark on a fixed number of cores needs.
     void SetCpus(std::vector<int> cpus) { cpus_ = std::move(cpus); }
+    // Gives the program these limits of open files (before Start), as a machine short of descriptors would.
+    void SetDescriptorLimit(rlim_t soft, rlim_t hard) { descriptorLimit_ = rlimit{soft, hard}; }
     // Starts the program with the arguments; with waitForPort, waits (at most 20 s) for its listening line.
     bool Start(const std::vector<std::string>& arguments, bool waitForPort = true);
     std::uint16_t Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     // Waits (at most 20 s) for the game server's listening line; its port, or 0 when it did not come.
     std::uint16_t WaitForGamePort() const;
     void Signal(int signal) const;
@@ -36,6 +41,7 @@ private:
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     std::vector<int> cpus_;
+    std::optional<rlimit> descriptorLimit_;
 };
 
 }  // namespace server::testing
