@@ -148,9 +148,10 @@ Measured Measure(const PinnedProgram& program, std::uint16_t port, const Players
 }
 
 Measured RunOurs(const std::string& folder, const Players& players) {
-    PinnedProgram server(folder + "/server.log", {QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port",
-                                                  "0", "--threads", "2", "--table-wait", "60", "--turn-seconds", "60",
-                                                  "--bot-delay", "0", "--turn-pause", "0", "--event-rate", "1000000"});
+    PinnedProgram server(folder + "/server.log",
+                         {QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port", "0", "--threads", "2",
+                          "--table-wait", "60", "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0",
+                          "--event-rate", "1000000", "--dev-pages"});
     const int port = server.WaitForNumberAfter("game server on http://127.0.0.1:");
     if (port == 0) throw std::runtime_error("quilla-server did not start");
     return Measure(server, static_cast<std::uint16_t>(port), players);

@@ -24,7 +24,9 @@ public:
         PinSelfAwayFromServer();
         process_.SetCpus({0, 1});
         const std::string db = folder_.Path() + "/quilla.db";
-        if (!process_.Start({"--db", db, "--http-port", "0", "--threads", "8", "--durability", durability})) return;
+        if (!process_.Start(
+                {"--db", db, "--http-port", "0", "--threads", "8", "--durability", durability, "--dev-pages"}))
+            return;
         account_ = testing::ApiClient(process_.Port()).CreateAccount("9000000901");
         testing::RunAdmin(db, {"credit", account_.userId, "win", "10000000"});
     }

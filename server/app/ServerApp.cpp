@@ -138,7 +138,7 @@ void ServerApp::Parts::Route() {
     kyc.Register(router, kPayBase);
     withdraw.Register(router, kPayBase);
     payment.Register(router, kPayBase);
-    dev.Register(router);
+    if (config.devPages) dev.Register(router);
     pay::PortalPages::Register(router);
 }
 
@@ -200,6 +200,12 @@ std::optional<std::string> ServerApp::Start() {
         options,
         [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
         [parts](const std::string& line) { parts->log.Write(RedactPhotoNames(line)); });
+    if (parts_->config.devPages) {
+        parts_->log.Write(
+            "quilla-server development pages are on (--dev-pages): GET /dev/otp shows every OTP and temporary "
+            "password sent, GET /dev/identity signs in as any social account, to every loopback peer; never on a "
+            "server that players reach");
+    }
     return parts_->http->Start();
 }
 

@@ -75,7 +75,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--threads N] [--commission PERCENT] [--durability full|normal]\n"
            "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
-           "                    [--event-rate PER_SECOND]\n"
+           "                    [--event-rate PER_SECOND] [--dev-pages]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
@@ -126,6 +126,9 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         config.otpSender = value;
     } else if (flag == "--key-file") {
         config.keyFile = value;
+    } else if (flag == "--dev-pages") {
+        if (value != "true" && value != "false") return "--dev-pages is true or false";
+        config.devPages = value == "true";
     } else {
         return "unknown flag " + flag;
     }
@@ -145,7 +148,8 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"commission", "--commission"},
                                                         {"durability", "--durability"},
                                                         {"otpSender", "--otp-sender"},
-                                                        {"keyFile", "--key-file"}};
+                                                        {"keyFile", "--key-file"},
+                                                        {"devPages", "--dev-pages"}};
     for (const auto& [key, value] : json.items()) {
         const auto known =
             std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });
@@ -167,6 +171,10 @@ ConfigOutcome ServerConfigReader::Read(const std::vector<std::string>& arguments
         const auto equals = argument.find('=');
         if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             flags.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
+            continue;
+        }
+        if (argument == "--dev-pages") {
+            flags.emplace_back(argument, "true");
             continue;
         }
         if (argument.rfind("--", 0) != 0)

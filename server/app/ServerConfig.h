@@ -37,6 +37,8 @@ struct ServerConfig {
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database
     store::Durability durability = store::Durability::Full;
+    // The development pages (/dev/otp, /dev/identity) that read every OTP and sign in as anyone.
+    bool devPages = false;
     GameConfig game;
 
     std::string DataFolder() const;

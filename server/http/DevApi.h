@@ -6,7 +6,9 @@
 
 namespace server::http {
 
-// Development stand-ins for the SMS gateway and the identity provider, answered only to loopback peers:
+// Development stand-ins for the SMS gateway and the identity provider. Whoever reaches them reads every OTP
+// and signs in as any social account, so they are routed only when the server runs with --dev-pages, and
+// then answered only to loopback peers (which a proxy on the same machine would be too):
 //   GET /dev/otp?mobile=9876543210   the last OTP or temporary password sent to that number
 //   GET /dev/identity?name=Asha&email=asha@example.com[&provider=facebook][&id=...]
 //       a signed identity assertion for that test profile, to send as the `password` of a social login

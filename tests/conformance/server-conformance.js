@@ -36,7 +36,7 @@ setTimeout(() => finish(1, "timed out"), 50000).unref();
 
 function startServer(flags) {
   return new Promise((resolve, reject) => {
-    server = spawn(serverProgram, ["--db", database, "--http-port", "0", "--durability", "normal", ...flags], { stdio: ["ignore", "ignore", "pipe"] });
+    server = spawn(serverProgram, ["--db", database, "--http-port", "0", "--durability", "normal", "--dev-pages", ...flags], { stdio: ["ignore", "ignore", "pipe"] });
     let log = "";
     server.stderr.on("data", (chunk) => {
       log += chunk;

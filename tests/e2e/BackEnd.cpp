@@ -8,7 +8,7 @@
 #include <csignal>
 
 BackEnd::BackEnd() : process_(folder_.Path() + "/server.log") {
-    if (!process_.Start({"--db", DatabasePath(), "--http-port", "0", "--game-port", "0"})) return;
+    if (!process_.Start({"--db", DatabasePath(), "--http-port", "0", "--game-port", "0", "--dev-pages"})) return;
     httpPort_ = process_.Port();
     gamePort_ = process_.WaitForGamePort();
 }

@@ -78,7 +78,7 @@ TEST(CrashRecoveryTest, KillDuringMoneyRequestsLosesNothingAcknowledged) {
     TemporaryFolder folder;
     const std::string db = folder.Path() + "/quilla.db";
     ServerProcess first(folder.Path() + "/first.log");
-    ASSERT_TRUE(first.Start({"--db", db, "--http-port", "0"})) << first.Log();
+    ASSERT_TRUE(first.Start({"--db", db, "--http-port", "0", "--dev-pages"})) << first.Log();
     const ApiClient client(first.Port());
     const auto account = client.CreateAccount("9000000401");
     ASSERT_EQ(RunAdmin(db, {"credit", account.userId, "win", "100000"}), 0);
@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramCase{"PortNotANumber", {"--http-port", "http"}, "--http-port needs a port number"},
                       ProgramCase{"PortTooLarge", {"--http-port", "70000"}, "--http-port needs a port number"},
                       ProgramCase{"MissingValue", {"--listen"}, "--listen needs a value"},
-                      ProgramCase{"StrayArgument", {"serve"}, "unexpected argument"}),
+                      ProgramCase{"StrayArgument", {"serve"}, "unexpected argument"},
+                      ProgramCase{"DevPagesWithAnotherValue", {"--dev-pages=yes"}, "--dev-pages is true or false"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramTest, PortInUseExitsWithTwo) {

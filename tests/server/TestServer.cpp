@@ -13,6 +13,7 @@ TestServer::TestServer()
     config_.keyFile = folder_.Path() + "/server.key";
     config_.httpPort = 0;
     config_.threads = 4;
+    config_.devPages = true;
     std::string error;
     app_ = ServerApp::Create(config_, clock_, log_, error);
     if (!app_) throw std::runtime_error("server did not start: " + error);

@@ -1,0 +1,62 @@
+// The development pages read every OTP and sign in as any social account, so they answer only when the
+// program is started with --dev-pages, and the log says so when they are on.
+#include <gtest/gtest.h>
+
+#include "tests/server/ApiClient.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/server/TemporaryFolder.h"
+
+namespace server::testing {
+namespace {
+
+constexpr const char* kOnLine = "development pages are on";
+
+struct DevPagesCase {
+    const char* name;
+    std::vector<std::string> flags;
+    bool isOn;
+};
+
+void PrintTo(const DevPagesCase& pages, std::ostream* out) { *out << pages.name; }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class DevPagesTest : public ::testing::TestWithParam<DevPagesCase> {};
+
+TEST_P(DevPagesTest, AnswerOnlyWhenAskedForAndTheLogSaysSo) {
+    TemporaryFolder folder;
+    ServerProcess process(folder.Path() + "/server.log");
+    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db", "--http-port", "0"};
+    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    ASSERT_TRUE(process.Start(arguments)) << process.Log();
+    const ApiClient client(process.Port());
+    ASSERT_EQ(client.Post("/api/signUp", ApiClient::RegistrationBody("9000000991", "secret1")).httpStatus, 200);
+
+    const auto otp = client.Get("/dev/otp?mobile=9000000991");
+    const auto identity = client.Get("/dev/identity?name=Asha");
+    if (GetParam().isOn) {
+        EXPECT_EQ(otp.httpStatus, 200) << otp.body;
+        EXPECT_EQ(otp.json["result"].value("otp", "").size(), 6u) << otp.body;
+        EXPECT_EQ(identity.httpStatus, 200) << identity.body;
+        EXPECT_FALSE(identity.json["result"].value("assertion", "").empty()) << identity.body;
+    } else {
+        EXPECT_EQ(otp.httpStatus, 404) << otp.body;
+        EXPECT_EQ(identity.httpStatus, 404) << identity.body;
+        EXPECT_EQ(otp.body.find("result"), std::string::npos) << otp.body;
+    }
+    EXPECT_EQ(Count(process.Log(), kOnLine), GetParam().isOn ? 1u : 0u) << process.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, DevPagesTest,
+                         ::testing::Values(DevPagesCase{"Default", {}, false},
+                                           DevPagesCase{"Asked", {"--dev-pages"}, true},
+                                           DevPagesCase{"AskedAsTrue", {"--dev-pages=true"}, true},
+                                           DevPagesCase{"SwitchedOff", {"--dev-pages=false"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace server::testing
