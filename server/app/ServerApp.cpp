@@ -94,7 +94,9 @@ struct ServerApp::Parts {
     http::ShopApi shop{services};
     http::SupportApi support{services};
     http::DevApi dev{services, &outbox};
-    pay::KycApi kyc{services};
+    // Written once in Start(), before the listener's threads run.
+    std::string publicUrl;
+    pay::KycApi kyc{services, publicUrl};
     pay::WithdrawApi withdraw{services};
     pay::PaymentPage payment{services};
     net::Router router;
@@ -200,6 +202,8 @@ std::optional<std::string> ServerApp::Start() {
         options,
         [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
         [parts](const std::string& line) { parts->log.Write(RedactPhotoNames(line)); });
+    if (auto error = parts_->http->Listen()) return error;
+    parts_->publicUrl = parts_->config.PublicUrl(parts_->http->Port());
     if (parts_->config.devPages) {
         parts_->log.Write(
             "quilla-server development pages are on (--dev-pages): GET /dev/otp shows every OTP and temporary "

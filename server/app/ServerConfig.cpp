@@ -50,6 +50,19 @@ std::optional<int> ParseBounded(const std::string& text, int minimum, int maximu
     return value;
 }
 
+// An http or https address with a host and no query, fragment, space or quote; without its trailing slash.
+std::optional<std::string> ParsePublicUrl(std::string text) {
+    const auto scheme = text.find("://");
+    if (scheme == std::string::npos || (text.substr(0, scheme) != "http" && text.substr(0, scheme) != "https"))
+        return std::nullopt;
+    while (text.size() > scheme + 3 && text.back() == '/') text.pop_back();
+    const std::string rest = text.substr(scheme + 3);
+    if (rest.empty() || rest.front() == '/') return std::nullopt;
+    constexpr std::string_view allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/[]%";
+    if (rest.find_first_not_of(allowed) != std::string::npos) return std::nullopt;
+    return text;
+}
+
 std::string JsonText(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -63,6 +76,12 @@ std::string ServerConfig::DataFolder() const {
 
 std::string ServerConfig::KycFolder() const { return (std::filesystem::path(DataFolder()) / "kyc").string(); }
 
+std::string ServerConfig::PublicUrl(std::uint16_t httpPort) const {
+    if (!publicUrl.empty()) return publicUrl;
+    const bool isIpv6 = listen.find(':') != std::string::npos;
+    return "http://" + (isIpv6 ? "[" + listen + "]" : listen) + ":" + std::to_string(httpPort);
+}
+
 std::string ServerConfigReader::DefaultDataFolder() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
         return std::string(data) + "/quilla-ludo/server";
@@ -75,7 +94,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--threads N] [--commission PERCENT] [--durability full|normal]\n"
            "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
-           "                    [--event-rate PER_SECOND] [--dev-pages]\n"
+           "                    [--event-rate PER_SECOND] [--public-url URL] [--dev-pages]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
@@ -126,6 +145,11 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         config.otpSender = value;
     } else if (flag == "--key-file") {
         config.keyFile = value;
+    } else if (flag == "--public-url") {
+        const auto address = ParsePublicUrl(value);
+        if (!address)
+            return "--public-url needs an http:// or https:// address without a query, like https://ludo.example.in";
+        config.publicUrl = *address;
     } else if (flag == "--dev-pages") {
         if (value != "true" && value != "false") return "--dev-pages is true or false";
         config.devPages = value == "true";
@@ -149,6 +173,7 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"durability", "--durability"},
                                                         {"otpSender", "--otp-sender"},
                                                         {"keyFile", "--key-file"},
+                                                        {"publicUrl", "--public-url"},
                                                         {"devPages", "--dev-pages"}};
     for (const auto& [key, value] : json.items()) {
         const auto known =

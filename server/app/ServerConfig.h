@@ -37,12 +37,17 @@ struct ServerConfig {
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database
     store::Durability durability = store::Durability::Full;
+    // Where players reach the server ("https://ludo.example.in"), for the addresses written into answers;
+    // empty: http://<listen>:<HTTP port>. Never taken from a request.
+    std::string publicUrl;
     // The development pages (/dev/otp, /dev/identity) that read every OTP and sign in as anyone.
     bool devPages = false;
     GameConfig game;
 
     std::string DataFolder() const;
     std::string KycFolder() const;
+    // publicUrl, or the listen address with the port the HTTP listener got.
+    std::string PublicUrl(std::uint16_t httpPort) const;
 };
 
 // Result of reading the command line: a config, or a message and whether it is an error or help text.

@@ -31,9 +31,10 @@ nlohmann::json KycApi::Refusal(const std::string& message) {
     return {{"status", false}, {"success", 6}, {"message", message}, {"msg", message}};
 }
 
-std::string KycApi::PhotoAddress(const net::HttpRequest& request, const std::string& fileName) const {
+// Never from the Host header: a forged one would send the player's documents, or his app, elsewhere.
+std::string KycApi::PhotoAddress(const std::string& fileName) const {
     if (fileName.empty()) return "";
-    return "http://" + std::string(request.Header("host").value_or("127.0.0.1")) + kPhotoPath + fileName;
+    return publicUrl_ + kPhotoPath + fileName;
 }
 
 net::HttpResponse KycApi::Get(const net::HttpRequest& request) {
@@ -49,9 +50,9 @@ net::HttpResponse KycApi::Get(const net::HttpRequest& request) {
         {"kyc_status", http::AccountView::KycStatus(*connection, account)},
         {"adharCard_no", kyc.aadhaarNo},
         {"panCard_no", kyc.panNo},
-        {"adharFron_img", PhotoAddress(request, kyc.aadhaarFront)},
-        {"adharBack_img", PhotoAddress(request, kyc.aadhaarBack)},
-        {"pan_img", PhotoAddress(request, kyc.panImage)},
+        {"adharFron_img", PhotoAddress(kyc.aadhaarFront)},
+        {"adharBack_img", PhotoAddress(kyc.aadhaarBack)},
+        {"pan_img", PhotoAddress(kyc.panImage)},
         {"bank_name", kyc.bankName},
         {"accno", kyc.bankAccountNo},
         {"ifsc", kyc.bankIfsc},

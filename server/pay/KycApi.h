@@ -16,8 +16,9 @@ namespace server::pay {
 // or a new mobile number; the operator verifies or rejects each item.
 class KycApi {
 public:
-    explicit KycApi(const http::Services& services)
-        : services_(services), authenticator_(services), photos_(services.kycFolder) {}
+    // publicUrl is where players reach this server (set before the first request), for the photo addresses.
+    KycApi(const http::Services& services, const std::string& publicUrl)
+        : services_(services), publicUrl_(publicUrl), authenticator_(services), photos_(services.kycFolder) {}
 
     void Register(net::Router& router, const std::string& base);
     net::HttpResponse Get(const net::HttpRequest& request);
@@ -40,9 +41,10 @@ private:
     net::HttpResponse SubmitBank(store::Connection& connection, const store::Account& account, const Submission& form);
     net::HttpResponse ChangeMobile(store::Connection& connection, const store::Account& account,
                                    const std::string& mobile);
-    std::string PhotoAddress(const net::HttpRequest& request, const std::string& fileName) const;
+    std::string PhotoAddress(const std::string& fileName) const;
 
     const http::Services& services_;
+    const std::string& publicUrl_;
     http::Authenticator authenticator_;
     KycPhotoStore photos_;
 };

@@ -133,12 +133,17 @@ TEST_P(ProgramFlagsTest, ExitsWithTwoAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadFlags, ProgramFlagsTest,
-    ::testing::Values(ProgramCase{"UnknownFlag", {"--colour", "red"}, "unknown flag --colour"},
-                      ProgramCase{"PortNotANumber", {"--http-port", "http"}, "--http-port needs a port number"},
-                      ProgramCase{"PortTooLarge", {"--http-port", "70000"}, "--http-port needs a port number"},
-                      ProgramCase{"MissingValue", {"--listen"}, "--listen needs a value"},
-                      ProgramCase{"StrayArgument", {"serve"}, "unexpected argument"},
-                      ProgramCase{"DevPagesWithAnotherValue", {"--dev-pages=yes"}, "--dev-pages is true or false"}),
+    ::testing::Values(
+        ProgramCase{"UnknownFlag", {"--colour", "red"}, "unknown flag --colour"},
+        ProgramCase{"PortNotANumber", {"--http-port", "http"}, "--http-port needs a port number"},
+        ProgramCase{"PortTooLarge", {"--http-port", "70000"}, "--http-port needs a port number"},
+        ProgramCase{"MissingValue", {"--listen"}, "--listen needs a value"},
+        ProgramCase{"StrayArgument", {"serve"}, "unexpected argument"},
+        ProgramCase{"PublicUrlWithoutScheme", {"--public-url", "ludo.example.in"}, "--public-url needs"},
+        ProgramCase{"PublicUrlWithoutHost", {"--public-url", "https://"}, "--public-url needs"},
+        ProgramCase{"PublicUrlWithAQuery", {"--public-url", "https://ludo.example.in/?a=b"}, "--public-url needs"},
+        ProgramCase{"PublicUrlWithAQuote", {"--public-url", "https://ludo.example.in/\"x"}, "--public-url needs"},
+        ProgramCase{"DevPagesWithAnotherValue", {"--dev-pages=yes"}, "--dev-pages is true or false"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramTest, PortInUseExitsWithTwo) {
