@@ -114,7 +114,7 @@ bool Application::BuildEngine() {
     return true;
 }
 
-bool Application::ShowFirstScene() { return GlobalGameManager::instance->LoadScene(GameScenes::MainMenu); }
+bool Application::ShowFirstScene() { return GlobalGameManager::instance->StartRunning(); }
 
 void Application::SaveScreenshotIfAsked() {
     if (options_.screenshot.empty()) return;

@@ -151,12 +151,13 @@ Json AutomationDriver::Answer(const Json& command) {
     if (verb == "dump") return Dump(argument);
     if (verb == "screenshot") return Screenshot(argument);
     if (verb == "logs") return TakeLogs();
+    if (verb == "device") return DeviceState();
     if (verb == "quit") {
         quit_ = true;
         backend_.RequestQuit();
         return Ok();
     }
-    return Error("unknown command \"" + verb + "\"; known: tap, type, key, wait, dump, screenshot, logs, quit");
+    return Error("unknown command \"" + verb + "\"; known: tap, type, key, wait, dump, screenshot, logs, device, quit");
 }
 
 platform::Node* AutomationDriver::FindVisible(const std::string& path, std::string& error) {
@@ -287,6 +288,12 @@ Json AutomationDriver::Screenshot(const Json& file) {
     if (!renderer->SavePng(file.get<std::string>(), error)) return Error(error);
     Json answer = Ok();
     answer["file"] = file;
+    return answer;
+}
+
+Json AutomationDriver::DeviceState() {
+    Json answer = Ok();
+    answer["displayKeptAwake"] = backend_.IsDisplayKeptAwake();
     return answer;
 }
 

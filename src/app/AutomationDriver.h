@@ -21,7 +21,8 @@ class Node;
 // Drives the game from JSON lines on an input stream, one JSON answer line each, so that tests, benchmarks
 // and people can reach every screen without a mouse:
 //   {"tap":"MainMenu/Buttons/online"}  {"tap":[x, y]}  {"type":{"path":"…","text":"abc"}}  {"key":"back"}
-//   {"wait":1.5}  {"dump":"path"}  {"screenshot":"out.png"}  {"logs":true}  {"quit":true}
+//   {"wait":1.5}  {"dump":"path"}  {"screenshot":"out.png"}  {"logs":true}  {"device":true}  {"quit":true}
+// ("device" tells the device states a player sees but no node holds: whether the display is kept on.)
 // Headless, time stands still between commands and "wait" advances the virtual clock; with a window the
 // game runs in real time and "wait" lets it run that long before the next command.
 class AutomationDriver {
@@ -49,6 +50,7 @@ private:
     platform::Json Dump(const platform::Json& path);
     platform::Json Screenshot(const platform::Json& file);
     platform::Json TakeLogs();
+    platform::Json DeviceState();
     platform::Node* FindVisible(const std::string& path, std::string& error);
     void SettleFrame();
     void Reply(const platform::Json& answer);

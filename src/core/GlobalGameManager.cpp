@@ -1,6 +1,7 @@
 #include "core/GlobalGameManager.h"
 
 #include "core/PlayerPrefsData.h"
+#include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -95,6 +96,12 @@ bool GlobalGameManager::LoadScene(GameScenes scene) {
     return true;
 }
 
+bool GlobalGameManager::StartRunning() {
+    if (!LoadScene(GameScenes::MainMenu)) return false;
+    if (platform::Backend* backend = engine_.GetBackend()) backend->KeepDisplayAwake(true);
+    return true;
+}
+
 bool GlobalGameManager::CheckUserVerification() {
     if (playerPersonalDetails.IsLoggedIn()) return true;
     if (currentScene == GameScenes::MainMenu && hooks.showLoginPrompt) hooks.showLoginPrompt();
@@ -143,4 +150,5 @@ void GlobalGameManager::OnApplicationResumed() {
 void GlobalGameManager::OnApplicationQuit() {
     if (hooks.stopMatch) hooks.stopMatch();
     if (PlayerPrefsData::IsOpen()) PlayerPrefsData::SaveAll();
+    if (platform::Backend* backend = engine_.GetBackend()) backend->KeepDisplayAwake(false);
 }

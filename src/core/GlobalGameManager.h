@@ -67,6 +67,9 @@ public:
     // cannot be built (logged); the old scene then stays.
     bool LoadScene(GameScenes scene);
     platform::Node* CurrentSceneRoot() const { return sceneRoot_.Get(); }
+    // Once the records are loaded: shows the main menu and keeps the display on for the rest of the run, as
+    // the phone's screen stays on while the game runs. False when the main menu cannot be built.
+    bool StartRunning();
 
     // True when a player is logged in; otherwise, in the main menu, asks him to log in.
     bool CheckUserVerification();
@@ -80,6 +83,7 @@ public:
 
     // The app came back from the background.
     void OnApplicationResumed();
+    // Stops a running match, stores everything and lets the display sleep again.
     void OnApplicationQuit();
 
     Hooks hooks;

@@ -26,6 +26,10 @@ public:
     virtual bool QuitRequested() const = 0;
     virtual void RequestQuit() = 0;
     virtual bool SetClipboardText(const std::string& text) = 0;
+    // Keeps the display from dimming or sleeping (the screensaver), as a phone keeps its screen on while a
+    // game runs; false lets the system's own idle rule apply again.
+    virtual void KeepDisplayAwake(bool keep) = 0;
+    virtual bool IsDisplayKeptAwake() const = 0;
 };
 
 }  // namespace platform

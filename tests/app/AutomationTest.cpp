@@ -41,6 +41,12 @@ TEST_F(AutomationTest, ShowsTheSplashAndLetsVirtualTimePass) {
     EXPECT_EQ(game.Wait(), 0);
 }
 
+TEST_F(AutomationTest, TheDisplayIsKeptOnFromTheStart) {
+    Json device = Send(R"({"device":true})");
+    ASSERT_EQ(device["ok"], true) << device;
+    EXPECT_EQ(device["displayKeptAwake"], true);
+}
+
 TEST_F(AutomationTest, AnswersBadLinesWithAnErrorAndGoesOn) {
     struct Case {
         const char* line;

@@ -2,6 +2,7 @@
 #include "TestEngine.h"
 #include "core/GlobalGameManager.h"
 #include "platform/Log.h"
+#include "platform/headless/HeadlessBackend.h"
 
 #include <fstream>
 
@@ -119,6 +120,29 @@ TEST_F(GlobalGameManagerTest, LoadingASceneKeepsTheOldOneForASecond) {
     test.scheduler.Advance(0.2);
     ASSERT_EQ(test.engine.GetStage().Scenes().size(), 1u);
     EXPECT_EQ(test.engine.GetStage().Scenes()[0]->Name(), "InGameScene");
+}
+
+// The phone's screen stays on while the game runs: from the first scene until the game quits, and not
+// before a scene could be shown.
+TEST_F(GlobalGameManagerTest, TheDisplayIsKeptOnFromTheFirstSceneUntilTheGameQuits) {
+    platform::HeadlessBackend backend{54, 96};
+    test.engine.SetBackend(&backend);
+    GlobalGameManager manager(test.engine);
+    EXPECT_FALSE(manager.StartRunning()) << "no main-menu template yet";
+    EXPECT_FALSE(backend.IsDisplayKeptAwake());
+
+    platform::TemporaryFolder templates{"scenes"};
+    std::filesystem::create_directories(templates.Path() / "scenes");
+    std::ofstream(templates.Path() / "scenes" / "MainMenu.json") << R"({"name": "MainMenuScene"})";
+    test.engine.GetAssets().AddTemplateFolder(templates.Path());
+    ASSERT_TRUE(manager.StartRunning());
+    EXPECT_EQ(manager.GetSceneName(), GameScenes::MainMenu);
+    EXPECT_TRUE(backend.IsDisplayKeptAwake());
+    test.scheduler.Advance(60);
+    EXPECT_TRUE(backend.IsDisplayKeptAwake());
+    manager.OnApplicationQuit();
+    EXPECT_FALSE(backend.IsDisplayKeptAwake());
+    test.engine.SetBackend(nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ public:
         return true;
     }
     const std::string& ClipboardText() const { return clipboard_; }
+    // With no display there is nothing to keep on: the wish is recorded, for tests and the automation.
+    void KeepDisplayAwake(bool keep) override { displayKeptAwake_ = keep; }
+    bool IsDisplayKeptAwake() const override { return displayKeptAwake_; }
 
 private:
     int width_;
@@ -36,6 +39,7 @@ private:
     bool rendererFailed_ = false;
     bool quit_ = false;
     std::string clipboard_;
+    bool displayKeptAwake_ = false;
 };
 
 }  // namespace platform

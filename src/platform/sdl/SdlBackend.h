@@ -28,6 +28,8 @@ public:
     bool QuitRequested() const override { return quit_; }
     void RequestQuit() override { quit_ = true; }
     bool SetClipboardText(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+    void KeepDisplayAwake(bool keep) override { keep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver(); }
+    bool IsDisplayKeptAwake() const override { return SDL_IsScreenSaverEnabled() == SDL_FALSE; }
 
 private:
     SdlBackend() = default;
