@@ -46,6 +46,14 @@ std::string BackEnd::TemporaryPasswordSentTo(const std::string& mobile) const {
     return DevPageValue(mobile, "temporaryPassword", "password");
 }
 
+int BackEnd::Answered(const std::string& path) const {
+    std::string log = Log();
+    std::string needle = " " + path + " ";
+    int count = 0;
+    for (std::size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) ++count;
+    return count;
+}
+
 void BackEnd::Stop() {
     process_.Signal(SIGTERM);
     process_.Wait();

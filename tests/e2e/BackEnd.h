@@ -33,6 +33,8 @@ public:
     // forgotten password; empty when there is none.
     std::string OtpSentTo(const std::string& mobile) const;
     std::string TemporaryPasswordSentTo(const std::string& mobile) const;
+    // How many requests of the path (e.g. "/api/login") the server has answered, from its access log.
+    int Answered(const std::string& path) const;
     // Stops the server (SIGTERM) and waits for it.
     void Stop();
 

@@ -38,14 +38,7 @@ protected:
     }
 
     // How many requests of that path the server has answered.
-    int Requests(const std::string& path) {
-        std::string log = backEnd.Log();
-        int count = 0;
-        for (std::size_t at = log.find(" " + path + " "); at != std::string::npos;
-             at = log.find(" " + path + " ", at + 1))
-            ++count;
-        return count;
-    }
+    int Requests(const std::string& path) { return backEnd.Answered(path); }
 
     BackEnd backEnd;
     std::vector<std::unique_ptr<server::testing::TemporaryFolder>> folders;
