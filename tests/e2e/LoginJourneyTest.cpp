@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 
 namespace {
 
@@ -161,6 +163,75 @@ TEST_F(LoginJourneyTest, AVersionMismatchAndMaintenanceStopTheGameWithTheirMessa
     ASSERT_TRUE(later->WaitForMessage("Back at six", 10s));
     ASSERT_TRUE(later->PressMessageButton("Ok"));
     EXPECT_TRUE(later->WaitUntil([&] { return later->Process().Wait(50ms).has_value(); }, 10s));
+}
+
+// Facebook through the platform's identity provider: the first sign-in finds no account ("Data not found"),
+// asks for the number, registers a Facebook account and confirms it by OTP. The stored sign-in's assertion
+// soon expires (10 minutes), but the session the login left keeps the player logged in at the next start;
+// another device signs in through the provider again and takes the account over. A bare social id is
+// never enough.
+TEST_F(LoginJourneyTest, FacebookFirstLoginRegistersAndLaterStartsAndDevicesLogInThroughTheProvider) {
+    const std::string signIn = "FacebookSignIn/Panel/";
+    auto signInWithFacebook = [&](PlayerClient& player) {
+        EXPECT_TRUE(journey::OpenLogin(player));
+        player.Wait(0.6);
+        EXPECT_TRUE(player.WaitUntil([&] { return player.Tap(LoginCard + "Facebook"); }, 5s));
+        EXPECT_TRUE(player.WaitForShowing(signIn + "Name"));
+        player.Type(signIn + "Name", "Meera");
+        player.Type(signIn + "Email", "meera.fb@example.com");
+        EXPECT_TRUE(player.Tap(signIn + "Continue"));
+    };
+    auto first = NewPlayer();
+    std::filesystem::path firstFolder = folders.back()->Path();
+    ASSERT_TRUE(journey::ReachMainMenu(*first));
+    signInWithFacebook(*first);
+    const std::string enterMobile = "Registration/SubScreens/EnterMobileScreen/";
+    ASSERT_TRUE(first->WaitForShowing(enterMobile + "Mobile")) << "no account yet: the number is asked for";
+    EXPECT_FALSE(first->Showing("FacebookSignIn"));
+    const std::string mobile = FreshAccount().mobile;
+    first->Type(enterMobile + "Mobile", mobile);
+    first->Wait(0.6);
+    ASSERT_TRUE(first->Tap(enterMobile + "Submit"));
+    ASSERT_TRUE(journey::ConfirmOtp(*first, backEnd, mobile));
+    ASSERT_TRUE(first->WaitForText("MainMenu/Header/UserName", "Meera")) << first->MessageText();
+    EXPECT_EQ(first->TextOf("MainMenu/Header/Balance/Text"), "0.00");
+    std::string users = backEnd.Admin({"users"}).output;
+    EXPECT_NE(users.find("\tMeera\t" + mobile), std::string::npos) << users;
+
+    // Later starts sign in with the stored assertion, long expired by then: the session keeps him in.
+    first->Quit();
+    std::ofstream(firstFolder / "password.credential", std::ios::trunc) << "an-assertion-past-its-ten-minutes";
+    first = std::make_unique<PlayerClient>(backEnd, firstFolder);
+    ASSERT_TRUE(journey::ReachMainMenu(*first));
+    EXPECT_TRUE(first->WaitForText("MainMenu/Header/UserName", "Meera"));
+    EXPECT_FALSE(first->WaitUntil([&] { return !first->MessageText().empty() || first->Showing("Registration"); }, 2s))
+        << first->MessageText();
+
+    // Another device: the provider signs him in again, and the account moves there on "Yes".
+    auto second = NewPlayer();
+    ASSERT_TRUE(journey::ReachMainMenu(*second));
+    signInWithFacebook(*second);
+    ASSERT_TRUE(second->WaitForMessage(
+        "This account is already used on another device do you want to close other device session and continue "
+        "with this device?"));
+    ASSERT_TRUE(second->PressMessageButton("Yes"));
+    EXPECT_TRUE(second->WaitForText("MainMenu/Header/UserName", "Meera"));
+
+    // The social id alone, as password and as the id, opens nothing.
+    httplib::Client api("127.0.0.1", backEnd.HttpPort());
+    platform::JsonResult identity =
+        platform::ParseJson(api.Get("/dev/identity?name=Meera&email=meera.fb%40example.com")->body);
+    ASSERT_TRUE(identity.ok());
+    std::string id = identity.value["result"]["id"].get<std::string>();
+    for (const std::string& password : {id, std::string()}) {
+        platform::Json body{{"email", id}, {"password", password}, {"LoginType", "facebook"}, {"deviceId", "x"}};
+        httplib::Result answer = api.Post("/api/login", platform::WriteJson(body), "application/json");
+        ASSERT_TRUE(answer);
+        platform::JsonResult refused = platform::ParseJson(answer->body);
+        ASSERT_TRUE(refused.ok()) << answer->body;
+        EXPECT_NE(refused.value.value("status", true), true) << answer->body;
+        EXPECT_NE(answer->body.find("Incorrect email or password"), std::string::npos) << answer->body;
+    }
 }
 
 // Every registration field with a bad value gets its validator's text, and nothing goes to the back end.
