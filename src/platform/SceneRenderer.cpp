@@ -59,13 +59,10 @@ void DrawLabel(const Node& node, const Text& text, Renderer& renderer) {
 
 void DrawField(const Node& node, const InputField& field, Renderer& renderer, double nowSeconds) {
     TextDraw draw;
-    draw.text = field.DisplayText();
     bool caretOn = field.IsFocused() && std::fmod(nowSeconds, 1.0) < 0.6;
-    if (field.ShowsPlaceholder()) {
-        draw.text = field.IsFocused() ? (caretOn ? "|" : "") : field.Placeholder();
-    } else if (caretOn) {
-        draw.text += "|";
-    }
+    // An empty field keeps asking for its content while it has the keyboard, as a phone's hint does: the
+    // caret blinks just before the dimmed placeholder.
+    draw.text = field.ShowsPlaceholder() ? field.Placeholder() : field.DisplayText() + (caretOn ? "|" : "");
     draw.fontSize = field.FontSize();
     draw.color = field.TextColor();
     if (field.ShowsPlaceholder()) draw.color.a *= 0.45;
@@ -79,6 +76,12 @@ void DrawField(const Node& node, const InputField& field, Renderer& renderer, do
     area.size.x -= 2 * margin;
     draw.area = area;
     renderer.DrawText(draw);
+    if (!field.ShowsPlaceholder() || !caretOn) return;
+    TextDraw caret = draw;
+    caret.text = "|";
+    caret.color = field.TextColor();
+    caret.area.lower.x -= margin * 0.4;
+    renderer.DrawText(caret);
 }
 
 }  // namespace
