@@ -77,7 +77,8 @@ void SocketController::Awake() {
 
 void SocketController::Start() {
     if (isOffline_) return;
-    if (GlobalGameManager::isPreviousMatchTableFound) SetTableId(CurrentMatch().tableId);
+    isResumingTable_ = GlobalGameManager::isPreviousMatchTableFound;
+    if (isResumingTable_) SetTableId(CurrentMatch().tableId);
     socketState = SocketState::NULL_;
     Connect();
     GetNode().StartRoutine(WaitAndCheckInternetConnection());
@@ -220,7 +221,7 @@ void SocketController::OnConnectHandled() {
     if (socketState == SocketState::ReConnecting) return RequestForMatchStatus();
     if (socketState != SocketState::Connecting) return CloseSocketMessage();
     socketState = SocketState::WaitingForOpponent;
-    if (GlobalGameManager::isPreviousMatchTableFound) return RequestForMatchStatus();
+    if (isResumingTable_) return RequestForMatchStatus();
     if (CurrentMatch().gameMode == GameMode::ONLINE) SendJoiningRequest();
 }
 
@@ -354,8 +355,12 @@ platform::Routine SocketController::CloseLoadingScreenLater() {
     if (screens_) screens_->CloseLoadingScreen();
 }
 
-// The close below reports its disconnect at once, into the queue cleared right after: it is discarded.
+// The close below reports its disconnect at once, into the queue cleared right after: it is discarded. Every
+// way out of a match resets its connection, so a resumed table is done with here: a later match of the same
+// run must join a new table, not ask for this one again.
 void SocketController::ResetConnection() {
+    if (isResumingTable_) GlobalGameManager::isPreviousMatchTableFound = false;
+    isResumingTable_ = false;
     if (IsConnectionOpen()) socketManager->Close();
     socketResponse.clear();
     socketRequest.clear();

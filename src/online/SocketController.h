@@ -133,6 +133,7 @@ private:
     std::string TABLE_ID;
     SocketState socketState = SocketState::NULL_;
     bool isPreocedureRunning = false;
+    bool isResumingTable_ = false;  // this match scene resumes the stored table
     platform::RoutineId responsePump_ = 0;
     platform::RoutineId requestPump_ = 0;
 };

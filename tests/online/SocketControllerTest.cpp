@@ -467,4 +467,37 @@ TEST_F(SocketControllerTest, ComingBackFromTheBackgroundShowsTheLoadingScreenFor
     EXPECT_TRUE(server.Newest()->IsConnected());
 }
 
+// A resumed table is asked for by its first connection; once that match is left (every way out of the match
+// resets the connection), the next online match of the same run joins a new table instead of asking again.
+TEST_F(SocketControllerTest, AfterAResumedMatchIsLeftTheNextMatchJoinsANewTable) {
+    manager->GetMatchDetails().tableId = "STORED";
+    GlobalGameManager::isPreviousMatchTableFound = true;
+    StartController();
+    ConnectAndSettle();
+    ASSERT_EQ(server.emitted.size(), 1u);
+    EXPECT_NE(server.emitted[0].find("userReconnect"), std::string::npos);
+    controller->SetSocketState(SocketState::Game_Running);
+    controller->LeaveTable();
+    Advance(0.2);
+    controller->ResetConnection();
+    EXPECT_FALSE(GlobalGameManager::isPreviousMatchTableFound);
+    test.engine.GetStage().RemoveAllScenes();
+
+    manager->GetMatchDetails().tableId = "";
+    server.emitted.clear();
+    StartController();
+    ConnectAndSettle();
+    ASSERT_EQ(server.emitted.size(), 1u);
+    EXPECT_NE(server.emitted[0].find("joinRoom"), std::string::npos) << server.emitted[0];
+}
+
+// Leaving a match that was not a resumed one leaves a resume the player has just asked for alone.
+TEST_F(SocketControllerTest, LeavingAFreshMatchKeepsTheResumeFlagAsItFoundIt) {
+    StartController();
+    ConnectAndSettle();
+    GlobalGameManager::isPreviousMatchTableFound = true;
+    controller->ResetConnection();
+    EXPECT_TRUE(GlobalGameManager::isPreviousMatchTableFound);
+}
+
 }  // namespace
