@@ -2,6 +2,7 @@
 
 #include "core/GameConstant.h"
 #include "match/MatchComponents.h"
+#include "online/OnlineComponents.h"
 #include "online/SocketController.h"
 #include "screens/MenuHandller.h"
 #include "screens/ScreenComponents.h"
@@ -45,5 +46,20 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
     dependencies.sessionToken = [] {
         return WebServices::instance ? WebServices::instance->SessionTokenOfLiveAccount() : std::string();
     };
-    SocketController::Register(registry, std::move(dependencies));
+    SocketController::Register(registry, dependencies);
+    // The online screens ask the web client for the rooms and share a private room's code through the device;
+    // the main menu's previous-match check connects with the same session token as the match.
+    OnlineServices services;
+    services.sendRequest = [](RequestType requestType, const std::string& body, bool isShowErrorMessage, bool isRetry,
+                              ResponseCallback callback) {
+        if (WebServices::instance)
+            WebServices::instance->SendRequest(requestType, body, isShowErrorMessage, isRetry, std::move(callback));
+    };
+    services.shareRoomCode = [](const std::string& roomCode) {
+        if (NativeFunctionalityIntegration* native = NativeFunctionalityIntegration::SharedInstance())
+            native->ShareRoomCode(roomCode);
+    };
+    CheckPreviousGameStatus::Dependencies check;
+    check.sessionToken = dependencies.sessionToken;
+    RegisterOnlineComponents(registry, services, check);
 }

@@ -77,6 +77,8 @@ void ScreenSceneFixture::SetUp() {
     // The scene's start-up comes with the web services; without it the scene shows the main menu after the
     // splash, which is what these tests look at.
     engine->Components().RegisterPlain<StartUpStandIn>("MainMenuStartUp");
+    // So does the previous-match check, with the game server.
+    engine->Components().RegisterPlain<StartUpStandIn>("CheckPreviousGameStatus");
     game = std::make_unique<GlobalGameManager>(*engine);
 }
 
