@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -73,6 +74,14 @@ protected:
         return player.WaitForShowing("PlayerSelection/Players");
     }
 
+    // With QUILLA_SCREENSHOT_DIR set, the player's screen as a picture in that folder, for a person to look at.
+    static void Snap(PlayerClient& player, const std::string& name) {
+        const char* folder = std::getenv("QUILLA_SCREENSHOT_DIR");
+        if (!folder) return;
+        player.Wait(0.6);
+        player.Send(platform::Json{{"screenshot", std::string(folder) + "/" + name + ".png"}});
+    }
+
     // The match scene's pop-up, found through its layer: the seat panels have chat bubbles called "Message".
     static bool WaitForMatchMessage(PlayerClient& player, const std::string& text) {
         return player.WaitForText(MatchPopUp + "Panel/Message", text);
@@ -97,6 +106,7 @@ TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndTheTableTakesB
     std::string code = creator->TextOf(Friends + "RoomCode/RoomCode/Text");
     ASSERT_EQ(code.size(), 10u) << code;
     EXPECT_EQ(creator->TextOf(Friends + "RoomCode/Entry/Text"), "10");
+    Snap(*creator, "private-room-code");
 
     // A code nobody made gets its text, and the joiner may type another.
     ASSERT_TRUE(OpenRoomPanel(*joiner, "play_with_friends"));
@@ -112,6 +122,7 @@ TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndTheTableTakesB
     ASSERT_TRUE(PressMatchOk(*joiner));
     joiner->Wait(0.6);
     EXPECT_TRUE(joiner->Showing(Friends + "JoinRoom/RoomCode"));
+    Snap(*joiner, "private-room-join");
 
     ASSERT_TRUE(joiner->Type(Friends + "JoinRoom/RoomCode", code));
     ASSERT_TRUE(Press(*joiner, Friends + "JoinRoom/submit_room_code"));
@@ -119,6 +130,7 @@ TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndTheTableTakesB
     EXPECT_EQ(joiner->TextOf(Friends + "RoomDetails/Entry/Text"), "10");
     EXPECT_EQ(joiner->TextOf(Friends + "RoomDetails/Winning/Text"), "18.00");
     EXPECT_EQ(joiner->TextOf(Friends + "RoomDetails/Coin/Text").substr(0, 3), "100");
+    Snap(*joiner, "private-room-details");
 
     // A third player whose balance does not cover the fee is stopped at the room's terms.
     ASSERT_TRUE(OpenRoomPanel(*poor, "play_with_friends"));
@@ -146,7 +158,12 @@ TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndTheTableTakesB
 
 TEST_F(LobbyJourneyTest, AFeeAboveTheBalanceIsRefusedAndACoveredOneSearchesWithTheOnlineCount) {
     auto player = PlayerWith("Meera", "0");
-    ASSERT_TRUE(OpenRoomPanel(*player, "online"));
+    ASSERT_TRUE(Press(*player, "MainMenu/Buttons/online"));
+    ASSERT_TRUE(player->WaitForShowing(Selection + "continue"));
+    ASSERT_TRUE(player->WaitUntil([&] { return !player->Showing("LoadingScreen"); }));
+    Snap(*player, "selection-colour");
+    ASSERT_TRUE(Press(*player, Selection + "continue"));
+    ASSERT_TRUE(player->WaitForShowing("PlayerSelection/Players"));
     EXPECT_EQ(player->TextOf(Rooms + "Entry/Text"), "10");
     EXPECT_EQ(player->TextOf(Rooms + "Win/Text"), "18.00");
     ASSERT_TRUE(Press(*player, Rooms + "Play"));
@@ -163,11 +180,13 @@ TEST_F(LobbyJourneyTest, AFeeAboveTheBalanceIsRefusedAndACoveredOneSearchesWithT
     player->Wait(0.6);
     EXPECT_EQ(player->TextOf(Rooms + "Entry/Text"), "10");
     EXPECT_EQ(player->TextOf(Rooms + "Win/Text"), "36.00");
+    Snap(*player, "selection-rooms");
     ASSERT_TRUE(Press(*player, Rooms + "Play"));
     ASSERT_TRUE(player->WaitForShowing("SearchingScreen/Panel/Message", 30s)) << player->MessageText();
     EXPECT_TRUE(player->WaitForText("SearchingScreen/Players/Four/0/Name", "Meera"));
     EXPECT_EQ(player->TextOf("SearchingScreen/Players/Four/1/Name"), "Searching...");
     EXPECT_TRUE(player->WaitForText("SearchingScreen/Panel/OnlinePlayers", "Online Players : 1"));
+    Snap(*player, "searching");
 }
 
 }  // namespace
