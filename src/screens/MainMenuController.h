@@ -31,6 +31,12 @@ public:
     static std::string ScreenTemplate(MainMenuScreens screenName);
     // At the end of this frame: the loading screen, then the match scene.
     void LoadInGameScene();
+    // The KYC page the KYC screen opens on next; it goes back to Details once that page has opened.
+    void SetKycScreen(KYCScreens2 kycScreen) { defaultKycScreen = kycScreen; }
+
+    // Set while the KYC screen was entered from the withdrawal screen, so that it leads back there.
+    bool isComeFromRedeem = false;
+    KYCScreens2 defaultKycScreen = KYCScreens2::Details;
 
 protected:
     ScreenLayers LayerOfScreen(MainMenuScreens screenName) const override { return GetScreenLayer(screenName); }

@@ -14,6 +14,9 @@ constexpr std::array<std::string_view, InGameScreenCount> InGameNames{
     "Chat",          "Store",           "PlayWithFriends", "Settings"};
 constexpr std::array<std::string_view, RegistrationScreenCount> RegistrationNames{
     "Registration", "Login", "OTP_Verification", "ChangeMobile", "ForgotPassword", "EnterMobileScreen"};
+constexpr std::array<std::string_view, KycScreenCount> KycNames{
+    "Details", "MobileChangeOrVerify", "EnterMobile", "MobileOtpVerification", "Adhar", "Pan", "BankDetails"};
+constexpr std::array<std::string_view, ProfileScreenCount> ProfileNames{"Profile", "Transactions", "Kyc", "Support"};
 constexpr std::array<std::string_view, SoundCount> SoundNames{"Click",     "TokenMove", "TokenSafeArea",
                                                               "TokenPass", "TokenKill", "Dice"};
 constexpr std::array<std::string_view, 6> DirectionNames{"LEFT", "RIGHT", "TOP", "BOTTOM", "HIDE", "SCALE"};
@@ -38,6 +41,8 @@ std::string_view ScreenCategoryName(ScreenCategory category) { return NameIn(Cat
 std::string_view MainMenuScreenName(MainMenuScreens screen) { return NameIn(MainMenuNames, screen); }
 std::string_view InGameScreenName(InGameScreens screen) { return NameIn(InGameNames, screen); }
 std::string_view RegistrationScreenName(RegistrationScreens screen) { return NameIn(RegistrationNames, screen); }
+std::string_view KycScreenName(KYCScreens2 screen) { return NameIn(KycNames, screen); }
+std::string_view ProfileScreenName(ProfileScreens screen) { return NameIn(ProfileNames, screen); }
 std::string_view SoundName(Sounds sound) { return NameIn(SoundNames, sound); }
 std::string_view AnimationDirectionName(AnimationDirection direction) { return NameIn(DirectionNames, direction); }
 

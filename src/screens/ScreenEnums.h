@@ -59,6 +59,23 @@ enum class RegistrationScreens {
 };
 constexpr int RegistrationScreenCount = 6;
 
+// The sub-pages of the KYC tab of the tabbed profile screen; the main-menu controller remembers which one the
+// KYC screen opens on next.
+enum class KYCScreens2 {
+    Details = 0,
+    MobileChangeOrVerify = 1,
+    EnterMobile = 2,
+    MobileOtpVerification = 3,
+    Adhar = 4,
+    Pan = 5,
+    BankDetails = 6,
+};
+constexpr int KycScreenCount = 7;
+
+// The tabs of the tabbed profile screen.
+enum class ProfileScreens { Profile = 0, Transactions = 1, Kyc = 2, Support = 3 };
+constexpr int ProfileScreenCount = 4;
+
 enum class Sounds { Click = 0, TokenMove = 1, TokenSafeArea = 2, TokenPass = 3, TokenKill = 4, Dice = 5 };
 constexpr int SoundCount = 6;
 
@@ -73,6 +90,8 @@ std::string_view ScreenCategoryName(ScreenCategory category);
 std::string_view MainMenuScreenName(MainMenuScreens screen);
 std::string_view InGameScreenName(InGameScreens screen);
 std::string_view RegistrationScreenName(RegistrationScreens screen);
+std::string_view KycScreenName(KYCScreens2 screen);
+std::string_view ProfileScreenName(ProfileScreens screen);
 std::string_view SoundName(Sounds sound);
 std::string_view AnimationDirectionName(AnimationDirection direction);
 std::string_view ScreenTypeName(const ScreenType& type);
