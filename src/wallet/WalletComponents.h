@@ -4,5 +4,6 @@ namespace platform {
 class ComponentRegistry;
 }
 
-// The wallet's components that scene templates may name: "NativeFunctionalityIntegration".
+// The wallet's components that templates may name: "NativeFunctionalityIntegration" and the controllers
+// of the profile and KYC screens.
 void RegisterWalletComponents(platform::ComponentRegistry& registry);
