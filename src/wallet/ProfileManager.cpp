@@ -13,6 +13,7 @@
 #include "services/AccountRequests.h"
 #include "services/Utility.h"
 #include "services/WebServices.h"
+#include "wallet/AvatarChoice.h"
 #include "wallet/KycSubmission.h"
 #include "wallet/NativeFunctionalityIntegration.h"
 #include "wallet/PlayerStatistics.h"
@@ -68,15 +69,6 @@ void SetStatus(platform::Node& page, const std::string& path, const std::string&
 platform::Color ItemColour(const std::string& status) {
     if (Contains(status, "Verified")) return Green;
     return Contains(status, "Rejected") ? Red : Yellow;
-}
-
-// The avatar's name as the progress record keeps it: the packaged picture's name under "user_icon/".
-std::string AvatarName(const platform::PictureRef& picture) {
-    if (!picture) return "";
-    constexpr std::string_view folder = "user_icon/";
-    std::string_view name = picture->name;
-    if (name.substr(0, folder.size()) == folder) name.remove_prefix(folder.size());
-    return std::string(name);
 }
 
 }  // namespace
@@ -266,17 +258,9 @@ void ProfileManager::Awake() {
         if (panel) panel->SetActive(false);
     }
     if (platform::Node* avatars = GetNode().Find("PhotoSelectPopUp/Panel/Avatars")) {
-        platform::NodeRef self(GetNode());
-        for (const auto& child : avatars->Children()) {
-            auto* avatarButton = child->GetComponent<platform::Button>();
-            auto* avatarImage = child->GetComponent<platform::Image>();
-            if (!avatarButton || !avatarImage) continue;
-            avatarButton->SetOnClick([self, avatarImage] {
-                if (!self) return;
-                if (auto* manager = self.Get()->GetComponent<ProfileManager>())
-                    manager->OnChangeProfileImage(*avatarImage);
-            });
-        }
+        AvatarChoice::Wire(*avatars, GetNode(), [](platform::Node& screen, const platform::Image& avatar) {
+            if (auto* manager = screen.GetComponent<ProfileManager>()) manager->OnChangeProfileImage(avatar);
+        });
     }
 }
 
@@ -634,7 +618,8 @@ void ProfileManager::OnSubmitOtp(const std::string&) {
         Message("Please enter valid OTP");
         return;
     }
-    SendRequest(RequestType::OtpVerification, platform::WriteJson(AccountRequests::OtpBody(Player().mobileNo, otp)), true);
+    SendRequest(RequestType::OtpVerification, platform::WriteJson(AccountRequests::OtpBody(Player().mobileNo, otp)),
+                true);
 }
 
 // The new number waits in changedMobileNumber: the player's record takes it only once the service has sent
@@ -998,7 +983,7 @@ void ProfileManager::OnUpdateProfileAnswer(const std::string& serverResponse) {
     player.mobileNo = updateProfileData.mobile;
     if (selectedSprite) {
         GlobalGameManager::userProfileSprite = selectedSprite;
-        Progress().profilePicture = AvatarName(selectedSprite);
+        Progress().profilePicture = AvatarChoice::NameOf(selectedSprite);
     }
     GlobalGameManager::instance->SetPlayerPersonalDetails(player);
     GlobalGameManager::instance->SetPlayerProgressData(nullptr, true);

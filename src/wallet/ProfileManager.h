@@ -10,10 +10,10 @@
 #include "platform/Routine.h"
 #include "screens/ScreenController.h"
 #include "screens/ScreenEnums.h"
-#include "wallet/UpdateProfileData.h"
 #include "wallet/ChangePasswordData.h"
 #include "wallet/FieldEntryPopUp.h"
 #include "wallet/KycDetails2.h"
+#include "wallet/UpdateProfileData.h"
 
 #include <array>
 #include <functional>

@@ -3,6 +3,8 @@
 #include "platform/ComponentRegistry.h"
 #include "screens/ScreenEnums.h"
 #include "wallet/NativeFunctionalityIntegration.h"
+#include "wallet/PlayerProfileMenuHandller.h"
+#include "wallet/PlayerProfilleManager.h"
 #include "wallet/ProfileManager.h"
 
 namespace {
@@ -30,4 +32,6 @@ void RegisterWalletComponents(platform::ComponentRegistry& registry) {
                           return std::make_unique<NativeFunctionalityIntegration>();
                       });
     registry.Register("ProfileManager", MakeProfileManager);
+    registry.RegisterPlain<PlayerProfileMenuHandller>("PlayerProfileMenuHandller");
+    registry.RegisterPlain<PlayerProfilleManager>("PlayerProfilleManager");
 }
