@@ -18,6 +18,9 @@ std::string StatusText(store::KycStatus status) {
 }
 
 constexpr const char* kSubmitted = "KYC details submitted successfully";
+// A photo field may be as long as the request that carries it: one over the photo limit is refused by the
+// photo store with a reason the player reads, not as a malformed request.
+constexpr std::size_t kPhotoFieldLength = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -79,9 +82,9 @@ net::HttpResponse KycApi::Add(const net::HttpRequest& request) {
     body.NullableText("panUserName");
     form.aadhaarNo = body.OptionalText("aadharNo", 20);
     form.panNo = body.OptionalText("panNo", 20);
-    form.aadhaarFront = body.OptionalText("aadharFrontImg", KycPhotoStore::kMaxEncodedLength);
-    form.aadhaarBack = body.OptionalText("aadharBackImg", KycPhotoStore::kMaxEncodedLength);
-    form.panImage = body.OptionalText("panImg", KycPhotoStore::kMaxEncodedLength);
+    form.aadhaarFront = body.OptionalText("aadharFrontImg", kPhotoFieldLength);
+    form.aadhaarBack = body.OptionalText("aadharBackImg", kPhotoFieldLength);
+    form.panImage = body.OptionalText("panImg", kPhotoFieldLength);
     form.accountNo = body.OptionalText("accno", 30);
     form.holder = body.OptionalText("accHolderName", 100);
     form.ifsc = body.OptionalText("ifsc", 20);

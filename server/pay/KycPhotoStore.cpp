@@ -34,10 +34,11 @@ PhotoResult KycPhotoStore::Save(const std::string& base64) const {
     std::string_view text = base64;
     if (text.substr(0, kDataPrefix.size()) == kDataPrefix) text.remove_prefix(kDataPrefix.size());
     if (text.empty()) return PhotoResult{std::nullopt, "Please choose a photo of the document"};
-    if (text.size() > kMaxEncodedLength) return PhotoResult{std::nullopt, "The photo is larger than 5 MB"};
+    const std::string tooLarge = std::string("The photo is larger than ") + kMaxPhotoText;
+    if (text.size() > kMaxEncodedLength) return PhotoResult{std::nullopt, tooLarge};
     const auto bytes = auth::Secrets::FromBase64(text);
     if (!bytes) return PhotoResult{std::nullopt, "The photo is not valid Base64"};
-    if (bytes->size() > kMaxPhotoBytes) return PhotoResult{std::nullopt, "The photo is larger than 5 MB"};
+    if (bytes->size() > kMaxPhotoBytes) return PhotoResult{std::nullopt, tooLarge};
     if (!IsPng(*bytes)) return PhotoResult{std::nullopt, "The photo must be a PNG picture"};
     const std::string name = auth::Secrets::Hex(auth::Secrets::RandomBytes(16)) + ".png";
     const std::string path = folder_ + "/" + name;

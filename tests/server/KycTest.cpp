@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "server/auth/Secrets.h"
+#include "server/pay/KycPhotoStore.h"
 #include "tests/server/TestServer.h"
 
 namespace server::testing {
@@ -113,9 +114,10 @@ struct PhotoCase {
 
 void PrintTo(const PhotoCase& photo, std::ostream* out) { *out << photo.name; }
 
-std::string OversizedPng() {
+// A PNG picture of exactly `size` bytes, in standard Base64.
+std::string PngOfSize(std::size_t size) {
     std::string bytes = *auth::Secrets::FromBase64(kPng);
-    bytes.resize(5 * 1024 * 1024 + 1, '\0');
+    bytes.resize(size, '\0');
     std::string encoded(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
                       bytes.size(), sodium_base64_VARIANT_ORIGINAL);
@@ -134,13 +136,22 @@ TEST_P(KycPhotoTest, RefusedPhotoStoresNothing) {
     EXPECT_EQ(Kyc()["pan_img"], "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Photos, KycPhotoTest,
-                         ::testing::Values(PhotoCase{"Missing", "", "choose a photo"},
-                                           PhotoCase{"NotBase64", "***not base64***", "not valid Base64"},
-                                           PhotoCase{"Jpeg",
-                                                     "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP////////8=", "must be a PNG"},
-                                           PhotoCase{"Over5MiB", OversizedPng(), "larger than 5 MB"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Photos, KycPhotoTest,
+    ::testing::Values(
+        PhotoCase{"Missing", "", "choose a photo"}, PhotoCase{"NotBase64", "***not base64***", "not valid Base64"},
+        PhotoCase{"Jpeg", "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP////////8=", "must be a PNG"},
+        PhotoCase{"JustOverTheLimit", PngOfSize(pay::KycPhotoStore::kMaxPhotoBytes + 1), "larger than 3 MB"},
+        PhotoCase{"TwiceTheLimit", PngOfSize(2 * pay::KycPhotoStore::kMaxPhotoBytes), "larger than 3 MB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KycTest, AnAadhaarWithBothPhotosAsLargeAsTheServerStoresFitsOneSubmission) {
+    const std::string largest = PngOfSize(pay::KycPhotoStore::kMaxPhotoBytes);
+    const auto answer = Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", largest}, {"aadharBackImg", largest}});
+    EXPECT_EQ(answer.httpStatus, 200);
+    EXPECT_EQ(answer.json.value("success", 0), 1) << answer.body.substr(0, 200);
+    EXPECT_EQ(Kyc()["is_aadharVerified"], "Pending");
+}
 
 TEST_F(KycTest, RefusedBackPhotoLeavesNoFrontPhotoBehind) {
     const auto answer =
