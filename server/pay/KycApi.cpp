@@ -98,8 +98,7 @@ net::HttpResponse KycApi::Add(const net::HttpRequest& request) {
     const auto& account = std::get<store::Account>(caller);
     const int items = !form.aadhaarNo.empty() + !form.panNo.empty() + !form.accountNo.empty();
     if (items > 1) return http::Answers::Ok(Refusal("Please submit one KYC item at a time"));
-    if (items == 0 && !form.mobile.empty() && form.mobile != account.mobile)
-        return ChangeMobile(*connection, account, form.mobile);
+    if (items == 0 && !form.mobile.empty()) return ChangeMobile(*connection, account, form.mobile);
     if (items == 0) return http::Answers::Ok(Refusal("Please enter your KYC details"));
     if (!account.mobileVerified) return http::Answers::Ok(Refusal("Please verify your mobile number."));
     if (!form.aadhaarNo.empty()) return SubmitAadhaar(*connection, account, form);
@@ -163,13 +162,20 @@ net::HttpResponse KycApi::SubmitBank(store::Connection& connection, const store:
     return http::Answers::Ok({{"status", true}, {"success", 1}, {"message", kSubmitted}, {"msg", kSubmitted}});
 }
 
+// The account moves to the new number at once, unverified, since the game logs in with the number it was
+// told; the number counts as verified only once the OTP sent to it comes back. The pending number entered
+// again is sent its OTP again (the earlier one stands while the 30 s between codes run).
 net::HttpResponse KycApi::ChangeMobile(store::Connection& connection, const store::Account& account,
                                        const std::string& mobile) {
     if (!InputRules::IsMobile(mobile)) return http::Answers::Ok(Refusal("Please enter valid mobile number."));
+    if (mobile == account.mobile && account.mobileVerified)
+        return http::Answers::Ok(Refusal("Your mobile number already verified."));
     store::Transaction transaction(connection);
     store::AccountStore accounts(connection);
-    if (accounts.FindByMobile(mobile)) return http::Answers::Ok(Refusal("Mobile already exist"));
-    accounts.ChangeMobile(account.id, mobile);
+    if (mobile != account.mobile) {
+        if (accounts.FindByMobile(mobile)) return http::Answers::Ok(Refusal("Mobile already exist"));
+        accounts.ChangeMobile(account.id, mobile);
+    }
     const auto code = services_.otps.Issue(connection, mobile);
     transaction.Commit();
     if (code) services_.otpSender.Send(mobile, auth::OtpMessageKind::Otp, *code);

@@ -161,16 +161,60 @@ TEST_F(KycTest, RefusedBackPhotoLeavesNoFrontPhotoBehind) {
     EXPECT_TRUE(std::filesystem::is_empty(kycFolder));
 }
 
-TEST_F(KycTest, NewMobileNumberIsConfirmedByOtp) {
-    const auto changed = Submit({{"mobile", "9000000699"}});
+TEST_F(KycTest, ANewMobileNumberCountsAsVerifiedOnlyAfterAnOtpSentToIt) {
+    constexpr const char* kNew = "9000000699";
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
+    const std::string oldNumbersOtp = server_.LatestOtp(account_.mobile);
+    ASSERT_FALSE(oldNumbersOtp.empty());
+
+    const auto changed = Submit({{"mobile", kNew}});
     EXPECT_EQ(changed.json.value("status", false), true);
     EXPECT_EQ(changed.json.value("success", 0), 4);
     EXPECT_NE(changed.json.value("message", "").find("otp send"), std::string::npos);
+    const std::string newNumbersOtp = server_.LatestOtp(kNew);
+    ASSERT_FALSE(newNumbersOtp.empty()) << "the OTP goes to the new number";
     EXPECT_EQ(Kyc()["is_mobileVerified"], "No");
-    const auto verified =
-        server_.Post("/api/OtpVerify", {{"mobile", "9000000699"}, {"otp", server_.LatestOtp("9000000699")}});
+    EXPECT_EQ(SubmitBank().json.value("message", ""), "Please verify your mobile number.");
+
+    struct Attempt {
+        const char* mobile;
+        std::string otp;
+        const char* message;
+    } refused[] = {
+        {kNew, oldNumbersOtp, "Invalid OTP, please try again"},
+        {account_.mobile.c_str(), oldNumbersOtp, "Invalid User"},
+        {kNew, newNumbersOtp == "000000" ? "000001" : "000000", "Invalid OTP, please try again"},
+    };
+    for (const Attempt& attempt : refused) {
+        const auto answer = server_.Post("/api/OtpVerify", {{"mobile", attempt.mobile}, {"otp", attempt.otp}});
+        EXPECT_NE(answer.json.value("success", 0), 1) << attempt.mobile << " " << attempt.otp;
+        EXPECT_EQ(answer.json.value("message", ""), attempt.message) << attempt.mobile;
+        EXPECT_EQ(Kyc()["is_mobileVerified"], "No") << attempt.mobile << " " << attempt.otp;
+    }
+    const auto verified = server_.Post("/api/OtpVerify", {{"mobile", kNew}, {"otp", newNumbersOtp}});
     EXPECT_EQ(verified.json.value("success", 0), 1);
     EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes");
+}
+
+TEST_F(KycTest, ThePendingNumberEnteredAgainIsSentAnOtpAgainAndAVerifiedOneIsSaidToBe) {
+    constexpr const char* kNew = "9000000698";
+    ASSERT_EQ(Submit({{"mobile", kNew}}).json.value("success", 0), 4);
+    const std::string first = server_.LatestOtp(kNew);
+    server_.Clock().Advance(31);
+    const auto again = Submit({{"mobile", kNew}});
+    EXPECT_EQ(again.json.value("status", false), true) << again.body;
+    EXPECT_EQ(again.json.value("success", 0), 4);
+    EXPECT_NE(again.json.value("message", "").find("otp send"), std::string::npos);
+    const std::string second = server_.LatestOtp(kNew);
+    ASSERT_EQ(server_.Post("/api/OtpVerify", {{"mobile", kNew}, {"otp", second}}).json.value("success", 0), 1);
+    EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes");
+
+    const auto verifiedAlready = Submit({{"mobile", kNew}});
+    EXPECT_EQ(verifiedAlready.json.value("status", true), false);
+    EXPECT_EQ(verifiedAlready.json.value("success", 0), 6);
+    EXPECT_EQ(verifiedAlready.json.value("message", ""), "Your mobile number already verified.");
+    server_.CreateAccount("9000000697");
+    EXPECT_EQ(Submit({{"mobile", "9000000697"}}).json.value("message", ""), "Mobile already exist");
 }
 
 TEST_F(KycTest, PhotosAndTheirAddressesNeverReachTheLog) {
