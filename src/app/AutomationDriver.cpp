@@ -11,6 +11,8 @@
 #include "platform/Text.h"
 #include "platform/Toggle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -30,6 +32,15 @@ constexpr std::size_t MaxRecentLogs = 500;
 Json Error(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
 Json Ok() { return Json{{"ok", true}}; }
 
+// "#RRGGBBAA", as templates write colours.
+std::string ColourText(const platform::Color& colour) {
+    auto channel = [](double value) { return static_cast<unsigned>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", channel(colour.r), channel(colour.g), channel(colour.b),
+                  channel(colour.a));
+    return text;
+}
+
 Json DescribeNode(const platform::Node& node, bool recurse) {
     Json description;
     description["name"] = node.Name();
@@ -38,7 +49,10 @@ Json DescribeNode(const platform::Node& node, bool recurse) {
     platform::Vec2 centre = node.WorldPosition();
     platform::Vec2 size = node.Size();
     description["rect"] = Json{{"x", centre.x}, {"y", centre.y}, {"width", size.x}, {"height", size.y}};
-    if (const auto* text = node.GetComponent<platform::Text>()) description["text"] = text->GetText();
+    if (const auto* text = node.GetComponent<platform::Text>()) {
+        description["text"] = text->GetText();
+        description["color"] = ColourText(text->GetColor());
+    }
     if (const auto* image = node.GetComponent<platform::Image>()) {
         description["picture"] = image->GetPicture() ? Json(image->GetPicture()->name) : Json(nullptr);
         if (image->FillAmount() < 1) description["fill"] = image->FillAmount();

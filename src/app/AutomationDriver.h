@@ -23,6 +23,7 @@ class Node;
 //   {"tap":"MainMenu/Buttons/online"}  {"tap":[x, y]}  {"type":{"path":"…","text":"abc"}}  {"key":"back"}
 //   {"wait":1.5}  {"dump":"path"}  {"screenshot":"out.png"}  {"logs":true}  {"device":true}  {"quit":true}
 // ("device" tells the device states a player sees but no node holds: whether the display is kept on.)
+// A dump tells each node's texts with their colours, pictures, fills, events and field contents.
 // Headless, time stands still between commands and "wait" advances the virtual clock; with a window the
 // game runs in real time and "wait" lets it run that long before the next command.
 class AutomationDriver {

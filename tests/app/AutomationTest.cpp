@@ -32,6 +32,7 @@ TEST_F(AutomationTest, ShowsTheSplashAndLetsVirtualTimePass) {
     Json title = Send(R"({"dump":"Splash/Title"})");
     ASSERT_EQ(title["ok"], true) << title;
     EXPECT_EQ(title["node"]["text"], "Quilla Ludo");
+    EXPECT_EQ(title["node"]["color"], "#FFD86BFF") << "a text's colour, as templates write it";
     Json early = Send(R"({"dump":"Splash/Progress/Fill"})");
     double before = early["node"].value("fill", 1.0);
     EXPECT_EQ(Send(R"({"wait":1.0})")["ok"], true);
