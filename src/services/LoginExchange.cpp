@@ -93,5 +93,9 @@ LoginExchange::Applied LoginExchange::ApplyResult(const platform::Json& answer, 
             *rule.field = rule.fallback;
         }
     }
+    // The bonus wallet is the one balance no screen of the login reads, but the profile shows it; an answer
+    // without it leaves the last one known.
+    Member bonus = Read(*result, "bonus");
+    if (withWallets && HasText(bonus)) details.bonus = *bonus.text;
     return Applied::Completely;
 }

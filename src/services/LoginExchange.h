@@ -36,6 +36,7 @@ public:
 
     enum class Applied { Completely, Partly, Nothing };
     // Applies `result` member by member: a member that is missing ends the applying there, keeping what was
-    // already changed; a null one is skipped. Registration answers carry no wallets (`withWallets` false).
+    // already changed; a null one is skipped. Registration answers carry no wallets (`withWallets` false). The
+    // bonus, read last, is taken when the answer has it and missed by no one when it has not.
     static Applied ApplyResult(const platform::Json& answer, PlayerPersonalDetails& details, bool withWallets = true);
 };

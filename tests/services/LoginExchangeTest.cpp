@@ -85,7 +85,7 @@ TEST(LoginExchangeTest, ResultIsAppliedMemberByMember) {
     auto outcome = LoginExchange::ApplyResult(
         Parse(R"({"status":true,"result":{"userId":42,"kycStatus":"Verified","userName":"Asha",
         "mainWallet":"150","winWallet":"20.5","emailId":"asha@mail.in","socialId":"","mobile":"9876543210",
-        "referalCode":"ABC123","availableBalance":"171.5","token":"t"}})"),
+        "referalCode":"ABC123","availableBalance":"171.5","bonus":"12.5","token":"t"}})"),
         details);
     EXPECT_EQ(outcome, LoginExchange::Applied::Completely);
     EXPECT_EQ(details.userId, "42");
@@ -99,6 +99,7 @@ TEST(LoginExchangeTest, ResultIsAppliedMemberByMember) {
     EXPECT_EQ(details.mobileNo, "9876543210");
     EXPECT_EQ(details.referralCode, "ABC123");
     EXPECT_EQ(details.coins, "171.5");
+    EXPECT_EQ(details.bonus, "12.5") << "the profile shows the bonus wallet";
 }
 
 TEST(LoginExchangeTest, NullMembersAreSkippedOrDefaultedAndAMissingOneEndsTheApplying) {
@@ -143,6 +144,7 @@ TEST(LoginExchangeTest, RegistrationAnswersCarryNoWallets) {
         details, false);
     EXPECT_EQ(outcome, LoginExchange::Applied::Completely);
     EXPECT_EQ(details.mainWallet, "7");
+    EXPECT_EQ(details.bonus, "000") << "an answer without the bonus leaves it as it was";
     EXPECT_EQ(details.referralCode, "R1");
 }
 
