@@ -60,6 +60,8 @@ void MenuHandller::Start() {
 }
 
 void MenuHandller::OnDestroy() {
+    // Whoever leaves the menu next is no longer on his way back from the withdrawal screen's KYC visit.
+    if (MainMenuController::instance) MainMenuController::instance->isComeFromRedeem = false;
     if (instance != this) return;
     instance = nullptr;
     if (GlobalGameManager::instance) GlobalGameManager::instance->hooks.refreshMenuPicture = nullptr;

@@ -39,6 +39,17 @@ TEST_F(MainMenuPanelTest, ShowsThePlayersNameBalanceAndPicture) {
     }
 }
 
+// The withdrawal screen sends the player to the KYC page and back; a later visit from elsewhere must not lead
+// back to it.
+TEST_F(MainMenuPanelTest, LeavingTheMenuForgetsTheWayBackToTheWithdrawalScreen) {
+    MainMenuController& menu = OpenMainMenu();
+    menu.isComeFromRedeem = true;
+    menu.ShowScreen(MainMenuScreens::Settings);
+    Advance(0.3);
+    ASSERT_TRUE(menu.IsScreenActive(MainMenuScreens::Settings));
+    EXPECT_FALSE(menu.isComeFromRedeem);
+}
+
 // Until the colour choice exists, practice starts at once.
 TEST_F(MainMenuPanelTest, PracticeStartsAnOfflineMatchBehindTheLoadingScreen) {
     RemoveTemplate("screens/menu/ColorSelection");

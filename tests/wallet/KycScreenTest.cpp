@@ -569,15 +569,18 @@ TEST_F(KycScreenTest, StoredPhotosArriveInTheirSlotsAndHoldTheSubmissionUntilThe
 TEST_F(KycScreenTest, FromTheWithdrawalScreenTheBankPageOpensAndLeadsBack) {
     OpenKyc();
     CloseKyc();
+    // As the withdrawal screen's bank button leaves it: the flags set there, then the KYC screen.
+    Menu().ShowScreen(MainMenuScreens::RedeemAmount);
+    ASSERT_TRUE(RunUntil([&] { return Screen(MainMenuScreens::RedeemAmount) != nullptr; }));
     Menu().SetKycScreen(KYCScreens2::BankDetails);
     Menu().isComeFromRedeem = true;
     OpenKyc(KycAnswer({{"bank_name", "State Bank"}}));
-    EXPECT_EQ(Manager().CurrentKycScreen(), KYCScreens2::BankDetails);
+    EXPECT_EQ(Manager().CurrentKycScreen(), KYCScreens2::BankDetails) << "the details are fetched again";
     EXPECT_EQ(Menu().defaultKycScreen, KYCScreens2::Details);
     EXPECT_EQ(TextAt(Page(KYCScreens2::BankDetails), "BankName/Text"), "State Bank");
     Press("Pages/Kyc/BankDetails/Back");
     ASSERT_TRUE(RunUntil([&] { return Screen(MainMenuScreens::RedeemAmount) != nullptr; }));
-
+    ASSERT_TRUE(Menu().isComeFromRedeem);
     Menu().isComeFromRedeem = false;
     OpenKyc();
     Press("Header/Back");
