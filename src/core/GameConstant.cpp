@@ -18,8 +18,8 @@ struct Setting {
     std::function<std::string()> fallback;
 };
 
-const std::array<Setting, 10>& Settings() {
-    static const std::array<Setting, 10> settings = {{
+const std::array<Setting, 12>& Settings() {
+    static const std::array<Setting, 12> settings = {{
         {"GAME_PORTAL_URL", &GameConstant::GAME_PORTAL_URL, [] { return std::string(GameConstant::LOCAL_PORTAL); }},
         {"PRIVACY_POLICY_URL", &GameConstant::PRIVACY_POLICY_URL,
          [] { return GameConstant::GAME_PORTAL_URL + "/privacy.html"; }},
@@ -36,6 +36,8 @@ const std::array<Setting, 10>& Settings() {
          [] { return GameConstant::GAME_PORTAL_URL + "/quilla/PhpApi/index.php"; }},
         {"PAYTM_PAYMENT_URL", &GameConstant::PAYTM_PAYMENT_URL,
          [] { return GameConstant::PAYMENT_BASE_URL + "/Paytm/pay_by_paytm/"; }},
+        {"RULES_URL", &GameConstant::RULES_URL, [] { return GameConstant::GAME_PORTAL_URL + "/rules.html"; }},
+        {"CHAT_LINK_PREFIX", &GameConstant::CHAT_LINK_PREFIX, [] { return GameConstant::GAME_PORTAL_URL + "/chat/"; }},
     }};
     return settings;
 }

@@ -58,6 +58,12 @@ public:
     static inline std::string PAYMENT_BASE_URL = std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php";
     static inline std::string PAYTM_PAYMENT_URL =
         std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php/Paytm/pay_by_paytm/";
+    // The rules of the board game, opened from the settings: the portal's own page unless a deployment points
+    // it elsewhere (an encyclopedia article, say).
+    static inline std::string RULES_URL = std::string(LOCAL_PORTAL) + "/rules.html";
+    // A support chat opens at this prefix followed by the country code and the number; the portal serves a
+    // page for each number.
+    static inline std::string CHAT_LINK_PREFIX = std::string(LOCAL_PORTAL) + "/chat/";
 
     // The full address of a request: its API's base followed by its path.
     static std::string GAME_URLS(RequestType request);

@@ -1,5 +1,6 @@
 #include "wallet/PlayerProfileMenuHandller.h"
 
+#include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -7,6 +8,7 @@
 #include "screens/ElementFinder.h"
 #include "screens/MainMenuController.h"
 #include "screens/SoundManager.h"
+#include "services/AccountRequests.h"
 #include "services/Utility.h"
 #include "services/WebServices.h"
 #include "wallet/ChangePasswordData.h"
@@ -66,7 +68,7 @@ bool PlayerProfileMenuHandller::IsChangePasswordShown() const {
 
 ButtonEventKind PlayerProfileMenuHandller::KindOfEvent(std::string_view eventName) const {
     static constexpr std::string_view Handled[] = {
-        "profile", "kyc",  "transactions",      "changePassword", "submitChangePassword",
+        "profile", "kyc",  "transactions",      "support", "changePassword", "submitChangePassword",
         "logout",  "back", "changePasswordBack"};
     for (std::string_view handled : Handled) {
         if (handled == eventName) return ButtonEventKind::Handled;
@@ -89,6 +91,8 @@ void PlayerProfileMenuHandller::OnClickOnButton(const std::string& eventName) {
         menu->ShowScreen(MainMenuScreens::KYC);
     } else if (eventName == "transactions") {
         menu->ShowScreen(MainMenuScreens::TransactionHistory);
+    } else if (eventName == "support") {
+        Send(RequestType::getSupportMobile, "{}", false);
     } else if (eventName == "changePassword") {
         bool custom = GlobalGameManager::instance &&
                       GlobalGameManager::instance->GetPlayerPersonalDetails().loginType == LoginType::custom;
@@ -174,11 +178,30 @@ void PlayerProfileMenuHandller::OnServerResponseFound(RequestType requestType, c
         return;
     }
     switch (requestType) {
+        case RequestType::getSupportMobile: OnSupportNumbersAnswer(serverResponse); break;
         case RequestType::ChangePassword: OnChangePasswordAnswer(serverResponse); break;
         default:
             platform::LogError("unhandled server response found = " + std::string(RequestTypeName(requestType)));
             break;
     }
+}
+
+// The first support number's chat opens in the device's own handler; any other answer opens nothing.
+void PlayerProfileMenuHandller::OnSupportNumbersAnswer(const std::string& serverResponse) {
+    platform::JsonResult answer = platform::ParseJson(serverResponse);
+    if (!answer.ok()) return;
+    const platform::Json* status = platform::FindMember(answer.value, "status");
+    if (!status || !platform::IsJsonTrue(*status)) return;
+    const platform::Json* result = platform::FindMember(answer.value, "result");
+    const platform::Json* first = result ? platform::FindElement(*result, 0) : nullptr;
+    std::optional<std::string> phone = first ? platform::MemberText(*first, "phone") : std::nullopt;
+    if (!phone) return;
+    supportPhone = *phone;
+    AccountRequests::OpenInBrowser(ChatAddress(supportPhone));
+}
+
+std::string PlayerProfileMenuHandller::ChatAddress(const std::string& number) {
+    return GameConstant::CHAT_LINK_PREFIX + CountryCode + number;
 }
 
 // The new password becomes the stored one at once: the back end has revoked every other session and the

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-// The profile menu: the way to the profile, KYC and transaction screens, the password change and the
-// log-out. Its template names the password pop-up "ChangePasswordPopUp" with the
+// The profile menu: the way to the profile, KYC and transaction screens and to the support chat, the
+// password change and the log-out. Its template names the password pop-up "ChangePasswordPopUp" with the
 // fields "Panel/OldPassword", "Panel/NewPassword" and "Panel/ConfirmPassword", and shows the player under
 // "Player/Name" and "Player/Picture".
 //
@@ -18,6 +18,7 @@
 class PlayerProfileMenuHandller : public ScreenController, public BackKeyListener {
 public:
     static PlayerProfileMenuHandller* instance;
+    static constexpr const char* CountryCode = "91";
 
     void Awake() override;
     void Start() override;
@@ -31,6 +32,9 @@ public:
                                const std::string& errorMessage);
 
     bool IsChangePasswordShown() const;
+    const std::string& SupportPhone() const { return supportPhone; }
+    // The chat prefix (a setting), the country code, then the number.
+    static std::string ChatAddress(const std::string& number);
 
 protected:
     std::string FindElements() override;
@@ -39,6 +43,7 @@ private:
     void SubmitChangePassword();
     void AskToLogOut();
     void Send(RequestType requestType, const std::string& body, bool withLoadingScreen);
+    void OnSupportNumbersAnswer(const std::string& serverResponse);
     void OnChangePasswordAnswer(const std::string& serverResponse);
     static void Toast(const std::string& text);
 
@@ -46,4 +51,5 @@ private:
     platform::InputField* oldPassowordField = nullptr;
     platform::InputField* newPassordField = nullptr;
     platform::InputField* confirmPasswordField = nullptr;
+    std::string supportPhone;
 };

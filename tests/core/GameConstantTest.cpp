@@ -51,6 +51,8 @@ TEST_F(GameConstantTest, FlagsBeatTheEnvironmentAndDerivedAddressesFollowTheirBa
     EXPECT_EQ(GameConstant::PRIVACY_POLICY_URL, "http://127.0.0.1:4000/privacy.html");
     EXPECT_EQ(GameConstant::TERMS_AND_CONDITIONS_URL, "http://127.0.0.1:4000/tnc.html");
     EXPECT_EQ(GameConstant::PAYTM_PAYMENT_URL, "http://127.0.0.1:4000/quilla/PhpApi/index.php/Paytm/pay_by_paytm/");
+    EXPECT_EQ(GameConstant::RULES_URL, "http://127.0.0.1:4000/rules.html");
+    EXPECT_EQ(GameConstant::CHAT_LINK_PREFIX, "http://127.0.0.1:4000/chat/");
 }
 
 TEST_F(GameConstantTest, RefusesUnknownSettingsAndEmptyValues) {

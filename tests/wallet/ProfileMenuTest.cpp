@@ -49,6 +49,36 @@ TEST_F(ProfileMenuTest, EachButtonOpensItsScreenAndASecondPressInTheLockDoesNoth
     }
 }
 
+TEST_F(ProfileMenuTest, SupportOpensTheChatOfTheFirstSupportNumberAndAnyOtherAnswerOpensNothing) {
+    struct Case {
+        std::optional<Json> answer;  // none: the back end knows no such path
+        const char* message;
+        std::size_t opened;
+    } cases[] = {
+        {Json{{"status", false}, {"result", Json::array({Json{{"phone", "9000000005"}}})}}, "", 0},
+        {Json{{"status", true}, {"result", Json::array()}}, "", 0},
+        {std::nullopt, "HTTP/1.1 404 Not Found", 0},
+        {Json{{"status", true},
+              {"result", Json::array({Json{{"phone", "9000000002"}, {"supportmobile", "9000000003"}}})}},
+         "", 1},
+    };
+    platform::Node& menu = OpenMenu();
+    std::size_t asked = 0;
+    for (const Case& c : cases) {
+        backEnd.Forget("/getsupportmobile");
+        if (c.answer) backEnd.Answer("/getsupportmobile", *c.answer);
+        Run(0.6);
+        Press(menu, "Support");
+        EXPECT_FALSE(IsLoading()) << "the support numbers come without the loading screen";
+        ASSERT_TRUE(RunUntilAnswered("/getsupportmobile", ++asked));
+        EXPECT_EQ(MessageShown(), c.message);
+        Menu().DestroyScreen(MainMenuScreens::Message);
+        EXPECT_EQ(OpenedAddresses(c.opened).size(), c.opened) << (c.answer ? c.answer->dump() : "no answer");
+    }
+    EXPECT_EQ(OpenedAddresses(1), (std::vector<std::string>{GameConstant::CHAT_LINK_PREFIX + "919000000002"}));
+    EXPECT_EQ(menu.GetComponent<PlayerProfileMenuHandller>()->SupportPhone(), "9000000002");
+}
+
 TEST_F(ProfileMenuTest, PasswordChangeIsCheckedWithToastsAndTheAcceptedPasswordIsKept) {
     struct Case {
         const char* oldPassword;

@@ -141,6 +141,7 @@ protected:
         ServiceSettings settings;
         settings.apiTimeOutSeconds = 1000;  // virtual seconds: answers come in real time
         settings.kycApiTimeOutSeconds = 1000;
+        settings.browserProgram = RecordingBrowser().string();
         web = std::make_unique<WebServices>(*engine, settings, std::make_unique<AlwaysReachable>(), folder.Path());
         LogIn();
     }
@@ -272,6 +273,26 @@ protected:
         Press(*message, path);
         Run(0.3);
     }
+    // A browser that writes down each address it is asked to open, one a line.
+    std::filesystem::path RecordingBrowser() {
+        std::filesystem::path script = folder.Path() / "browser";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (folder.Path() / "opened.txt").string()
+                              << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        return script;
+    }
+    // The addresses opened so far, once `count` of them have been written down (or after five seconds).
+    std::vector<std::string> OpenedAddresses(std::size_t count) {
+        std::vector<std::string> lines;
+        RunUntil([&] {
+            lines.clear();
+            std::ifstream opened(folder.Path() / "opened.txt");
+            for (std::string line; std::getline(opened, line);) lines.push_back(line);
+            return lines.size() >= count;
+        });
+        return lines;
+    }
+
     // With QUILLA_SCREENSHOTS naming a folder, the frame as the player sees it goes there as <name>.png.
     void Screenshot(const std::string& name) {
         const char* folderName = std::getenv("QUILLA_SCREENSHOTS");
