@@ -176,6 +176,7 @@ const std::map<std::string, ProfileManager::Handler, std::less<>>& ProfileManage
         {"view_stats", &ProfileManager::OnToggleStats},
         {"close_player_stats", &ProfileManager::OnToggleStats},
         {"submit_feedback", &ProfileManager::OnSubmitFeedback},
+        {"open_history", &ProfileManager::OnOpenHistory},
     };
     return handlers;
 }
@@ -848,6 +849,11 @@ void ProfileManager::ToggleStats(bool isShow) {
 
 void ProfileManager::SetTextOfTogglePopUp(platform::Text& txtObj, const std::string& messageToShow) {
     txtObj.SetText(messageToShow);
+}
+
+// The transactions tab leads to the transaction history, page by page.
+void ProfileManager::OnOpenHistory(const std::string&) {
+    if (MainMenuController::instance) MainMenuController::instance->ShowScreen(MainMenuScreens::TransactionHistory);
 }
 
 void ProfileManager::OnSubmitFeedback(const std::string&) {

@@ -140,6 +140,7 @@ private:
     void OnLogout(const std::string& eventName);
     void OnToggleStats(const std::string& eventName);
     void OnSubmitFeedback(const std::string& eventName);
+    void OnOpenHistory(const std::string& eventName);
 
     void OpenDocumentPage(KYCScreens2 page, bool isVerified, bool isOtherVerified, const char* confirmation,
                           const char* locked);

@@ -245,6 +245,15 @@ TEST_F(ProfileTabTest, FeedbackNeedsATextAndIsThankedFor) {
     EXPECT_EQ(MessageShown(), "Please log in again");
 }
 
+TEST_F(ProfileTabTest, TheTransactionsTabLeadsToTheHistory) {
+    OpenProfileTab();
+    Press("Tabs/Transactions");
+    EXPECT_EQ(ProfileManager::instance->CurrentScreen(), ProfileScreens::Transactions);
+    EXPECT_FALSE(IsShown(Screen(), "Pages/Profile"));
+    Press("Pages/Transactions/Open");
+    EXPECT_TRUE(RunUntil([&] { return Screen(MainMenuScreens::TransactionHistory) != nullptr; }));
+}
+
 TEST_F(ProfileTabTest, LogOutAsksFirstThenForgetsTheAccountItsPasswordAndItsSession) {
     OpenProfileTab();
     Press("Pages/Profile/Logout");
