@@ -8,6 +8,7 @@
 #include "server/store/AccountStore.h"
 #include "server/store/KycStore.h"
 #include "server/store/Ledger.h"
+#include "server/store/OperatorCredits.h"
 #include "server/store/SettingsStore.h"
 #include "server/store/Transaction.h"
 #include "server/store/WithdrawalStore.h"
@@ -256,8 +257,10 @@ int AdminCommand::Credit(store::Connection& connection, const Arguments& args, s
     const auto id = FindUser(connection, args[0], err);
     if (!id) return 1;
     const std::string note = JoinFrom(args, 3);
-    store::Ledger(connection)
-        .Post(store::LedgerEntry{*id, *wallet, "admin_credit", *amount, note.empty() ? "admin" : note, std::nullopt});
+    if (!store::OperatorCredits(connection).Grant(*id, *wallet, *amount, note, Now())) {
+        err << "user " << *id << " cannot be credited\n";
+        return 1;
+    }
     Audit(connection, "credit", "user " + args[0], args[1] + " " + Money::FormatPaise(*amount) + " " + note);
     transaction.Commit();
     out << "credited " << Money::FormatPaise(*amount) << " to the " << args[1] << " wallet of user " << *id << "\n";

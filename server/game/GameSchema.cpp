@@ -34,12 +34,19 @@ CREATE TABLE game_stakes (
 );
 )sql";
 
-const std::vector<std::string>& Migrations() {
-    static const std::vector<std::string> migrations = {kTables};
-    return migrations;
-}
+// How many players paid a stake at each table, so that the stakes can be checked against their table in one
+// pass over each; tables from before count their stakes.
+const char* const kHumans = R"sql(
+ALTER TABLE game_tables ADD COLUMN humans INTEGER NOT NULL DEFAULT 0;
+UPDATE game_tables SET humans = (SELECT COUNT(*) FROM game_stakes s WHERE s.table_id = game_tables.table_id);
+)sql";
 
 }  // namespace
+
+const std::vector<std::string>& GameSchema::Migrations() {
+    static const std::vector<std::string> migrations = {kTables, kHumans};
+    return migrations;
+}
 
 std::string GameSchema::Migrate(store::Connection& connection) {
     const auto& migrations = Migrations();

@@ -33,15 +33,15 @@ OpeningOutcome TableLedger::Open(const TableTerms& terms, const std::vector<std:
     if (!outcome.shortOfMoney.empty()) return outcome;
     auto insert = connection_.Prepare(
         "INSERT INTO game_tables (table_id, room_id, kind, players, game_mode, fee_paise, commission_basis_points, "
-        "status, started_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, 'running', ?)");
+        "humans, status, started_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'running', ?)");
     insert.Bind(1, std::string_view(terms.tableId))
         .Bind(2, std::string_view(terms.roomId))
         .Bind(3, std::string_view(KindName(terms.kind)));
     insert.Bind(4, static_cast<std::int64_t>(terms.players))
         .Bind(5, std::string_view(terms.gameMode))
         .Bind(6, terms.feePaise);
-    insert.Bind(7, terms.commissionBasisPoints).Bind(8, now).Run();
+    insert.Bind(7, terms.commissionBasisPoints).Bind(8, static_cast<std::int64_t>(humans.size())).Bind(9, now).Run();
     for (const std::int64_t accountId : humans) {
         // The balance was read in this same transaction, so a refusal here is a fault, and undoes the table.
         if (!TakeFee(terms.tableId, accountId, terms.feePaise))

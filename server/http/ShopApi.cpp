@@ -67,7 +67,8 @@ net::HttpResponse ShopApi::SocialReward(const net::HttpRequest& request, const s
     auto caller = authenticator_.Authorise(*connection, request, userId);
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
     const auto& account = std::get<store::Account>(caller);
-    if (!store::ActivityStore(*connection).ClaimSocialReward(account.id, platform, services_.clock.NowSeconds())) {
+    if (!store::ActivityStore(*connection)
+             .ClaimSocialReward(account.id, platform, kSocialRewardPaise, services_.clock.NowSeconds())) {
         return Answers::Ok(
             {{"status", true}, {"message", "Reward already credited"}, {"result", {"already credited"}}});
     }

@@ -20,10 +20,12 @@ void ActivityStore::AddAnalyticsEvent(std::optional<std::int64_t> accountId, con
     insert.Bind(2, std::string_view(event)).Bind(3, now).Run();
 }
 
-bool ActivityStore::ClaimSocialReward(std::int64_t accountId, const std::string& platform, std::int64_t now) {
+bool ActivityStore::ClaimSocialReward(std::int64_t accountId, const std::string& platform, std::int64_t amountPaise,
+                                      std::int64_t now) {
     auto insert = connection_.Prepare(
-        "INSERT INTO social_rewards (account_id, platform, created_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
-    insert.Bind(1, accountId).Bind(2, std::string_view(platform)).Bind(3, now).Run();
+        "INSERT INTO social_rewards (account_id, platform, amount_paise, created_at) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT DO NOTHING");
+    insert.Bind(1, accountId).Bind(2, std::string_view(platform)).Bind(3, amountPaise).Bind(4, now).Run();
     return connection_.Changes() > 0;
 }
 

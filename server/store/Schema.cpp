@@ -225,10 +225,31 @@ INSERT INTO items (item_id, name, kind, price_paise, position) VALUES
     ('dice-neon', 'Neon dice', 'dice', 2500, 3);
 )sql";
 
+// Every money movement keeps a record of its own beside its ledger row, so that an audit can match the
+// two: an operator's credit had only its ledger row (and free text in the audit log), a social reward
+// no amount. The records of money moved before are made from the ledger rows, their only trace.
+const char* const kMoneyRecords = R"sql(
+CREATE TABLE operator_credits (
+    ledger_id INTEGER PRIMARY KEY REFERENCES ledger(id),
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    wallet TEXT NOT NULL CHECK (wallet IN ('main', 'win', 'bonus')),
+    amount_paise INTEGER NOT NULL CHECK (amount_paise > 0),
+    note TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+INSERT INTO operator_credits (ledger_id, account_id, wallet, amount_paise, note, created_at)
+SELECT id, account_id, wallet, amount_paise, reference, created_at FROM ledger
+WHERE kind = 'admin_credit' AND amount_paise > 0;
+
+ALTER TABLE social_rewards ADD COLUMN amount_paise INTEGER NOT NULL DEFAULT 0;
+UPDATE social_rewards SET amount_paise = COALESCE((SELECT SUM(l.amount_paise) FROM ledger l
+    WHERE l.account_id = social_rewards.account_id AND l.kind = 'reward' AND l.reference = social_rewards.platform), 0);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::Migrations() {
-    static const std::vector<std::string> migrations = {kAccounts, kMoney, kKyc, kCatalogue, kSeed};
+    static const std::vector<std::string> migrations = {kAccounts, kMoney, kKyc, kCatalogue, kSeed, kMoneyRecords};
     return migrations;
 }
 
