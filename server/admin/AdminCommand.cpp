@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 
+#include "server/admin/AuditCommand.h"
 #include "server/app/ServerApp.h"
 #include "server/common/Money.h"
 #include "server/store/AccountStore.h"
@@ -74,6 +75,7 @@ const std::map<std::string, AdminCommand::Command>& AdminCommand::Commands() {
         {"maintenance", {"maintenance on|off [MESSAGE...]", 1, &Maintenance}},
         {"version", {"version TEXT", 1, &Version}},
         {"credit", {"credit USER_ID main|win|bonus AMOUNT [NOTE...]", 3, &Credit}},
+        {"audit", {AuditCommand::kUsage, 0, nullptr, &AuditCommand::Run}},
     };
     return commands;
 }
@@ -107,6 +109,7 @@ int AdminCommand::Run(const std::vector<std::string>& arguments, std::ostream& o
         err << "usage: quilla-server admin " << found->second.usage << "\n";
         return 2;
     }
+    if (found->second.pathHandler) return found->second.pathHandler(config.dbPath, args, out, err);
     std::string error;
     auto pool = OpenDatabase(config, 1, error);
     if (!pool) {

@@ -15,16 +15,20 @@ namespace server::admin {
 // Every change writes an audit row, and every money change a ledger row, in the same transaction.
 class AdminCommand {
 public:
-    // Runs the command; 0 when done, 1 when refused (unknown user, nothing pending), 2 on a usage error.
+    // Runs the command; 0 when done, 1 when refused (unknown user, nothing pending, books that do not hold),
+    // 2 on a usage error.
     static int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 private:
     using Arguments = std::vector<std::string>;
     using Handler = std::function<int(store::Connection&, const Arguments&, std::ostream&, std::ostream&)>;
+    // A command that opens the database its own way (the audit only reads, and never migrates).
+    using PathHandler = std::function<int(const std::string&, const Arguments&, std::ostream&, std::ostream&)>;
     struct Command {
         std::string usage;
         std::size_t minArguments;
         Handler handler;
+        PathHandler pathHandler = nullptr;
     };
 
     static const std::map<std::string, Command>& Commands();

@@ -48,6 +48,10 @@ const std::vector<std::string>& GameSchema::Migrations() {
     return migrations;
 }
 
+bool GameSchema::IsCurrent(store::Connection& connection) {
+    return store::SettingsStore(connection).Get("game_schema_version", "0") == std::to_string(Migrations().size());
+}
+
 std::string GameSchema::Migrate(store::Connection& connection) {
     const auto& migrations = Migrations();
     try {

@@ -27,6 +27,25 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, Durability
     return connection;
 }
 
+std::unique_ptr<Connection> Connection::OpenToRead(const std::string& path, std::string& error) {
+    sqlite3* handle = nullptr;
+    // Read-write without create: a missing file is an error, and WAL readers still take their shared locks.
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        error = "cannot open database " + path + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    auto connection = std::unique_ptr<Connection>(new Connection(handle));
+    try {
+        sqlite3_busy_timeout(handle, 10000);
+        connection->Execute("PRAGMA query_only=ON");
+    } catch (const StoreError& fault) {
+        error = "cannot read database " + path + ": " + fault.what();
+        return nullptr;
+    }
+    return connection;
+}
+
 Connection::~Connection() {
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     sqlite3_close(handle_);
@@ -55,5 +74,12 @@ void Connection::Execute(const std::string& sql) {
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
 
 int Connection::Changes() const { return sqlite3_changes(handle_); }
+
+void Connection::DefineAggregate(const std::string& name, void* data, AggregateStep step, AggregateFinal final,
+                                 void (*destroy)(void*)) {
+    const int code = sqlite3_create_function_v2(handle_, name.c_str(), -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, data,
+                                                nullptr, step, final, destroy);
+    if (code != SQLITE_OK) throw StoreError("database: cannot define " + name + ": " + sqlite3_errmsg(handle_), code);
+}
 
 }  // namespace server::store

@@ -253,6 +253,8 @@ const std::vector<std::string>& Schema::Migrations() {
     return migrations;
 }
 
+bool Schema::IsCurrent(Connection& connection) { return Version(connection) == static_cast<int>(Migrations().size()); }
+
 int Schema::Version(Connection& connection) {
     auto query = connection.Prepare("PRAGMA user_version");
     return query.Step() ? static_cast<int>(query.Int(0)) : 0;
