@@ -4,8 +4,6 @@
 
 #include <stdexcept>
 
-#include "tests/server/LedgerAudit.h"
-
 namespace server::game::testing {
 
 GameServerProcess::GameServerProcess(std::vector<std::string> gameFlags) : gameFlags_(std::move(gameFlags)) {}
@@ -13,8 +11,8 @@ GameServerProcess::GameServerProcess(std::vector<std::string> gameFlags) : gameF
 bool GameServerProcess::Start() {
     process_ = std::make_unique<server::testing::ServerProcess>(folder_.Path() + "/server-" + std::to_string(++runs_) +
                                                                 ".log");
-    std::vector<std::string> arguments = {
-        "--db", folder_.Path() + "/quilla.db", "--http-port", "0", "--durability", "normal", "--dev-pages"};
+    std::vector<std::string> arguments = {"--db",         DbPath(), "--http-port", "0",
+                                          "--durability", "normal", "--dev-pages"};
     arguments.insert(arguments.end(), gameFlags_.begin(), gameFlags_.end());
     if (!process_->Start(arguments)) return false;
     httpPort_ = process_->Port();
@@ -30,13 +28,13 @@ void GameServerProcess::Kill() {
 
 server::testing::TestAccount GameServerProcess::Account(const std::string& mobile, const std::string& rupees) {
     auto account = server::testing::ApiClient(httpPort_).CreateAccount(mobile);
-    server::testing::RunAdmin(folder_.Path() + "/quilla.db", {"credit", account.userId, "main", rupees});
+    server::testing::RunAdmin(DbPath(), {"credit", account.userId, "main", rupees});
     return account;
 }
 
 std::unique_ptr<store::Connection> GameServerProcess::Open() {
     std::string error;
-    auto connection = store::Connection::Open(folder_.Path() + "/quilla.db", store::Durability::Normal, error);
+    auto connection = store::Connection::Open(DbPath(), store::Durability::Normal, error);
     if (!connection) throw std::runtime_error(error);
     return connection;
 }
@@ -44,11 +42,6 @@ std::unique_ptr<store::Connection> GameServerProcess::Open() {
 store::Balances GameServerProcess::Balances(const std::string& userId) {
     auto connection = Open();
     return store::Ledger(*connection).Read(std::stoll(userId)).value_or(store::Balances{});
-}
-
-std::vector<std::string> GameServerProcess::UnbalancedWallets() {
-    auto connection = Open();
-    return server::testing::UnbalancedWallets(*connection);
 }
 
 std::int64_t GameServerProcess::LedgerCount(const std::string& kind, const std::string& reference) {

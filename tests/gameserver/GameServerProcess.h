@@ -29,7 +29,7 @@ public:
     // A verified account with this much in its main wallet.
     server::testing::TestAccount Account(const std::string& mobile, const std::string& rupees);
     store::Balances Balances(const std::string& userId);
-    std::vector<std::string> UnbalancedWallets();
+    std::string DbPath() const { return folder_.Path() + "/quilla.db"; }
     std::int64_t LedgerCount(const std::string& kind, const std::string& reference);
 
 private:

@@ -10,6 +10,7 @@
 #include "rules/Board.h"
 #include "tests/gameserver/GameServerProcess.h"
 #include "tests/gameserver/GameSocketClient.h"
+#include "tests/server/MoneyAuditRun.h"
 
 namespace server::game::testing {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(GameServerProcessTest, AWholeMatchPaysTheWinnerOnceAndAKillAfterwardsChan
         EXPECT_EQ(server_.LedgerCount("stake", tableId), 2);
         EXPECT_EQ(server_.LedgerCount("payout", tableId), 1);
         EXPECT_EQ(server_.LedgerCount("stake_refund", tableId), 0);
-        EXPECT_TRUE(server_.UnbalancedWallets().empty());
+        EXPECT_TRUE(server::testing::BooksHold(server_.DbPath()));
     };
     check();
     server_.Kill();
@@ -164,7 +165,7 @@ TEST_F(GameServerProcessTest, AMatchCutByAKilledServerIsRefundedAtTheNextStartAn
         EXPECT_EQ(server_.Balances(account.userId).winPaise, 0);
     }
     EXPECT_EQ(server_.LedgerCount("stake_refund", tableId), 2);
-    EXPECT_TRUE(server_.UnbalancedWallets().empty());
+    EXPECT_TRUE(server::testing::BooksHold(server_.DbPath()));
     const std::string answer = ReconnectAnswer(server_.GamePort(), asha_, tableId);
     EXPECT_EQ(answer.find("Reconnect Success"), std::string::npos);
     EXPECT_EQ(answer, "The match ended when the server stopped; the entry fee is refunded");

@@ -4,9 +4,11 @@
 
 #include "server/game/GameSchema.h"
 #include "server/store/AccountStore.h"
+#include "server/store/CatalogueStore.h"
+#include "server/store/OperatorCredits.h"
+#include "server/store/PaymentOrderStore.h"
 #include "server/store/Schema.h"
 #include "server/store/Transaction.h"
-#include "tests/server/LedgerAudit.h"
 
 namespace server::game::testing {
 
@@ -60,8 +62,12 @@ PlayerIdentity GameWorld::Account(const std::string& name, std::int64_t mainPais
     const std::int64_t id = store::AccountStore(*connection).Create(account);
     if (mainPaise > 0) {
         store::Transaction transaction(*connection);
+        const std::string orderId = "W" + std::to_string(id) + "x" + std::to_string(nextOrder_++);
+        store::PaymentOrderStore orders(*connection);
+        orders.Create(store::PaymentOrder{orderId, id, mainPaise, "created"}, clock_.NowSeconds());
+        orders.Complete(orderId, "paid", clock_.NowSeconds());
         store::Ledger(*connection)
-            .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, "test", std::nullopt});
+            .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, orderId, orderId});
         transaction.Commit();
     }
     return PlayerIdentity{id, name};
@@ -70,7 +76,19 @@ PlayerIdentity GameWorld::Account(const std::string& name, std::int64_t mainPais
 void GameWorld::Credit(std::int64_t accountId, store::Wallet wallet, std::int64_t paise) {
     auto connection = pool_->Acquire();
     store::Transaction transaction(*connection);
-    store::Ledger(*connection).Post(store::LedgerEntry{accountId, wallet, "admin_credit", paise, "test", std::nullopt});
+    if (!store::OperatorCredits(*connection).Grant(accountId, wallet, paise, "test", clock_.NowSeconds()))
+        throw std::runtime_error("credit refused");
+    transaction.Commit();
+}
+
+void GameWorld::Buy(std::int64_t accountId, const std::string& itemId) {
+    auto connection = pool_->Acquire();
+    store::Transaction transaction(*connection);
+    store::CatalogueStore catalogue(*connection);
+    const auto item = catalogue.FindItem(itemId);
+    if (!item || !store::Ledger(*connection).Spend(accountId, item->pricePaise, "purchase", itemId, std::nullopt))
+        throw std::runtime_error("purchase refused");
+    catalogue.RecordPurchase(accountId, itemId, clock_.NowSeconds());
     transaction.Commit();
 }
 
@@ -122,11 +140,6 @@ nlohmann::json GameWorld::MoveToken(const PlayerIdentity& player, const std::str
 store::Balances GameWorld::Balances(std::int64_t accountId) {
     auto connection = pool_->Acquire();
     return store::Ledger(*connection).Read(accountId).value_or(store::Balances{});
-}
-
-std::vector<std::string> GameWorld::UnbalancedWallets() {
-    auto connection = pool_->Acquire();
-    return server::testing::UnbalancedWallets(*connection);
 }
 
 std::int64_t GameWorld::LedgerCount(const std::string& kind, const std::string& reference) {

@@ -35,8 +35,12 @@ public:
     // Short waits, so that tests advance a few seconds rather than minutes.
     static GameSettings QuickSettings();
 
+    // An account with this much deposited in its main wallet, through a paid order as the payment page makes.
     PlayerIdentity Account(const std::string& name, std::int64_t mainPaise);
+    // An operator's credit, recorded as the admin command records it.
     void Credit(std::int64_t accountId, store::Wallet wallet, std::int64_t paise);
+    // A purchase from the shop, paid as the shop pays it (main, then bonus, then winnings).
+    void Buy(std::int64_t accountId, const std::string& itemId);
     ConnectionId Connect(const PlayerIdentity& player);
     void Disconnect(ConnectionId connection);
     void Send(ConnectionId connection, std::string_view event, const nlohmann::json& argument);
@@ -49,8 +53,6 @@ public:
     static nlohmann::json MoveToken(const PlayerIdentity& player, const std::string& tableId, int tokenIndex);
 
     store::Balances Balances(std::int64_t accountId);
-    // Lines naming every wallet whose balance differs from its ledger rows; empty when the books balance.
-    std::vector<std::string> UnbalancedWallets();
     std::int64_t LedgerCount(const std::string& kind, const std::string& reference);
 
     GameLobby& Lobby() { return *lobby_; }
@@ -85,6 +87,7 @@ private:
     ConnectionId nextConnection_ = 1;
     int nextTable_ = 1;
     int nextMobile_ = 0;
+    int nextOrder_ = 1;
 };
 
 }  // namespace server::game::testing

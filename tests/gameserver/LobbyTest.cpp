@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/gameserver/MatchDriver.h"
+#include "tests/server/MoneyAuditRun.h"
 
 namespace server::game::testing {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(LobbyTest, AStartThatCannotBeFundedTurnsAwayWhoCannotPayAndWhoIsGoneAndNo
     for (const auto* player : {&asha, &ravi, &gone}) {
         world_.Send(player->connection, "joinRoom", GameWorld::JoinRoom(player->identity, "classic-4-10", 4, "10.00"));
     }
-    world_.Credit(asha.identity.accountId, store::Wallet::Main, -9500);
+    world_.Buy(asha.identity.accountId, "dice-ruby");
     // The fourth player sits and the fees are asked for; before the answer comes back, one player goes away.
     world_.Lobby().OnEvent(last.connection, "joinRoom", GameWorld::JoinRoom(last.identity, "classic-4-10", 4, "10.00"));
     ASSERT_TRUE(world_.Loop().RunNextPosted());
@@ -161,11 +162,11 @@ TEST_F(LobbyTest, AStartThatCannotBeFundedTurnsAwayWhoCannotPayAndWhoIsGoneAndNo
     EXPECT_EQ(table->Phase(), TablePhase::Running);
     EXPECT_EQ(table, world_.Lobby().TableOf(last.identity.accountId));
     EXPECT_EQ(table->SeatedHumans(), 2);
-    EXPECT_EQ(world_.Balances(asha.identity.accountId).mainPaise, 500);
+    EXPECT_EQ(world_.Balances(asha.identity.accountId).mainPaise, 0);
     EXPECT_EQ(world_.Balances(gone.identity.accountId).mainPaise, 10000);
     EXPECT_EQ(world_.Balances(ravi.identity.accountId).mainPaise, 9000);
     EXPECT_EQ(world_.LedgerCount("stake", table->Terms().tableId), 2);
-    EXPECT_TRUE(world_.UnbalancedWallets().empty());
+    EXPECT_TRUE(server::testing::BooksHold(world_.DbPath()));
 }
 
 TEST_F(LobbyTest, PrivateRoomsAreFoundByTheirCodeAndStartWhenFull) {

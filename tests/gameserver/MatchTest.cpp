@@ -7,6 +7,7 @@
 
 #include "rules/MoveRules.h"
 #include "tests/gameserver/MatchDriver.h"
+#include "tests/server/MoneyAuditRun.h"
 
 namespace server::game::testing {
 namespace {
@@ -206,7 +207,7 @@ TEST_F(TwoPlayerMatch, FeeAndPrizeAreTakenAndPaidOnceAndTheBooksBalance) {
     EXPECT_EQ(world_.Balances(loserId).AvailablePaise(), 9000);
     EXPECT_EQ(world_.LedgerCount("stake", TableId()), 2);
     EXPECT_EQ(world_.LedgerCount("payout", TableId()), 1);
-    EXPECT_TRUE(world_.UnbalancedWallets().empty());
+    EXPECT_TRUE(server::testing::BooksHold(world_.DbPath()));
     EXPECT_EQ(world_.Lobby().TableOf(FirstAccount()), nullptr) << "both are free to join another table";
     EXPECT_EQ(world_.Lobby().TableCount(), 0u);
 }
@@ -315,7 +316,7 @@ TEST(ComputerPlayers, TakeTheEmptySeatsAfterTheWaitAndPlayLikeAnyone) {
     const std::int64_t prize = *winner == std::to_string(asha.identity.accountId) ? 3600 : 0;
     EXPECT_EQ(world.Balances(asha.identity.accountId).winPaise, prize)
         << "four fees of 10 less 10 %, or nothing when a computer wins";
-    EXPECT_TRUE(world.UnbalancedWallets().empty());
+    EXPECT_TRUE(server::testing::BooksHold(world.DbPath()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/gameserver/FakeLink.h"
 #include "tests/gameserver/GameWorld.h"
 #include "tests/gameserver/TokenBook.h"
+#include "tests/server/MoneyAuditRun.h"
 
 namespace server::game::testing {
 namespace {
@@ -238,7 +239,7 @@ TEST(PacketFuzzTest, RandomAndMutatedPacketsNeverCrashOrChangeATableTheyShouldNo
     server.Say(*fresh, FuzzedServer::Event("onlinePlayerCount", ""));
     ASSERT_FALSE(fresh->Sent().empty());
     EXPECT_EQ(fresh->Sent().back().rfind("42[\"onlinePlayerCount\"", 0), 0u);
-    EXPECT_TRUE(server.world_.UnbalancedWallets().empty());
+    EXPECT_TRUE(server::testing::BooksHold(server.world_.DbPath()));
 }
 
 // The bytes a WebSocket client sends, random and mutated from well-formed frames, fed in random pieces: the

@@ -1,16 +1,19 @@
 // The money of the tables: fees all or nothing and once, the prize once, and the refund of a match the
-// server never finished, each wallet back to what it was, with the books balancing throughout.
+// server never finished, each wallet back to what it was; every test ends with the money audit.
 #include <gtest/gtest.h>
 
 #include "server/game/TableLedger.h"
 #include "server/store/Transaction.h"
 #include "tests/gameserver/GameWorld.h"
+#include "tests/server/MoneyAuditRun.h"
 
 namespace server::game::testing {
 namespace {
 
 class TableLedgerTest : public ::testing::Test {
 protected:
+    void TearDown() override { EXPECT_TRUE(server::testing::BooksHold(world_.DbPath())); }
+
     TableTerms Terms(const std::string& tableId, std::int64_t feePaise = 1000) const {
         return TableTerms{tableId, "classic-2-10", TableKind::Public, 2, "Classic", feePaise, 1000};
     }
@@ -52,7 +55,6 @@ TEST_F(TableLedgerTest, FeesAreTakenOncePerTableAndPlayer) {
     EXPECT_EQ(world_.Balances(asha_.accountId).mainPaise, 4000);
     EXPECT_EQ(world_.Balances(ravi_.accountId).mainPaise, 500);
     EXPECT_EQ(world_.LedgerCount("stake", "T1"), 2);
-    EXPECT_TRUE(world_.UnbalancedWallets().empty());
 }
 
 TEST_F(TableLedgerTest, ThePrizeIsPaidOnceIntoTheWinWallet) {
@@ -68,7 +70,6 @@ TEST_F(TableLedgerTest, ThePrizeIsPaidOnceIntoTheWinWallet) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->status, TableRecordStatus::Finished);
     EXPECT_EQ(record->winnerAccountId, asha_.accountId);
-    EXPECT_TRUE(world_.UnbalancedWallets().empty());
 }
 
 TEST_F(TableLedgerTest, AComputerWinnerLeavesThePrizeWithTheHouse) {
@@ -102,7 +103,6 @@ TEST_F(TableLedgerTest, TablesLeftRunningAreRefundedWalletByWalletOnce) {
     EXPECT_EQ(Write([&](TableLedger& ledger) { return ledger.Find("T1"); })->status, TableRecordStatus::Refunded);
     EXPECT_FALSE(Write([&](TableLedger& ledger) { return ledger.Settle("T1", asha_.accountId, 1800, kNow); }))
         << "a refunded table pays nothing";
-    EXPECT_TRUE(world_.UnbalancedWallets().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The operator's commands on the live database, each with its audit or ledger row.
+// The operator's commands on the live database, each with its audit or ledger row; the money audit holds
+// after every one of them.
 #include <gtest/gtest.h>
 
-#include "tests/server/LedgerAudit.h"
+#include "tests/server/MoneyAuditRun.h"
 #include "tests/server/TestServer.h"
 
 namespace server::testing {
@@ -10,6 +11,7 @@ namespace {
 class AdminTest : public ::testing::Test {
 protected:
     void SetUp() override { account_ = server_.CreateAccount("9000000701"); }
+    void TearDown() override { EXPECT_TRUE(BooksHold(server_.DbPath())); }
 
     std::int64_t Count(const std::string& sql) {
         auto connection = server_.Pool().Acquire();
@@ -59,8 +61,7 @@ TEST_F(AdminTest, RejectedWithdrawalReturnsTheMoneyApprovedOneKeepsIt) {
     EXPECT_EQ(server_.Admin({"withdrawal-approve", rejected}), 1);
     EXPECT_EQ(server_.Admin({"withdrawal-reject", approved, "late"}), 1);
     EXPECT_EQ(Login()["result"]["winWallet"], "150");
-    auto connection = server_.Pool().Acquire();
-    EXPECT_TRUE(UnbalancedWallets(*connection).empty());
+    EXPECT_TRUE(BooksHold(server_.DbPath()));
     const auto history =
         server_.Post("/api/getTransactionList",
                      {{"customerId", account_.userId}, {"transactionId", ""}, {"pageNo", "0"}}, account_.token);

@@ -88,6 +88,14 @@ TestAccount ApiClient::CreateAccount(const std::string& mobile, const std::strin
     return account;
 }
 
+std::string HiddenInput(const std::string& html, const std::string& name) {
+    const std::string marker = "name=\"" + name + "\" value=\"";
+    const auto start = html.find(marker);
+    if (start == std::string::npos) return "";
+    const auto valueStart = start + marker.size();
+    return html.substr(valueStart, html.find('"', valueStart) - valueStart);
+}
+
 int RunAdmin(const std::string& dbPath, const std::vector<std::string>& arguments) {
     std::vector<std::string> full = {"--db", dbPath};
     full.insert(full.end(), arguments.begin(), arguments.end());

@@ -43,6 +43,9 @@ private:
     std::uint16_t port_;
 };
 
+// Pulls the signed form of the payment page apart: the value of a hidden input.
+std::string HiddenInput(const std::string& html, const std::string& name);
+
 // Runs an operator command on a database, as `quilla-server admin` does; its exit code.
 int RunAdmin(const std::string& dbPath, const std::vector<std::string>& arguments);
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "server/store/Connection.h"
-#include "tests/server/LedgerAudit.h"
+#include "tests/server/MoneyAuditRun.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TestServer.h"
 
@@ -51,13 +51,13 @@ Acknowledged RunMoneyLoop(const ApiClient& client, const TestAccount& account, s
     return acknowledged;
 }
 
-// Straight from the database file: every wallet equals its ledger rows, every acknowledged deposit has
-// exactly one ledger row and every acknowledged withdrawal its row.
+// Straight from the database file: the money audit holds, every acknowledged deposit has exactly one
+// ledger row and every acknowledged withdrawal its row.
 void ExpectBooksHoldEveryAcknowledgedRequest(const std::string& db, const Acknowledged& acknowledged) {
+    EXPECT_TRUE(BooksHold(db));
     std::string error;
     auto connection = store::Connection::Open(db, store::Durability::Full, error);
     ASSERT_TRUE(connection) << error;
-    EXPECT_TRUE(UnbalancedWallets(*connection).empty());
     for (const auto& orderId : acknowledged.deposits) {
         auto query = connection->Prepare("SELECT COUNT(*) FROM ledger WHERE kind = 'deposit' AND reference = ?");
         query.Bind(1, std::string_view(orderId));

@@ -16,7 +16,6 @@
 #include "server/store/Connection.h"
 #include "server/store/Schema.h"
 #include "server/store/Transaction.h"
-#include "tests/server/LedgerAudit.h"
 #include "tests/server/MoneyAuditRun.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TestServer.h"

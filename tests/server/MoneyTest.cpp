@@ -1,12 +1,12 @@
 // Money moves once: repeated and concurrent requests, the payment page, and balances that never go
-// below zero, with the ledger always adding up to every balance.
+// below zero; every test ends with the money audit on its database.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <thread>
 
-#include "tests/server/LedgerAudit.h"
+#include "tests/server/MoneyAuditRun.h"
 #include "tests/server/TestServer.h"
 
 namespace server::testing {
@@ -18,6 +18,7 @@ constexpr const char* kPayBase = "/quilla/PhpApi/index.php/Paytm";
 class MoneyTest : public ::testing::Test {
 protected:
     void SetUp() override { account_ = server_.CreateAccount("9000000301"); }
+    void TearDown() override { EXPECT_TRUE(BooksHold(server_.DbPath())); }
 
     nlohmann::json Balances() {
         const auto login = server_.Post("/api/login",
@@ -35,11 +36,6 @@ protected:
                 {"paymentType", "paytm"},
                 {"userMobileNo", "9123456789"},
                 {"orderId", orderId}};
-    }
-
-    std::vector<std::string> Unbalanced() {
-        auto connection = server_.Pool().Acquire();
-        return UnbalancedWallets(*connection);
     }
 
     ApiAnswer OpenPaymentPage(const std::string& orderId, const std::string& amount) {
@@ -70,7 +66,6 @@ TEST_F(MoneyTest, PayCreditsTheMainWalletOncePerOrder) {
     EXPECT_EQ(OpenPaymentPage("A1abcdefghijkl", "150").body.find("<form"), std::string::npos);
     EXPECT_EQ(Submit("A1abcdefghijkl", signature, "cancel").httpStatus, 200);
     EXPECT_EQ(Balances()["main"], "150");
-    EXPECT_TRUE(Unbalanced().empty());
 }
 
 struct ForgedPayment {
@@ -124,7 +119,6 @@ TEST_F(MoneyTest, RepeatedWithdrawalAppliesOnceAndGetsTheFirstAnswer) {
     const auto another = server_.Post(kWithdraw, PaytmWithdrawal("100", "B1order000002"), account_.token, "key-3");
     EXPECT_EQ(another.json.value("success", 0), 1);
     EXPECT_EQ(Balances()["win"], "200");
-    EXPECT_TRUE(Unbalanced().empty());
 }
 
 TEST_F(MoneyTest, FiftyConcurrentWithdrawalsNeverOverdraw) {
@@ -146,7 +140,6 @@ TEST_F(MoneyTest, FiftyConcurrentWithdrawalsNeverOverdraw) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(accepted.load(), 10);
     EXPECT_EQ(Balances()["win"], "0");
-    EXPECT_TRUE(Unbalanced().empty());
 }
 
 TEST_F(MoneyTest, ConcurrentDuplicatesOfOneWithdrawalApplyOnce) {
@@ -188,7 +181,6 @@ TEST_F(MoneyTest, PurchaseSpendsMainThenBonusThenWinnings) {
             .Post("/api/purchaseDice", {{"userId", account_.userId}, {"itemId", "dice-gold"}}, account_.token, "buy-2")
             .json.value("message", ""),
         "Item already purchased");
-    EXPECT_TRUE(Unbalanced().empty());
 }
 
 TEST_F(MoneyTest, SocialRewardIsCreditedOncePerPlatform) {
