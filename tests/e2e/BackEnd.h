@@ -30,6 +30,9 @@ public:
 
     // `quilla-server admin --db <this database> arguments...`, bounded in time.
     AdminResult Admin(const std::vector<std::string>& arguments) const;
+    // The money audit of this back end's database (`admin audit`), for the end of every test that moves
+    // money: exit code 0 when the books hold, 1 with the breaking rows in the output.
+    AdminResult AuditMoney() const { return Admin({"audit"}); }
     // What the development page shows for a number: the latest OTP, or the temporary password after a
     // forgotten password; empty when there is none.
     std::string OtpSentTo(const std::string& mobile) const;

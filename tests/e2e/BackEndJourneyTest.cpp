@@ -159,4 +159,11 @@ TEST_F(BackEndJourneyTest, TheGameServerLetsInOnlyAPlayerWithASession) {
     }
 }
 
+TEST_F(BackEndJourneyTest, TheMoneyAuditReadsTheRunningBackEndsDatabase) {
+    const BackEnd::AdminResult audit = backEnd.AuditMoney();
+    EXPECT_EQ(audit.exitCode, 0) << audit.output;
+    EXPECT_NE(audit.output.find("money audit of " + backEnd.DatabasePath()), std::string::npos) << audit.output;
+    EXPECT_NE(audit.output.find("the books hold"), std::string::npos) << audit.output;
+}
+
 }  // namespace
