@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 #include <variant>
 
 #include "server/store/AuditFingerprint.h"
@@ -43,11 +44,13 @@ constexpr std::array<LedgerKind, 9> kLedgerKinds = {{
 // amount the row took (a debit, positive).
 enum class Measure { Rows, Amount, AmountTaken };
 
-// The ledger rows of one kind (every row when kind is null), each giving a key and a measure.
+// The ledger rows of one kind (every row when kind is null), each giving a key and a measure; with
+// referenceIn, only the rows whose reference that SELECT lists (a short list, read before the pass).
 struct LedgerSide {
     const char* kind;
     std::vector<LedgerColumn> keys;
     Measure measure;
+    const char* referenceIn = nullptr;
 };
 
 // Rows of another source, each giving a key and a measure (SQL expressions).
@@ -58,17 +61,24 @@ struct Part {
     std::string measure;
 };
 
-// For every key, the left side's measures add up to the right side's. The left side is ledger rows or,
-// when no ledger side is given, other parts.
+// Ledger rows, read by the one pass over the ledger, or rows of other sources.
+struct Side {
+    std::optional<LedgerSide> ledger;
+    std::vector<Part> parts;
+};
+
+Side FromLedger(LedgerSide side) { return Side{std::move(side), {}}; }
+Side FromRecords(std::vector<Part> parts) { return Side{std::nullopt, std::move(parts)}; }
+
+// For every key, the left side's measures add up to the right side's.
 struct Reconciliation {
     const char* name;
     const char* statement;
     std::vector<const char*> keyNames;
     const char* leftName;
     const char* rightName;
-    std::optional<LedgerSide> ledger;
-    std::vector<Part> left;
-    std::vector<Part> right;
+    Side left;
+    Side right;
 };
 
 // No row of the source is broken.
@@ -111,13 +121,7 @@ constexpr const char* kBrokenTable =
     "OR (status = 'finished' AND winner_account_id IS NULL AND prize_paise <> 0) "
     "OR (status <> 'finished' AND (winner_account_id IS NOT NULL OR prize_paise <> 0))";
 
-// What each fee of a refunded table took, wallet by wallet. CROSS JOIN keeps this order: the few refunded
-// tables first, then their stakes and each player's own ledger rows by the account index.
-constexpr const char* kFeesOfRefundedTables =
-    "(SELECT l.reference, l.account_id, l.wallet, l.amount_paise FROM game_tables t "
-    "CROSS JOIN game_stakes s ON s.table_id = t.table_id "
-    "CROSS JOIN ledger l ON l.account_id = s.account_id AND l.kind = 'stake' AND l.reference = s.table_id "
-    "WHERE t.status = 'refunded') AS taken";
+constexpr const char* kRefundedTables = "SELECT table_id FROM game_tables WHERE status = 'refunded'";
 
 constexpr const char* kPurchasesAtPrice =
     "(SELECT p.item_id, p.account_id, i.price_paise FROM purchases p JOIN items i ON i.item_id = p.item_id) AS bought";
@@ -134,11 +138,10 @@ const std::vector<Rule>& Rules() {
                        {"account", "wallet"},
                        "ledger_paise",
                        "balance_paise",
-                       LedgerSide{nullptr, {kAccountId, kWallet}, Measure::Amount},
-                       {},
-                       {{"accounts", "", {"id", "'main'"}, "main_paise"},
-                        {"accounts", "", {"id", "'win'"}, "win_paise"},
-                        {"accounts", "", {"id", "'bonus'"}, "bonus_paise"}}},
+                       FromLedger(LedgerSide{nullptr, {kAccountId, kWallet}, Measure::Amount}),
+                       FromRecords({{"accounts", "", {"id", "'main'"}, "main_paise"},
+                                    {"accounts", "", {"id", "'win'"}, "win_paise"},
+                                    {"accounts", "", {"id", "'bonus'"}, "bonus_paise"}})},
         Reconciliation{
             "deposits",
             "every paid payment order has exactly one deposit row of its amount in the main wallet, and "
@@ -146,18 +149,18 @@ const std::vector<Rule>& Rules() {
             {"order", "account", "wallet", "amount_paise"},
             "deposit_rows",
             "paid_orders",
-            LedgerSide{"deposit", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows},
-            {},
-            {{"payment_orders", "status = 'paid'", {"order_id", "account_id", "'main'", "amount_paise"}, "1"}}},
-        Reconciliation{"withdrawals",
-                       "every withdrawal request has exactly one debit of its amount from the win wallet, and every "
-                       "debit a request",
-                       {"withdrawal", "account", "wallet", "amount_paise"},
-                       "debit_rows",
-                       "requests",
-                       LedgerSide{"withdrawal", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows},
-                       {},
-                       {{"withdrawals", "", {"CAST(id AS TEXT)", "account_id", "'win'", "-amount_paise"}, "1"}}},
+            FromLedger(LedgerSide{"deposit", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows}),
+            FromRecords(
+                {{"payment_orders", "status = 'paid'", {"order_id", "account_id", "'main'", "amount_paise"}, "1"}})},
+        Reconciliation{
+            "withdrawals",
+            "every withdrawal request has exactly one debit of its amount from the win wallet, and every "
+            "debit a request",
+            {"withdrawal", "account", "wallet", "amount_paise"},
+            "debit_rows",
+            "requests",
+            FromLedger(LedgerSide{"withdrawal", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows}),
+            FromRecords({{"withdrawals", "", {"CAST(id AS TEXT)", "account_id", "'win'", "-amount_paise"}, "1"}})},
         Reconciliation{
             "rejections",
             "every rejected withdrawal has exactly one reversal of its debit into the win wallet, and no "
@@ -165,44 +168,44 @@ const std::vector<Rule>& Rules() {
             {"withdrawal", "account", "wallet", "amount_paise"},
             "reversal_rows",
             "rejected_requests",
-            LedgerSide{"withdrawal_refund", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows},
-            {},
-            {{"withdrawals", "status = 'rejected'", {"CAST(id AS TEXT)", "account_id", "'win'", "amount_paise"}, "1"}}},
-        Reconciliation{"operator credits",
-                       "every operator credit row has the operator's grant of its amount, and every grant its row",
-                       {"ledger_row", "account", "wallet", "amount_paise"},
-                       "credit_rows",
-                       "grants",
-                       LedgerSide{"admin_credit", {kId, kAccountId, kWallet, kAmount}, Measure::Rows},
-                       {},
-                       {{"operator_credits", "", {"ledger_id", "account_id", "wallet", "amount_paise"}, "1"}}},
-        Reconciliation{"rewards",
-                       "every reward row has a claimed reward of its amount in the bonus wallet, and every claim its "
-                       "row",
-                       {"platform", "account", "wallet", "amount_paise"},
-                       "reward_rows",
-                       "claims",
-                       LedgerSide{"reward", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows},
-                       {},
-                       {{"social_rewards", "", {"platform", "account_id", "'bonus'", "amount_paise"}, "1"}}},
+            FromLedger(LedgerSide{"withdrawal_refund", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows}),
+            FromRecords({{"withdrawals",
+                          "status = 'rejected'",
+                          {"CAST(id AS TEXT)", "account_id", "'win'", "amount_paise"},
+                          "1"}})},
+        Reconciliation{
+            "operator credits",
+            "every operator credit row has the operator's grant of its amount, and every grant its row",
+            {"ledger_row", "account", "wallet", "amount_paise"},
+            "credit_rows",
+            "grants",
+            FromLedger(LedgerSide{"admin_credit", {kId, kAccountId, kWallet, kAmount}, Measure::Rows}),
+            FromRecords({{"operator_credits", "", {"ledger_id", "account_id", "wallet", "amount_paise"}, "1"}})},
+        Reconciliation{
+            "rewards",
+            "every reward row has a claimed reward of its amount in the bonus wallet, and every claim its "
+            "row",
+            {"platform", "account", "wallet", "amount_paise"},
+            "reward_rows",
+            "claims",
+            FromLedger(LedgerSide{"reward", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows}),
+            FromRecords({{"social_rewards", "", {"platform", "account_id", "'bonus'", "amount_paise"}, "1"}})},
         Reconciliation{"purchases",
                        "every purchase is paid by purchase rows adding up to the item's price, and every purchase "
                        "row belongs to a purchase",
                        {"item", "account"},
                        "paid_paise",
                        "price_paise",
-                       LedgerSide{"purchase", {kReference, kAccountId}, Measure::AmountTaken},
-                       {},
-                       {{kPurchasesAtPrice, "", {"item_id", "account_id"}, "price_paise"}}},
+                       FromLedger(LedgerSide{"purchase", {kReference, kAccountId}, Measure::AmountTaken}),
+                       FromRecords({{kPurchasesAtPrice, "", {"item_id", "account_id"}, "price_paise"}})},
         Reconciliation{"entry fees",
                        "every stake of a player at a table is paid by fee rows adding up to it, and every fee row "
                        "belongs to a stake",
                        {"table", "account"},
                        "paid_paise",
                        "stake_paise",
-                       LedgerSide{"stake", {kReference, kAccountId}, Measure::AmountTaken},
-                       {},
-                       {{"game_stakes", "", {"table_id", "account_id"}, "fee_paise"}}},
+                       FromLedger(LedgerSide{"stake", {kReference, kAccountId}, Measure::AmountTaken}),
+                       FromRecords({{"game_stakes", "", {"table_id", "account_id"}, "fee_paise"}})},
         Reconciliation{
             "seats",
             "every table has one stake for each player it counts, each of the table's fee and held while "
@@ -210,13 +213,13 @@ const std::vector<Rule>& Rules() {
             {"table", "stake_status", "fee_paise"},
             "players_counted",
             "stakes",
-            std::nullopt,
-            {{"game_tables",
-              "",
-              {"table_id", "CASE status WHEN 'running' THEN 'held' WHEN 'finished' THEN 'settled' ELSE status END",
-               "fee_paise"},
-              "humans"}},
-            {{"game_stakes", "", {"table_id", "status", "fee_paise"}, "1"}}},
+            FromRecords(
+                {{"game_tables",
+                  "",
+                  {"table_id", "CASE status WHEN 'running' THEN 'held' WHEN 'finished' THEN 'settled' ELSE status END",
+                   "fee_paise"},
+                  "humans"}}),
+            FromRecords({{"game_stakes", "", {"table_id", "status", "fee_paise"}, "1"}})},
         RowCheck{"tables",
                  "a finished table's prize is every seat's fee less the commission when a player won and nothing "
                  "when a computer did; a table that did not finish has no winner and no prize",
@@ -230,21 +233,20 @@ const std::vector<Rule>& Rules() {
                        {"table", "account", "wallet", "amount_paise"},
                        "prize_rows",
                        "prizes_won",
-                       LedgerSide{"payout", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows},
-                       {},
-                       {{"game_tables",
-                         "status = 'finished' AND winner_account_id IS NOT NULL AND prize_paise > 0",
-                         {"table_id", "winner_account_id", "'win'", "prize_paise"},
-                         "1"}}},
-        Reconciliation{"refunds",
-                       "a refunded table gives every fee back to the wallets it was taken from, and no other table "
-                       "gives anything back",
-                       {"table", "account", "wallet"},
-                       "refunded_paise",
-                       "taken_paise",
-                       LedgerSide{"stake_refund", {kReference, kAccountId, kWallet}, Measure::Amount},
-                       {},
-                       {{kFeesOfRefundedTables, "", {"reference", "account_id", "wallet"}, "-amount_paise"}}},
+                       FromLedger(LedgerSide{"payout", {kReference, kAccountId, kWallet, kAmount}, Measure::Rows}),
+                       FromRecords({{"game_tables",
+                                     "status = 'finished' AND winner_account_id IS NOT NULL AND prize_paise > 0",
+                                     {"table_id", "winner_account_id", "'win'", "prize_paise"},
+                                     "1"}})},
+        Reconciliation{
+            "refunds",
+            "a refunded table gives every fee back to the wallets it was taken from, and no other table "
+            "gives anything back",
+            {"table", "account", "wallet"},
+            "refunded_paise",
+            "taken_paise",
+            FromLedger(LedgerSide{"stake_refund", {kReference, kAccountId, kWallet}, Measure::Amount}),
+            FromLedger(LedgerSide{"stake", {kReference, kAccountId, kWallet}, Measure::AmountTaken, kRefundedTables})},
     };
     return rules;
 }
@@ -280,6 +282,7 @@ const std::vector<Figure>& Figures() {
 // The ledger side as SQL, for the search of the rows that break a rule.
 Part PartOf(const LedgerSide& side) {
     Part part{kLedger, side.kind ? std::string("kind = '") + side.kind + "'" : "", {}, "1"};
+    if (side.referenceIn) part.filter += std::string(" AND reference IN (") + side.referenceIn + ")";
     for (const LedgerColumn column : side.keys) part.keys.push_back(kLedgerColumnNames[column]);
     if (side.measure == Measure::Amount) part.measure = "amount_paise";
     if (side.measure == Measure::AmountTaken) part.measure = "-amount_paise";
@@ -301,6 +304,7 @@ public:
         const std::size_t index = sides_.size();
         sides_.push_back(side);
         sums_.push_back(0);
+        references_.emplace_back();
         if (!side.kind) {
             everyRowSides_.push_back(index);
         } else if (const auto kind = KindIndex(side.kind)) {
@@ -310,6 +314,15 @@ public:
     }
     std::uint64_t Sum(std::size_t side) const { return sums_[side]; }
     std::int64_t BrokenRows() const { return brokenRows_; }
+
+    // Reads the references of every side that lists them; in the transaction of the pass, before it.
+    void ReadReferences(Connection& connection) {
+        for (std::size_t i = 0; i < sides_.size(); ++i) {
+            if (!sides_[i].referenceIn) continue;
+            auto query = connection.Prepare(sides_[i].referenceIn);
+            while (query.Step()) references_[i].insert(query.Text(0));
+        }
+    }
 
     static void Define(Connection& connection, LedgerDigest* digest) {
         connection.DefineAggregate(kFunction, digest, &Step, &Final, &Free);
@@ -344,6 +357,7 @@ private:
 
     void AddRow(std::size_t index, sqlite3_value** row) {
         const LedgerSide& side = sides_[index];
+        if (side.referenceIn && !IsListed(references_[index], row[kReference])) return;
         std::array<sqlite3_value*, kLedgerColumns> keys{};
         for (std::size_t k = 0; k < side.keys.size(); ++k) keys[k] = row[side.keys[k]];
         const std::int64_t amount = sqlite3_value_int64(row[kAmount]);
@@ -351,6 +365,12 @@ private:
             side.measure == Measure::Rows ? 1 : (side.measure == Measure::Amount ? amount : -amount);
         sums_[index] +=
             static_cast<std::uint64_t>(measure) * fingerprint_.Hash(keys.data(), static_cast<int>(side.keys.size()));
+    }
+
+    static bool IsListed(const std::unordered_set<std::string>& references, sqlite3_value* reference) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(reference));
+        if (!text) return false;
+        return references.contains(std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(reference))));
     }
 
     // The same test as BrokenLedgerRowCondition, which finds the rows when this counts any.
@@ -368,6 +388,7 @@ private:
     AuditFingerprint fingerprint_;
     std::vector<LedgerSide> sides_;
     std::vector<std::uint64_t> sums_;
+    std::vector<std::unordered_set<std::string>> references_;
     std::vector<std::size_t> everyRowSides_;
     std::array<std::vector<std::size_t>, kLedgerKinds.size()> sidesOfKind_;
     std::int64_t brokenRows_ = 0;
@@ -429,8 +450,21 @@ struct Tally {
     std::uint64_t left = 0;  // fingerprints add up modulo 2^64
     std::uint64_t right = 0;
     std::int64_t brokenRows = 0;
-    std::optional<std::size_t> ledgerSide;  // the digest's sum that is the left side
+    std::optional<std::size_t> ledgerLeft;  // the digest's sums that are a side
+    std::optional<std::size_t> ledgerRight;
 };
+
+// Plans one side: its ledger rows in the digest, its other parts in their sources' passes; returns the
+// digest's index of its sum.
+std::optional<std::size_t> PlanSide(const Side& side, std::uint64_t& sum, LedgerDigest& digest, PassPlan& plan) {
+    for (const auto& part : side.parts) {
+        plan.For(part.source).Add(FingerprintOf(part), [&sum](std::int64_t value) {
+            sum += static_cast<std::uint64_t>(value);
+        });
+    }
+    if (!side.ledger) return std::nullopt;
+    return digest.Add(*side.ledger);
+}
 
 void PlanRule(const Rule& rule, Tally& tally, LedgerDigest& digest, PassPlan& plan) {
     if (const auto* check = std::get_if<RowCheck>(&rule)) {
@@ -442,17 +476,8 @@ void PlanRule(const Rule& rule, Tally& tally, LedgerDigest& digest, PassPlan& pl
         return;
     }
     const auto& reconciliation = std::get<Reconciliation>(rule);
-    if (reconciliation.ledger) tally.ledgerSide = digest.Add(*reconciliation.ledger);
-    for (const auto& part : reconciliation.left) {
-        plan.For(part.source).Add(FingerprintOf(part), [&tally](std::int64_t value) {
-            tally.left += static_cast<std::uint64_t>(value);
-        });
-    }
-    for (const auto& part : reconciliation.right) {
-        plan.For(part.source).Add(FingerprintOf(part), [&tally](std::int64_t value) {
-            tally.right += static_cast<std::uint64_t>(value);
-        });
-    }
+    tally.ledgerLeft = PlanSide(reconciliation.left, tally.left, digest, plan);
+    tally.ledgerRight = PlanSide(reconciliation.right, tally.right, digest, plan);
 }
 
 void CollectDigest(const Rule& rule, const LedgerDigest& digest, Tally& tally) {
@@ -460,7 +485,8 @@ void CollectDigest(const Rule& rule, const LedgerDigest& digest, Tally& tally) {
         if (check->source == kLedger) tally.brokenRows = digest.BrokenRows();
         return;
     }
-    if (tally.ledgerSide) tally.left += digest.Sum(*tally.ledgerSide);
+    if (tally.ledgerLeft) tally.left += digest.Sum(*tally.ledgerLeft);
+    if (tally.ledgerRight) tally.right += digest.Sum(*tally.ledgerRight);
 }
 
 std::vector<std::vector<std::string>> ReadRows(Query& query, std::size_t columns) {
@@ -470,6 +496,12 @@ std::vector<std::vector<std::string>> ReadRows(Query& query, std::size_t columns
         for (std::size_t i = 0; i < columns; ++i) row.push_back(query.Text(static_cast<int>(i)));
     }
     return rows;
+}
+
+std::vector<Part> PartsOf(const Side& side) {
+    std::vector<Part> parts = side.parts;
+    if (side.ledger) parts.push_back(PartOf(*side.ledger));
+    return parts;
 }
 
 std::string SelectOfPart(const Part& part, bool isLeft) {
@@ -486,11 +518,11 @@ std::string SelectOfPart(const Part& part, bool isLeft) {
 // sides, so it runs only for a rule whose fingerprints differ.
 std::vector<std::vector<std::string>> BreakingKeys(Connection& connection, const Reconciliation& reconciliation,
                                                    int limit) {
-    std::vector<Part> left = reconciliation.left;
-    if (reconciliation.ledger) left = {PartOf(*reconciliation.ledger)};
     std::string sides;
-    for (const auto& part : left) sides += (sides.empty() ? "" : " UNION ALL ") + SelectOfPart(part, true);
-    for (const auto& part : reconciliation.right) sides += " UNION ALL " + SelectOfPart(part, false);
+    for (const auto& part : PartsOf(reconciliation.left)) {
+        sides += (sides.empty() ? "" : " UNION ALL ") + SelectOfPart(part, true);
+    }
+    for (const auto& part : PartsOf(reconciliation.right)) sides += " UNION ALL " + SelectOfPart(part, false);
     std::string keys;
     for (std::size_t i = 0; i < reconciliation.keyNames.size(); ++i) {
         keys += (i == 0 ? "key" : ", key") + std::to_string(i);
@@ -574,9 +606,8 @@ MoneyAuditReport MoneyAudit::Run(int rowsPerRule) {
     fingerprint.Define(connection_);
     auto* digest = new LedgerDigest(fingerprint);
     LedgerDigest::Define(connection_, digest);
-    // The passes read whole tables: a large cache and mapped pages keep the second read of a page cheap.
+    // A search for breaking rows reads its tables again: a cache of 128 MiB keeps much of them at hand.
     connection_.Execute("PRAGMA cache_size = -131072");
-    connection_.Execute("PRAGMA mmap_size = 17179869184");
 
     const auto& rules = Rules();
     std::vector<Tally> tallies(rules.size());
@@ -595,6 +626,7 @@ MoneyAuditReport MoneyAudit::Run(int rowsPerRule) {
     }
 
     ReadTransaction transaction(connection_);
+    digest->ReadReferences(connection_);
     plan.Run(connection_);
     for (std::size_t i = 0; i < rules.size(); ++i) {
         CollectDigest(rules[i], *digest, tallies[i]);
