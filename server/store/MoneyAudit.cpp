@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 #include <variant>
 
@@ -307,9 +308,11 @@ public:
         references_.emplace_back();
         if (!side.kind) {
             everyRowSides_.push_back(index);
-        } else if (const auto kind = KindIndex(side.kind)) {
-            sidesOfKind_[*kind].push_back(index);
+            return index;
         }
+        const auto kind = KindIndex(side.kind);
+        if (!kind) throw std::logic_error(std::string("audit: no ledger kind ") + side.kind);
+        sidesOfKind_[*kind].push_back(index);
         return index;
     }
     std::uint64_t Sum(std::size_t side) const { return sums_[side]; }
@@ -592,6 +595,14 @@ private:
     Connection& connection_;
 };
 
+std::string DigestCall() {
+    std::string call = std::string(LedgerDigest::kFunction) + "(";
+    for (std::size_t column = 0; column < kLedgerColumns; ++column) {
+        call += (column == 0 ? "" : ", ") + std::string(kLedgerColumnNames[column]);
+    }
+    return call + ")";
+}
+
 }  // namespace
 
 bool MoneyAuditReport::Holds() const {
@@ -613,11 +624,7 @@ MoneyAuditReport MoneyAudit::Run(int rowsPerRule) {
     std::vector<Tally> tallies(rules.size());
     MoneyAuditReport report;
     PassPlan plan;
-    std::string digestCall = std::string(LedgerDigest::kFunction) + "(";
-    for (std::size_t column = 0; column < kLedgerColumns; ++column) {
-        digestCall += (column == 0 ? "" : ", ") + std::string(kLedgerColumnNames[column]);
-    }
-    plan.For(kLedger).Add(digestCall + ")", [](std::int64_t) {});
+    plan.For(kLedger).Add(DigestCall(), [](std::int64_t) {});
     for (std::size_t i = 0; i < rules.size(); ++i) PlanRule(rules[i], tallies[i], *digest, plan);
     for (const auto& figure : Figures()) {
         plan.For(figure.source)

@@ -62,7 +62,9 @@ class MoneyAudit {
 public:
     explicit MoneyAudit(Connection& connection) : connection_(connection) {}
 
-    // Throws StoreError when the database cannot be read (or lacks a table of the current schema).
+    // Shows at most rowsPerRule breaking rows per rule. Defines the SQL functions audit_fingerprint and
+    // audit_ledger on the connection. Throws StoreError when the database cannot be read (or lacks a table
+    // of the current schema).
     MoneyAuditReport Run(int rowsPerRule);
 
 private:
