@@ -45,6 +45,8 @@ public:
     void ChoosePhotoFromGallary(PictureAction callBackMethod) { LoadImageFromGallary(std::move(callBackMethod)); }
     void PlayVideoFromURL(const std::string& m_videoURL);
     void giveRatings();
+    // An address in the device's own browser; an opener that cannot start says why in a toast.
+    void OpenInBrowser(const std::string& address);
 
     // The picked image as it is handed on: at most 400 wide, in proportion, point-sampled.
     static platform::DecodedImage ScalePickedImage(const platform::DecodedImage& image);
@@ -60,7 +62,6 @@ private:
     static NativeFunctionalityIntegration* FindInScenes();
     void AskStoragePermissionOnce();
     void Share(const std::string& text);
-    void OpenInBrowser(const std::string& address);
     platform::Routine ShowWebView(platform::NodeRef webView, std::string urlToLoad);
     platform::Node* SceneRoot() const;
     ServiceSettings CurrentSettings() const;

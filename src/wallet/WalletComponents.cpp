@@ -1,11 +1,18 @@
 #include "wallet/WalletComponents.h"
 
 #include "platform/ComponentRegistry.h"
+#include "platform/FieldReader.h"
 #include "screens/ScreenEnums.h"
+#include "wallet/LeaderBoard.h"
 #include "wallet/NativeFunctionalityIntegration.h"
 #include "wallet/PlayerProfileMenuHandller.h"
 #include "wallet/PlayerProfilleManager.h"
 #include "wallet/ProfileManager.h"
+#include "wallet/RedeemManager.h"
+#include "wallet/SettingsManager.h"
+#include "wallet/SupportUiManager.h"
+#include "wallet/TransactionRecord.h"
+#include "wallet/WalletManager.h"
 
 namespace {
 
@@ -34,4 +41,15 @@ void RegisterWalletComponents(platform::ComponentRegistry& registry) {
     registry.Register("ProfileManager", MakeProfileManager);
     registry.RegisterPlain<PlayerProfileMenuHandller>("PlayerProfileMenuHandller");
     registry.RegisterPlain<PlayerProfilleManager>("PlayerProfilleManager");
+    registry.RegisterPlain<WalletManager>("WalletManager");
+    registry.RegisterPlain<RedeemManager>("RedeemManager");
+    registry.RegisterPlain<LeaderBoard>("LeaderBoard");
+    registry.RegisterPlain<SupportUiManager>("SupportUiManager");
+    registry.Register("TransactionRecord", [](platform::FieldReader& fields) -> std::unique_ptr<platform::Component> {
+        return std::make_unique<TransactionRecord>(fields.Text("historyContainer", "Page/List/Content"),
+                                                   fields.Bool("fetchOnStart", true));
+    });
+    registry.Register("SettingsManager", [](platform::FieldReader& fields) -> std::unique_ptr<platform::Component> {
+        return std::make_unique<SettingsManager>(fields.Picture("onSprite"), fields.Picture("offSprite"));
+    });
 }

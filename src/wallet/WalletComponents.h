@@ -4,6 +4,7 @@ namespace platform {
 class ComponentRegistry;
 }
 
-// The wallet's components that templates may name: "NativeFunctionalityIntegration" and the controllers
-// of the profile and KYC screens.
+// The wallet's components that templates may name: "NativeFunctionalityIntegration", the controllers of the
+// profile and KYC screens, the money screens' controllers "WalletManager", "RedeemManager",
+// "TransactionRecord" and "LeaderBoard", and "SettingsManager" and "SupportUiManager".
 void RegisterWalletComponents(platform::ComponentRegistry& registry);
