@@ -15,6 +15,10 @@
 
 namespace {
 
+// Green for money that moved, red for money that did not, as everywhere on the money screens.
+const platform::Color SucceededColour{0.12, 0.48, 0.23, 1};
+const platform::Color FailedColour{0.70, 0.15, 0.12, 1};
+
 void ShowMenuMessage(const std::string& text) {
     if (MainMenuController::instance) MainMenuController::instance->ShowMessage(text, nullptr, "OK");
 }
@@ -154,6 +158,10 @@ void TransactionRecord::SpawnHistoryData(const platform::Json& answer) {
         SetChildText(row, "Date", DateText(TextForm(element, "transactionDate")));
         bool succeeded = TextForm(element, "transactionStatus").find("Yes") != std::string::npos;
         SetChildText(row, "Status", succeeded ? "Status : Success" : "Status : Failed");
+        if (platform::Node* status = row.Find("Status")) {
+            if (auto* label = status->GetComponent<platform::Text>())
+                label->SetColor(succeeded ? SucceededColour : FailedColour);
+        }
         SetChildText(row, "Id", "Transaction Id : " + TextForm(element, "transactionId"));
     }
     if (auto* layout = historyContainer->GetComponent<platform::VerticalLayout>()) layout->Arrange();

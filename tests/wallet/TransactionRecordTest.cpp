@@ -57,6 +57,11 @@ TEST_F(TransactionRecordTest, OpeningListsTheFirstPageWithEachRowsTexts) {
     EXPECT_EQ(text(1, "Date"), "Date - 31/12/2024   Time - 23:59:0");
     EXPECT_EQ(text(1, "Status"), "Status : Failed");
     EXPECT_EQ(text(1, "Id"), "Transaction Id : 7");
+    auto colour = [&](std::size_t row) {
+        return List().Child(row).Find("Status")->GetComponent<platform::Text>()->GetColor();
+    };
+    EXPECT_GT(colour(0).g, colour(0).r) << "a success is green";
+    EXPECT_GT(colour(1).r, colour(1).g) << "a failure is red";
 }
 
 TEST_F(TransactionRecordTest, DatesShowWithoutLeadingZerosAndATextThatIsNoDateAsItCame) {
