@@ -2,6 +2,9 @@
 #include "MoneyScreensFixture.h"
 #include "services/LoginExchange.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <regex>
 
 namespace {
@@ -83,6 +86,22 @@ protected:
             page.signature = match[1];
         return page;
     }
+    // The page as Debian's Chromium, run headless with a fresh profile, builds it; nothing when it is absent.
+    static std::optional<std::string> DomInChromium(const std::string& address, const std::filesystem::path& profile) {
+        if (!std::filesystem::exists("/usr/bin/chromium")) return std::nullopt;
+        std::string command =
+            "/usr/bin/chromium --headless --disable-gpu --no-first-run "
+            "--disable-background-networking --disable-component-update --disable-sync " +
+            std::string(geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir='" + profile.string() +
+            "' --dump-dom '" + address + "' 2>/dev/null";
+        FILE* output = popen(command.c_str(), "r");
+        if (!output) return std::string();
+        std::string dom;
+        char chunk[4096];
+        for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, output)) > 0;) dom.append(chunk, read);
+        pclose(output);
+        return dom;
+    }
     int Confirm(const std::string& form) {
         httplib::Client client(backEnd.HttpAddress());
         httplib::Result answer =
@@ -122,6 +141,12 @@ TEST_F(DepositJourneyTest, ADepositThroughThePaymentPageCountsOnceAndAForgedForm
     PaymentPage page = OpenedPaymentPage();
     ASSERT_FALSE(page.orderId.empty());
     ASSERT_FALSE(page.signature.empty());
+    if (std::optional<std::string> dom = DomInChromium(backEnd.HttpAddress() + page.path, folder.Path() / "chromium")) {
+        EXPECT_NE(dom->find(page.orderId), std::string::npos) << *dom;
+        EXPECT_NE(dom->find(R"(value="pay")"), std::string::npos) << *dom;
+    } else {
+        std::printf("chromium is not installed: the payment page was not opened in a browser\n");
+    }
     const std::string form = "orderId=" + page.orderId + "&signature=" + page.signature;
     EXPECT_EQ(Confirm(form + "&action=pay&amount=5000"), 200) << "a forged amount rides along";
     EXPECT_EQ(Confirm(form + "&action=pay"), 200) << "the confirmation sent twice";
