@@ -9,8 +9,9 @@ class LeaderBoardTest : public MoneyScreensFixture {
 protected:
     void OpenBoard(const std::string& answer) {
         Answer(RequestType::Leaderboard, answer);
+        std::size_t before = HitsOf(RequestType::Leaderboard).size();
         Open(L);
-        ASSERT_TRUE(RunUntilAnswered(RequestType::Leaderboard, HitsOf(RequestType::Leaderboard).size()));
+        ASSERT_TRUE(RunUntilAnswered(RequestType::Leaderboard, before + 1));
         Run(0.1);
     }
     std::vector<std::string> Rows() {

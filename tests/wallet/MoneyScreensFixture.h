@@ -16,6 +16,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "screens/MainMenuController.h"
 #include "screens/ScreenComponents.h"
+#include "services/ServiceComponents.h"
 #include "services/WebServices.h"
 #include "wallet/WalletComponents.h"
 
@@ -60,6 +61,7 @@ protected:
         engine = std::make_unique<platform::Engine>(scheduler, random, std::move(assets), backend.GetAudio());
         engine->SetBackend(&backend);
         RegisterScreenComponents(engine->Components());
+        RegisterServiceComponents(engine->Components());
         RegisterWalletComponents(engine->Components());
         ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
         game = std::make_unique<GlobalGameManager>(*engine);
@@ -75,10 +77,23 @@ protected:
         settings.networkCheckDelaySeconds = 0.05;
         settings.browserProgram = RecordingBrowser().string();
         web = std::make_unique<WebServices>(*engine, settings, std::make_unique<AlwaysReachable>(), folder.Path());
+        // The main menu's start-up: maintenance, the support numbers, the version, and the stored login.
+        Answer(RequestType::GetMaintenance, R"({"status":true,"result":[{"maintainance":"No","maintainanceMsg":""}]})");
+        Answer(RequestType::getSupportMobile, R"({"status":true,"result":[{"phone":"","supportmobile":""}]})");
+        Answer(RequestType::GetGameVersion,
+               platform::WriteJson({{"status", true}, {"result", {{{"version", GameConstant::GAME_VERSION}}}}}));
+        Answer(RequestType::Login, LoginAnswer("150", "350", "Pending", "500"));
         game->ToggleFirstTimeLoadBool(false);
         ASSERT_TRUE(game->LoadScene(GameScenes::MainMenu));
-        Run(0.1);
-        ASSERT_NE(MainMenuController::instance, nullptr);
+        ASSERT_TRUE(RunUntil([&] {
+            return !HitsOf(RequestType::GetMaintenance).empty() && !HitsOf(RequestType::getSupportMobile).empty() &&
+                   !HitsOf(RequestType::Login).empty() && MainMenuController::instance &&
+                   !MainMenuController::instance->IsScreenActive(MainMenuScreens::FetchingData) &&
+                   MainMenuController::instance->IsScreenActive(MainMenuScreens::MainMenu);
+        }));
+        Run(0.2);
+        LogIn();
+        startUpRequests_ = server.HitCount();
     }
 
     void TearDown() override {
@@ -118,10 +133,12 @@ protected:
         std::string address = GameConstant::GAME_URLS(type);
         return address.substr(address.find('/', std::string("http://").size()));
     }
+    // The requests of that type since the start-up of the main menu.
     std::vector<LoopbackServer::Hit> HitsOf(RequestType type) const {
+        std::vector<LoopbackServer::Hit> all = server.Hits();
         std::vector<LoopbackServer::Hit> hits;
-        for (const LoopbackServer::Hit& hit : server.Hits()) {
-            if (hit.path == PathOf(type)) hits.push_back(hit);
+        for (std::size_t i = startUpRequests_; i < all.size(); ++i) {
+            if (all[i].path == PathOf(type)) hits.push_back(all[i]);
         }
         return hits;
     }
@@ -144,7 +161,7 @@ protected:
         for (double passed = 0; passed < seconds; passed += 1.0 / 60) scheduler.Advance(1.0 / 60);
     }
     // Frames of virtual time, letting the answers of the server's threads in between, until `done` holds.
-    bool RunUntil(const std::function<bool()>& done, double realSeconds = 10) {
+    bool RunUntil(const std::function<bool()>& done, double realSeconds = 30) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
@@ -261,4 +278,5 @@ private:
     std::mutex answersMutex_;
     std::map<std::string, std::string> answers_;
     std::vector<std::string> saved_;
+    std::size_t startUpRequests_ = 0;
 };

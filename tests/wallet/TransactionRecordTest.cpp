@@ -122,9 +122,9 @@ TEST_F(TransactionRecordTest, AFailedOrEmptyAnswerReturnsToThePageShownWithItsMe
     };
     for (const Case& c : cases) {
         Answer(RequestType::GetRechargeHistoryData, HistoryAnswer({"A1"}));
+        std::size_t before = HitsOf(RequestType::GetRechargeHistoryData).size();
         Open(H);
-        ASSERT_TRUE(
-            RunUntilAnswered(RequestType::GetRechargeHistoryData, HitsOf(RequestType::GetRechargeHistoryData).size()));
+        ASSERT_TRUE(RunUntilAnswered(RequestType::GetRechargeHistoryData, before + 1));
         Run(0.1);
         Answer(RequestType::GetRechargeHistoryData, c.answer);
         Turn("next_history", HitsOf(RequestType::GetRechargeHistoryData).size() + 1);

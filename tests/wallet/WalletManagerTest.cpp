@@ -47,8 +47,9 @@ TEST_F(WalletManagerTest, ABalanceAnswerThatIsNotPlainlyTrueOrLacksAMemberChange
     };
     for (const char* answer : answers) {
         Answer(RequestType::Login, answer);
+        std::size_t before = Requests(RequestType::Login);
         Open(W);
-        ASSERT_TRUE(RunUntilAnswered(RequestType::Login, Requests(RequestType::Login)));
+        ASSERT_TRUE(RunUntilAnswered(RequestType::Login, before + 1));
         Run(0.1);
         EXPECT_EQ(game->GetPlayerPersonalDetails().mainWallet, "150") << answer;
         EXPECT_EQ(TextOf(W, "Screens/Menu/MainWallet/Value"), "150") << answer;
