@@ -77,7 +77,8 @@ protected:
         settings.networkCheckDelaySeconds = 0.05;
         settings.browserProgram = RecordingBrowser().string();
         web = std::make_unique<WebServices>(*engine, settings, std::make_unique<AlwaysReachable>(), folder.Path());
-        // The main menu's start-up: maintenance, the support numbers, the version, and the stored login.
+        // The main menu's start-up: maintenance, the support numbers, the version, and the stored login, whose
+        // answer (the referral code shows it) reopens the main menu and must come before any test's screen.
         Answer(RequestType::GetMaintenance, R"({"status":true,"result":[{"maintainance":"No","maintainanceMsg":""}]})");
         Answer(RequestType::getSupportMobile, R"({"status":true,"result":[{"phone":"","supportmobile":""}]})");
         Answer(RequestType::GetGameVersion,
@@ -87,7 +88,7 @@ protected:
         ASSERT_TRUE(game->LoadScene(GameScenes::MainMenu));
         ASSERT_TRUE(RunUntil([&] {
             return !HitsOf(RequestType::GetMaintenance).empty() && !HitsOf(RequestType::getSupportMobile).empty() &&
-                   !HitsOf(RequestType::Login).empty() && MainMenuController::instance &&
+                   game->GetPlayerPersonalDetails().referralCode == "ASHA17" && MainMenuController::instance &&
                    !MainMenuController::instance->IsScreenActive(MainMenuScreens::FetchingData) &&
                    MainMenuController::instance->IsScreenActive(MainMenuScreens::MainMenu);
         }));
@@ -190,11 +191,13 @@ protected:
         ScreenScript* script = Menu().GetScreen(screen);
         return script ? &script->GetNode() : nullptr;
     }
+    // The node, or (after a failure) a node of no screen, so that the test goes on to its next check.
     platform::Node& Find(MainMenuScreens screen, const std::string& path) {
         platform::Node* root = Screen(screen);
         platform::Node* node = root ? root->Find(path) : nullptr;
-        if (!node) ADD_FAILURE() << "no " << path << " on " << MainMenuScreenName(screen);
-        return node ? *node : *root;
+        if (node) return *node;
+        ADD_FAILURE() << "no " << path << " on " << MainMenuScreenName(screen);
+        return missing_;
     }
     // A tap on a button, once the lock of the last tap has passed.
     void Press(MainMenuScreens screen, const std::string& path) {
@@ -279,4 +282,5 @@ private:
     std::map<std::string, std::string> answers_;
     std::vector<std::string> saved_;
     std::size_t startUpRequests_ = 0;
+    platform::Node missing_{"missing"};
 };
