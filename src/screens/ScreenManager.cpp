@@ -93,11 +93,20 @@ std::optional<ScreenType> ScreenManager::TopScreenType() const {
     return std::nullopt;
 }
 
+template <typename Picks>
+void ScreenManager::DropWaitingOpenings(Picks picks) {
+    for (WaitingOpening& opening : waiting_) {
+        if (picks(opening.type)) *opening.dropped = true;
+    }
+}
+
 void ScreenManager::CloseLayer(ScreenLayers layer) {
+    DropWaitingOpenings([&](const ScreenType& type) { return LayerOf(type) == layer; });
     for (ScreenScript* screen : ScreensIn(layer)) screen->ToggleScreen(false);
 }
 
 void ScreenManager::CloseScreensOfType(const ScreenType& type) {
+    DropWaitingOpenings([&](const ScreenType& waiting) { return waiting == type; });
     for (ScreenScript* screen : ScreensIn(LayerOf(type))) {
         if (screen->GetScreenType() == type) screen->ToggleScreen(false);
     }
@@ -163,7 +172,9 @@ void ScreenManager::OpenScreen(const ScreenType& type, ScreenParameters otherPar
     LayerCheck check = CheckLayer(type);
     if (check == LayerCheck::AlreadyOpen) return;
     if (check == LayerCheck::Occupied) {
-        GetNode().StartRoutine(WaitAndShowScreen(type, std::move(otherParameters)));
+        auto dropped = std::make_shared<bool>(false);
+        waiting_.push_back({type, dropped});
+        GetNode().StartRoutine(WaitAndShowScreen(type, std::move(otherParameters), std::move(dropped)));
         return;
     }
     SpawnScreen(std::move(built.node), type, otherParameters);
@@ -176,7 +187,10 @@ void ScreenManager::SpawnScreen(std::unique_ptr<platform::Node> screen, const Sc
     FillOpenedScreen(placed, type, otherParameters);
 }
 
-platform::Routine ScreenManager::WaitAndShowScreen(ScreenType type, ScreenParameters otherParameters) {
+platform::Routine ScreenManager::WaitAndShowScreen(ScreenType type, ScreenParameters otherParameters,
+                                                   std::shared_ptr<bool> dropped) {
     co_await platform::Wait(GameConstant::NEXT_SCREEN_COME_DELAY);
+    std::erase_if(waiting_, [&](const WaitingOpening& opening) { return opening.dropped == dropped; });
+    if (*dropped) co_return;
     OpenScreen(type, std::move(otherParameters));
 }

@@ -50,6 +50,8 @@ protected:
     ScreenScript* FindOpenScreen(const ScreenType& type) const;
     // The kind of the first open screen of the highest layer that has one.
     std::optional<ScreenType> TopScreenType() const;
+    // Closing also drops the openings of those screens still waiting for their layer: an answer that closes
+    // the loading screen before its delayed opening must not leave it covering the scene afterwards.
     void CloseLayer(ScreenLayers layer);
     void CloseScreensOfType(const ScreenType& type);
     // Closes the layer's screens; with `keepSameKind`, an open screen of that kind stays.
@@ -73,11 +75,19 @@ private:
     Built BuildScreen(const ScreenType& type, const ScreenParameters& otherParameters);
     void SpawnScreen(std::unique_ptr<platform::Node> screen, const ScreenType& type,
                      const ScreenParameters& otherParameters);
-    platform::Routine WaitAndShowScreen(ScreenType type, ScreenParameters otherParameters);
+    struct WaitingOpening {
+        ScreenType type;
+        std::shared_ptr<bool> dropped;
+    };
+    platform::Routine WaitAndShowScreen(ScreenType type, ScreenParameters otherParameters,
+                                        std::shared_ptr<bool> dropped);
+    template <typename Picks>
+    void DropWaitingOpenings(Picks picks);
     ButtonLock& Lock();
 
     std::string canvasPath_;
     platform::NodeRef canvas;
     std::array<platform::NodeRef, ScreenLayerCount> screenLayers;
     std::optional<ButtonLock> lock_;
+    std::vector<WaitingOpening> waiting_;
 };

@@ -79,6 +79,27 @@ TEST_F(MainMenuScreenTest, DestroyScreenClosesItsWholeLayerWhateverTheKind) {
     EXPECT_EQ(menu.GetScreen(MainMenuScreens::Wallet), nullptr);
 }
 
+// A loading screen closed by one answer and reopened for the next request in the same frame waits for its
+// layer; when the next answer closes it before then, it must not open afterwards and cover the menu for good.
+TEST_F(MainMenuScreenTest, AScreenClosedWhileItWaitsForItsLayerNeverOpens) {
+    MainMenuController& menu = OpenMainMenu();
+    menu.ShowScreen(MainMenuScreens::LoadingScreen);
+    menu.DestroyScreen(MainMenuScreens::LoadingScreen);
+    menu.ShowScreen(MainMenuScreens::LoadingScreen);
+    Advance(0.1);
+    menu.DestroyScreen(MainMenuScreens::LoadingScreen);
+    Advance(0.5);
+    EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer4), Names{});
+    EXPECT_FALSE(menu.IsScreenActive(MainMenuScreens::LoadingScreen));
+
+    menu.ShowScreen(MainMenuScreens::LoadingScreen);
+    EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer4), Names{"LoadingScreen"}) << "a later opening is not dropped";
+    menu.ShowScreen(MainMenuScreens::Wallet);
+    menu.DestroyScreen(MainMenuScreens::LoadingScreen);
+    Advance(0.3);
+    EXPECT_EQ(ScreensIn(menu, ScreenLayers::Layer1), Names{"Wallet"}) << "nor one waiting on another layer";
+}
+
 TEST_F(MainMenuScreenTest, TheRegistrationScreenOpensOnTheSubScreenAskedFor) {
     MainMenuController& menu = OpenMainMenu();
     menu.ShowRegistrionSubScreen(RegistrationScreens::OTP_Verification);
@@ -169,6 +190,22 @@ TEST_F(MatchScreenTest, ClosingOneKindLeavesTheOthers) {
     ui.DestroyAllScreen();
     Advance(0);
     for (platform::Node* layer : ui.GetLayers()) EXPECT_EQ(layer->ChildCount(), 0u);
+}
+
+TEST_F(MatchScreenTest, AScreenClosedWhileItWaitsForItsLayerNeverOpens) {
+    InGameUiManager& ui = OpenMatch();
+    ui.ShowScreen(InGameScreens::Settings);
+    ui.ShowScreen(InGameScreens::Chat);
+    Advance(0.1);
+    ui.DestroyOldScreen(InGameScreens::Chat);
+    Advance(0.5);
+    EXPECT_EQ(ScreensIn(ui, ScreenLayers::Layer1), Names{});
+
+    ui.ShowScreen(InGameScreens::Settings);
+    ui.ShowScreen(InGameScreens::Chat);
+    ui.DestroyAllScreen();
+    Advance(0.5);
+    EXPECT_EQ(ScreensIn(ui, ScreenLayers::Layer1), Names{});
 }
 
 TEST_F(MatchScreenTest, TheTopMostOpenScreenOrLoadingWhenNoneIsOpen) {
