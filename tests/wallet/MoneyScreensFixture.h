@@ -79,15 +79,21 @@ protected:
         web = std::make_unique<WebServices>(*engine, settings, std::make_unique<AlwaysReachable>(), folder.Path());
         // The main menu's start-up: maintenance, the support numbers, the version, and the stored login, whose
         // answer (the referral code shows it) reopens the main menu and must come before any test's screen.
+        // The support numbers are waited for by their values, not by their request: an answer landing after
+        // the test set its own numbers would overwrite them.
         Answer(RequestType::GetMaintenance, R"({"status":true,"result":[{"maintainance":"No","maintainanceMsg":""}]})");
-        Answer(RequestType::getSupportMobile, R"({"status":true,"result":[{"phone":"","supportmobile":""}]})");
+        Answer(
+            RequestType::getSupportMobile,
+            platform::WriteJson({{"status", true},
+                                 {"result", {{{"phone", StartUpSupport[0]}, {"supportmobile", StartUpSupport[1]}}}}}));
         Answer(RequestType::GetGameVersion,
                platform::WriteJson({{"status", true}, {"result", {{{"version", GameConstant::GAME_VERSION}}}}}));
         Answer(RequestType::Login, LoginAnswer("150", "350", "Pending", "500"));
         game->ToggleFirstTimeLoadBool(false);
         ASSERT_TRUE(game->LoadScene(GameScenes::MainMenu));
         ASSERT_TRUE(RunUntil([&] {
-            return !HitsOf(RequestType::GetMaintenance).empty() && !HitsOf(RequestType::getSupportMobile).empty() &&
+            return !HitsOf(RequestType::GetMaintenance).empty() && game->whatsMobile1 == StartUpSupport[0] &&
+                   game->whatsMobile2 == StartUpSupport[1] &&
                    game->GetPlayerPersonalDetails().referralCode == "ASHA17" && MainMenuController::instance &&
                    !MainMenuController::instance->IsScreenActive(MainMenuScreens::FetchingData) &&
                    MainMenuController::instance->IsScreenActive(MainMenuScreens::MainMenu);
@@ -123,6 +129,8 @@ protected:
     }
 
     // ---- the back end as the test scripts it ----
+
+    static constexpr const char* StartUpSupport[2] = {"9000000091", "9000000092"};
 
     // The answer to every later request of that type, and of every type sharing its address (the two
     // withdrawal requests do); a body of "" is an empty answer.
@@ -258,6 +266,12 @@ protected:
         return lines;
     }
 
+private:
+    // Declared before the server, so that they outlive a handler still running while the server stops.
+    std::mutex answersMutex_;
+    std::map<std::string, std::string> answers_;
+
+protected:
     LoopbackServer server{[this](const httplib::Request& request, httplib::Response& response, int) {
         std::string body;
         {
@@ -278,8 +292,6 @@ protected:
     std::vector<std::string> analytics;
 
 private:
-    std::mutex answersMutex_;
-    std::map<std::string, std::string> answers_;
     std::vector<std::string> saved_;
     std::size_t startUpRequests_ = 0;
     platform::Node missing_{"missing"};

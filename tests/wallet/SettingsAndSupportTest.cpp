@@ -91,6 +91,8 @@ TEST_F(SettingsAndSupportTest, SupportShowsBothNumbersAndOpensAChatWithEither) {
 }
 
 TEST_F(SettingsAndSupportTest, SupportNumbersThatNeverArrivedLeaveTheWordAlone) {
+    game->whatsMobile1.clear();
+    game->whatsMobile2.clear();
     Open(MainMenuScreens::Support);
     EXPECT_EQ(TextOf(MainMenuScreens::Support, SupportUiManager::Cust1Path), "Customer ");
     Press(MainMenuScreens::Support, "Card/Customer1");
