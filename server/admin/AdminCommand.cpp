@@ -76,6 +76,7 @@ const std::map<std::string, AdminCommand::Command>& AdminCommand::Commands() {
         {"version", {"version TEXT", 1, &Version}},
         {"credit", {"credit USER_ID main|win|bonus AMOUNT [NOTE...]", 3, &Credit}},
         {"audit", {AuditCommand::kUsage, 0, nullptr, &AuditCommand::Run}},
+        {"ledger", {"ledger USER_ID", 1, &ShowLedger}},
     };
     return commands;
 }
@@ -267,6 +268,23 @@ int AdminCommand::Credit(store::Connection& connection, const Arguments& args, s
     Audit(connection, "credit", "user " + args[0], args[1] + " " + Money::FormatPaise(*amount) + " " + note);
     transaction.Commit();
     out << "credited " << Money::FormatPaise(*amount) << " to the " << args[1] << " wallet of user " << *id << "\n";
+    return 0;
+}
+
+// Every ledger row of one account, oldest first, read from the table itself: what the operator compares the
+// player's history with. The time is in seconds since 1970 (UTC), so that it reads the same in any zone.
+int AdminCommand::ShowLedger(store::Connection& connection, const Arguments& args, std::ostream& out,
+                             std::ostream& err) {
+    const auto id = FindUser(connection, args[0], err);
+    if (!id) return 1;
+    auto query = connection.Prepare(
+        "SELECT id, created_at, kind, wallet, amount_paise, reference FROM ledger WHERE account_id = ? ORDER BY id");
+    query.Bind(1, *id);
+    out << "id\ttime\tkind\twallet\tamount\treference\n";
+    while (query.Step()) {
+        out << query.Int(0) << '\t' << query.Int(1) << '\t' << query.Text(2) << '\t' << query.Text(3) << '\t'
+            << Money::FormatPaise(query.Int(4)) << '\t' << query.Text(5) << '\n';
+    }
     return 0;
 }
 

@@ -46,6 +46,7 @@ private:
     static int Maintenance(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
     static int Version(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
     static int Credit(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
+    static int ShowLedger(store::Connection& connection, const Arguments& args, std::ostream& out, std::ostream& err);
 };
 
 }  // namespace server::admin

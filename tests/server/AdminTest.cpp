@@ -2,6 +2,9 @@
 // after every one of them.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "server/admin/AdminCommand.h"
 #include "tests/server/MoneyAuditRun.h"
 #include "tests/server/TestServer.h"
 
@@ -86,6 +89,44 @@ TEST_F(AdminTest, CreditWritesALedgerRowAndAnAuditRow) {
     EXPECT_EQ(Count("SELECT SUM(amount_paise) FROM ledger WHERE kind = 'admin_credit' AND wallet = 'bonus'"), 1250);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM audit_log WHERE action = 'credit'"), 1);
     EXPECT_EQ(Login()["result"]["availableBalance"], "12.5");
+}
+
+// The operator's view of an account's money: every ledger row, oldest first, with its kind and wallet.
+TEST_F(AdminTest, LedgerListsEveryRowOfTheAccountAndNoOtherAccountsRows) {
+    const TestAccount other = server_.CreateAccount("9000000702");
+    ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "200"}), 0);
+    ASSERT_EQ(server_.Admin({"credit", other.userId, "main", "75"}), 0);
+    ASSERT_EQ(server_.Admin({"credit", account_.userId, "bonus", "12.5", "welcome"}), 0);
+    const std::string withdrawal = WithdrawFifty();
+    ASSERT_FALSE(withdrawal.empty());
+
+    std::ostringstream out, err;
+    ASSERT_EQ(admin::AdminCommand::Run({"--db", server_.DbPath(), "ledger", account_.userId}, out, err), 0)
+        << err.str();
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+        if (line.back() == '\t') cells.push_back("");
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), 4u) << out.str();
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"id", "time", "kind", "wallet", "amount", "reference"}));
+    const std::vector<std::vector<std::string>> expected = {
+        {"admin_credit", "win", "200"}, {"admin_credit", "bonus", "12.5"}, {"withdrawal", "win", "-50"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 6u) << out.str();
+        EXPECT_EQ((std::vector<std::string>{rows[i + 1][2], rows[i + 1][3], rows[i + 1][4]}), expected[i]);
+        EXPECT_GT(std::stoll(rows[i + 1][1]), 1'600'000'000) << "seconds since 1970";
+    }
+    EXPECT_EQ(rows[3][5], withdrawal);
+    EXPECT_LT(std::stoll(rows[1][0]), std::stoll(rows[2][0]));
+
+    std::ostringstream none, unknown;
+    EXPECT_EQ(admin::AdminCommand::Run({"--db", server_.DbPath(), "ledger", "999999"}, none, unknown), 1);
+    EXPECT_EQ(unknown.str(), "no user 999999\n");
 }
 
 struct AdminMisuse {
