@@ -52,11 +52,10 @@ protected:
         GameConstant::PAYTM_PAYMENT_URL = GameConstant::PAYMENT_BASE_URL + "/Paytm/pay_by_paytm/";
 
         std::string error;
-        platform::Assets assets =
-            platform::Assets::Load(QUILLA_GENERATED_ASSETS_DIR,
-                                   {QUILLA_SOURCE_DIR "/assets/templates", QUILLA_GENERATED_ASSETS_DIR "/templates",
-                                    QUILLA_WALLET_TEST_STANDINS},
-                                   &error);
+        std::vector<std::filesystem::path> templates = FirstTemplateFolders();
+        templates.insert(templates.end(), {QUILLA_SOURCE_DIR "/assets/templates",
+                                           QUILLA_GENERATED_ASSETS_DIR "/templates", QUILLA_WALLET_TEST_STANDINS});
+        platform::Assets assets = platform::Assets::Load(QUILLA_GENERATED_ASSETS_DIR, templates, &error);
         ASSERT_EQ(error, "");
         engine = std::make_unique<platform::Engine>(scheduler, random, std::move(assets), backend.GetAudio());
         engine->SetBackend(&backend);
@@ -102,6 +101,9 @@ protected:
         LogIn();
         startUpRequests_ = server.HitCount();
     }
+
+    // Template folders searched before the game's own, for a test that replaces one of the game's templates.
+    virtual std::vector<std::filesystem::path> FirstTemplateFolders() const { return {}; }
 
     void TearDown() override {
         engine->GetStage().RemoveAllScenes();

@@ -1,5 +1,6 @@
 #include "MoneyScreensFixture.h"
 #include "platform/Image.h"
+#include "screens/InGameUiManager.h"
 #include "screens/SoundManager.h"
 #include "wallet/SettingsManager.h"
 #include "wallet/SupportUiManager.h"
@@ -76,6 +77,58 @@ TEST_F(SettingsAndSupportTest, ThePagesOpenInTheBrowserAndThePolicyPagesAreCount
     EXPECT_EQ(Sorted(OpenedAddresses(3)), Sorted({GameConstant::RULES_URL, GameConstant::PRIVACY_POLICY_URL,
                                                   GameConstant::TERMS_AND_CONDITIONS_URL}));
     EXPECT_EQ(analytics, (std::vector<std::string>{"Settings Privacy_Policy", "Settings Terms&Conditions"}));
+}
+
+// The match scene with the game's own controls and screen layers over a plain board, which needs no match.
+class MatchSettingsTest : public SettingsAndSupportTest {
+protected:
+    std::vector<std::filesystem::path> FirstTemplateFolders() const override {
+        return {QUILLA_WALLET_TEST_STANDINS "/../matchstandins"};
+    }
+};
+
+// The match opens the same settings from its settings button: the switches work and store as in the main
+// menu, and back closes the settings alone, leaving the board and the match's controls.
+TEST_F(MatchSettingsTest, TheSwitchesWorkAndStoreAndBackClosesOnlyTheSettings) {
+    ASSERT_TRUE(game->LoadScene(GameScenes::InGame));
+    platform::Stage& stage = engine->GetStage();
+    auto tap = [&](const std::string& path) {
+        Run(0.6);
+        platform::Node* node = stage.Find(path);
+        ASSERT_NE(node, nullptr) << path;
+        ASSERT_TRUE(node->IsActiveInHierarchy()) << path;
+        EXPECT_TRUE(node->GetComponent<platform::Button>()->Click()) << path;
+        Run(0.05);
+    };
+    auto picture = [&](const std::string& path) {
+        platform::Node* node = stage.Find(path);
+        const platform::PictureRef& shown = node ? node->GetComponent<platform::Image>()->GetPicture() : nullptr;
+        return shown ? shown->name : "";
+    };
+    const std::string settings = "InGame/InGameUi/Canvas/Layer1/Settings/";
+    ASSERT_TRUE(RunUntil([&] { return InGameUiManager::instance != nullptr; }));
+    tap("InGame/InGameUi/Canvas/Controls/settings");
+    ASSERT_TRUE(RunUntil([&] { return InGameUiManager::instance->IsScreenActive(InGameScreens::Settings); }));
+    EXPECT_EQ(picture(settings + SettingsManager::MusicImagePath), "UI/ToggleOn");
+
+    int clicks = Clicks();
+    tap(settings + "Card/Switches/music");
+    EXPECT_FALSE(backend.GetAudio().IsMusicPlaying());
+    EXPECT_FALSE(Stored().isMusicOn);
+    EXPECT_EQ(picture(settings + SettingsManager::MusicImagePath), "UI/ToggleOff");
+    tap(settings + "Card/Switches/sfx");
+    EXPECT_FALSE(Stored().isSfxOn);
+    EXPECT_EQ(picture(settings + SettingsManager::SfxImagePath), "UI/ToggleOff");
+    EXPECT_EQ(Clicks(), clicks + 1) << "the music switch clicks, the effects switch going off does not";
+
+    tap(settings + "Card/back");
+    Run(0.5);
+    EXPECT_FALSE(InGameUiManager::instance->IsScreenActive(InGameScreens::Settings));
+    EXPECT_EQ(stage.Find("InGame/InGameUi/Canvas/Layer1/Settings"), nullptr);
+    ASSERT_NE(stage.Find("InGame/Board"), nullptr);
+    EXPECT_TRUE(stage.Find("InGame/Board")->IsActiveInHierarchy());
+    EXPECT_TRUE(stage.Find("InGame/InGameUi/Canvas/Controls/settings")->IsActiveInHierarchy());
+    EXPECT_EQ(game->GetSceneName(), GameScenes::InGame);
 }
 
 TEST_F(SettingsAndSupportTest, SupportShowsBothNumbersAndOpensAChatWithEither) {
