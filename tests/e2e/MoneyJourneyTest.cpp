@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -554,6 +555,101 @@ TEST_F(MoneyJourneyTest, TheSettingsSwitchesHoldAcrossARestartOfTheGame) {
     ASSERT_TRUE(journey::ReachMainMenu(*game));
     ASSERT_TRUE(OpenFromMenu(*game, "settings", switches + "music"));
     EXPECT_EQ(pictures(), (std::vector<std::string>{"UI/ToggleOn", "UI/ToggleOff"}));
+}
+
+// The game's browser for the payment page: Debian's headless Chromium driven by tests/browser/pay.js, which
+// follows the plan the test writes before each deposit and writes down what the page did.
+class ChromiumPayer {
+public:
+    explicit ChromiumPayer(const std::filesystem::path& folder) : folder_(folder) {
+        std::ofstream(Program()) << "#!/bin/sh\nexec node '" << QUILLA_BROWSER_DRIVER << "' \"$1\" --plan '"
+                                 << (folder_ / "plan.json").string() << "' --result '"
+                                 << (folder_ / "result.json").string() << "' >> '" << (folder_ / "log.txt").string()
+                                 << "' 2>&1\n";
+        std::filesystem::permissions(Program(), std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path Program() const { return folder_ / "browser"; }
+    void Plan(const Json& plan) {
+        std::filesystem::remove(folder_ / "result.json");
+        std::ofstream(folder_ / "plan.json") << platform::WriteJson(plan);
+    }
+    bool Done() const { return std::filesystem::exists(folder_ / "result.json"); }
+    Json Result() const {
+        std::ifstream file(folder_ / "result.json");
+        std::stringstream text;
+        text << file.rdbuf();
+        return platform::ParseJson(text.str()).value;
+    }
+    std::string Log() const {
+        std::ifstream file(folder_ / "log.txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The deposit as a player makes it: the game opens the payment page in the browser, the player presses Pay
+// there and comes back to the wallet, which shows the money once. A form changed in the browser before the
+// press (a forged amount) pays only the order's own amount, and the address of a paid order offers no second
+// "Pay" (the confirmation sent twice is the deposit journey's case).
+TEST_F(MoneyJourneyTest, ThePaymentPageInChromiumPaysTheOrderOnceWhateverItsFormWasMadeToSay) {
+    ASSERT_EQ(std::system("command -v chromium >/dev/null && command -v node >/dev/null"), 0)
+        << "scripts/install-deps installs chromium and node";
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QUILLA_BROWSER_DRIVER).parent_path() / "node_modules"))
+        << "scripts/install-deps installs tests/browser's packages";
+    ChromiumPayer browser(NewFolder());
+    Player player = Registered("Asha", {"--set", "BROWSER=" + browser.Program().string()});
+    PlayerClient& game = *player.client;
+    ASSERT_TRUE(OpenFromMenu(game, "wallet", Wallet + "Menu/addMoney"));
+    EXPECT_EQ(game.TextOf(Wallet + "Menu/MainWallet/Value"), "0");
+
+    const struct {
+        const char* amount;
+        Json plan;
+        const char* shownAmount;
+        const char* balanceAfter;
+    } deposits[] = {
+        {"50", Json::object(), "Rs 50", "50"},
+        {"60", {{"forgeAmount", "5000"}, {"comeBack", true}}, "Rs 60", "110"},
+    };
+    for (const auto& deposit : deposits) {
+        browser.Plan(deposit.plan);
+        ASSERT_TRUE(Press(game, Wallet + "Menu/addMoney"));
+        game.Type(Wallet + "AddMoney/Amount", deposit.amount);
+        ASSERT_TRUE(Press(game, Wallet + "AddMoney/submitAddMoney"));
+        ASSERT_TRUE(game.WaitForShowing(Wallet + "WebView/Hint"));
+        ASSERT_TRUE(game.WaitUntil([&] { return browser.Done(); }, 90s)) << browser.Log();
+        Json result = browser.Result();
+        ASSERT_FALSE(result.contains("error")) << result << browser.Log();
+        const std::string address = result.value("address", "");
+        EXPECT_EQ(address.rfind(backEnd.HttpAddress() + "/quilla/PhpApi/index.php/Paytm/pay_by_paytm/A", 0), 0u)
+            << address;
+        EXPECT_NE(address.find("/" + player.userId + "/" + deposit.amount + "/false"), std::string::npos) << address;
+        EXPECT_NE(result.value("shown", "").find(deposit.shownAmount), std::string::npos) << result;
+        const Json answers = result.value("answers", Json::array());
+        ASSERT_GE(answers.size(), 1u) << result;
+        EXPECT_EQ(answers[0], "Payment successful") << result;
+        const Json posted = result.value("posted", Json::array());
+        ASSERT_GE(posted.size(), 1u) << result;
+        if (deposit.plan.contains("forgeAmount")) {
+            for (const Json& form : posted) EXPECT_NE(form.get<std::string>().find("amount=5000"), std::string::npos);
+            EXPECT_FALSE(result.value("payOfferedAgain", true)) << result;
+            EXPECT_NE(result.value("back", "").find("This order is already paid."), std::string::npos) << result;
+        }
+
+        ASSERT_TRUE(Press(game, "Wallet/Buttons/back"));
+        ASSERT_TRUE(Settled(game));
+        EXPECT_TRUE(game.WaitForText(Wallet + "Menu/MainWallet/Value", deposit.balanceAfter))
+            << game.TextOf(Wallet + "Menu/MainWallet/Value");
+    }
+    std::vector<std::vector<std::string>> ledger = Ledger(player);
+    ASSERT_EQ(ledger.size(), 2u) << backEnd.Admin({"ledger", player.userId}).output;
+    EXPECT_EQ(ledger[0][4], "50");
+    EXPECT_EQ(ledger[1][4], "60");
+    EXPECT_EQ(BalancesOf(player), (std::vector<std::string>{"110", "0", "0"}));
 }
 
 }  // namespace
