@@ -6,6 +6,7 @@
 #include "core/GlobalGameManager.h"
 #include "core/PlayerPrefsData.h"
 #include "platform/Button.h"
+#include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/InputField.h"
 #include "platform/Log.h"
@@ -31,6 +32,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+class PreviousMatchCheckStandIn final : public platform::Component {};
 
 class AlwaysReachable final : public platform::NetworkReachability {
 public:
@@ -62,6 +65,8 @@ protected:
         RegisterScreenComponents(engine->Components());
         RegisterServiceComponents(engine->Components());
         RegisterWalletComponents(engine->Components());
+        // The previous-match check belongs to the online match and its game server; here it does nothing.
+        engine->Components().RegisterPlain<PreviousMatchCheckStandIn>("CheckPreviousGameStatus");
         ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
         game = std::make_unique<GlobalGameManager>(*engine);
         game->hooks.attributionEvent = [this](const std::string& name, const std::string& amount) {
