@@ -603,8 +603,10 @@ TEST_F(MoneyJourneyTest, ThePaymentPageInChromiumPaysTheOrderOnceWhateverItsForm
     ChromiumPayer browser(NewFolder());
     Player player = Registered("Asha", {"--set", "BROWSER=" + browser.Program().string()});
     PlayerClient& game = *player.client;
+    Credit(player, "bonus", "12.5");
     ASSERT_TRUE(OpenFromMenu(game, "wallet", Wallet + "Menu/addMoney"));
     EXPECT_EQ(game.TextOf(Wallet + "Menu/MainWallet/Value"), "0");
+    EXPECT_EQ(game.TextOf(Wallet + "Menu/Bonus/Value"), "12.5");
 
     const struct {
         const char* amount;
@@ -646,10 +648,10 @@ TEST_F(MoneyJourneyTest, ThePaymentPageInChromiumPaysTheOrderOnceWhateverItsForm
             << game.TextOf(Wallet + "Menu/MainWallet/Value");
     }
     std::vector<std::vector<std::string>> ledger = Ledger(player);
-    ASSERT_EQ(ledger.size(), 2u) << backEnd.Admin({"ledger", player.userId}).output;
-    EXPECT_EQ(ledger[0][4], "50");
-    EXPECT_EQ(ledger[1][4], "60");
-    EXPECT_EQ(BalancesOf(player), (std::vector<std::string>{"110", "0", "0"}));
+    ASSERT_EQ(ledger.size(), 3u) << backEnd.Admin({"ledger", player.userId}).output;
+    EXPECT_EQ(ledger[1][4], "50");
+    EXPECT_EQ(ledger[2][4], "60");
+    EXPECT_EQ(BalancesOf(player), (std::vector<std::string>{"110", "0", "12.5"}));
 }
 
 }  // namespace

@@ -135,6 +135,29 @@ TEST(LoginExchangeTest, NullMembersAreSkippedOrDefaultedAndAMissingOneEndsTheApp
     EXPECT_FALSE(untouched.isMobileVerified);
 }
 
+// The back end sends the bonus wallet beside the other two; without it the wallet screen showed "000" for a
+// bonus it never heard of. An answer without a bonus, or with an empty one, keeps the record's.
+TEST(LoginExchangeTest, TheBonusWalletIsTakenWhenTheAnswerCarriesOne) {
+    const std::string complete = R"({"userId":"u1","kycStatus":"Pending","userName":"Asha","mainWallet":"1",
+        "winWallet":"2","emailId":"","socialId":"","mobile":"9876543210","referalCode":"R","availableBalance":"15.5")";
+    struct Case {
+        const char* bonusMember;
+        bool withWallets;
+        const char* bonusAfter;
+    } cases[] = {
+        {R"(,"bonus":"12.5")", true, "12.5"}, {R"(,"bonus":"0")", true, "0"},  {"", true, "7"},
+        {R"(,"bonus":"")", true, "7"},        {R"(,"bonus":null)", true, "7"}, {R"(,"bonus":"12.5")", false, "7"},
+    };
+    for (const Case& c : cases) {
+        PlayerPersonalDetails details;
+        details.bonus = "7";
+        auto outcome = LoginExchange::ApplyResult(
+            Parse((R"({"status":true,"result":)" + complete + c.bonusMember + "}}").c_str()), details, c.withWallets);
+        EXPECT_EQ(outcome, LoginExchange::Applied::Completely) << c.bonusMember;
+        EXPECT_EQ(details.bonus, c.bonusAfter) << c.bonusMember << " " << c.withWallets;
+    }
+}
+
 TEST(LoginExchangeTest, RegistrationAnswersCarryNoWallets) {
     PlayerPersonalDetails details;
     details.mainWallet = "7";
