@@ -654,4 +654,35 @@ TEST_F(MoneyJourneyTest, ThePaymentPageInChromiumPaysTheOrderOnceWhateverItsForm
     EXPECT_EQ(BalancesOf(player), (std::vector<std::string>{"110", "0", "12.5"}));
 }
 
+// The match's own settings button opens the same switches over the board of a practice match; back closes
+// them alone, and the switch set in the match is the one the main menu shows after a restart.
+TEST_F(MoneyJourneyTest, TheMatchsSettingsOpenOverThePracticeBoardAndBackLeavesTheMatch) {
+    auto game = std::make_unique<PlayerClient>(backEnd, NewFolder());
+    const std::string controls = "InGame/InGameUi/Canvas/Controls/";
+    const std::string settings = "InGame/InGameUi/Canvas/Layer1/Settings/";
+    ASSERT_TRUE(journey::ReachMainMenu(*game));
+    ASSERT_TRUE(Press(*game, "MainMenu/Buttons/offline"));
+    ASSERT_TRUE(game->WaitForShowing("ColorSelection/ColorSelection/continue")) << game->MessageText();
+    ASSERT_TRUE(Press(*game, "ColorSelection/ColorSelection/continue"));
+    ASSERT_TRUE(game->WaitForShowing("ColorSelection/PlayerSelection/Play"));
+    ASSERT_TRUE(Press(*game, "ColorSelection/PlayerSelection/Play"));
+    ASSERT_TRUE(game->WaitForShowing(controls + "settings", 30s)) << game->MessageText();
+
+    ASSERT_TRUE(Press(*game, controls + "settings"));
+    ASSERT_TRUE(game->WaitForShowing(settings + "Card/Switches/music"));
+    EXPECT_EQ(game->Dump(settings + "Card/Switches/music/Switch").value("picture", ""), "UI/ToggleOn");
+    ASSERT_TRUE(Press(*game, settings + "Card/Switches/music"));
+    EXPECT_EQ(game->Dump(settings + "Card/Switches/music/Switch").value("picture", ""), "UI/ToggleOff");
+    ASSERT_TRUE(Press(*game, settings + "Card/back"));
+    EXPECT_TRUE(game->WaitUntil([&] { return !game->Showing(settings + "Card"); }));
+    EXPECT_TRUE(game->Showing("InGame/Board"));
+    EXPECT_TRUE(game->Showing(controls + "settings"));
+    EXPECT_FALSE(game->Showing("MainMenu")) << "the match goes on";
+
+    game->Restart();
+    ASSERT_TRUE(journey::ReachMainMenu(*game));
+    ASSERT_TRUE(OpenFromMenu(*game, "settings", "Settings/Card/Switches/music"));
+    EXPECT_EQ(game->Dump("Settings/Card/Switches/music/Switch").value("picture", ""), "UI/ToggleOff");
+}
+
 }  // namespace
