@@ -2,9 +2,11 @@
 #include "platform/ImageCodec.h"
 #include "platform/Renderer.h"
 #include "platform/SceneRenderer.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "wallet/RedeemManager.h"
 #include "wallet/WalletManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -106,6 +108,60 @@ TEST_F(ScreenPicturesTest, EveryMoneyPageDrawsWithLongTextsAndLargeAmounts) {
     Open(MainMenuScreens::Settings);
     Press(MainMenuScreens::Settings, "Card/Switches/sfx");
     Picture("settings");
+}
+
+// Keeps the texts of a frame as the scene hands them to the renderer.
+struct TextRecorder final : platform::Renderer {
+    std::vector<platform::TextDraw> texts;
+    void BeginFrame() override { texts.clear(); }
+    void SetClip(const std::optional<platform::ClipRect>&) override {}
+    void DrawPicture(const platform::PictureDraw&) override {}
+    void DrawText(const platform::TextDraw& draw) override { texts.push_back(draw); }
+    void EndFrame() override {}
+    bool SavePng(const std::filesystem::path&, std::string&) override { return false; }
+};
+
+// The longest bank details a KYC takes stay readable on the bank page: each is set on at most two lines at
+// a size a player can read on the phone's screen (a long bank name had shrunk to 8 pixels).
+TEST_F(ScreenPicturesTest, LongBankDetailsAreSetOnTwoLinesAtAReadableSize) {
+    const std::string holder = "Venkata Subramanya Lakshminarasimha Raghunathan";
+    const std::string bank = "The Very Long Named Cooperative Urban Development Bank of Maharashtra";
+    platform::Json data = {{"kyc_status", "Verified"},
+                           {"adharCard_no", ""},
+                           {"panCard_no", ""},
+                           {"adharFron_img", ""},
+                           {"adharBack_img", ""},
+                           {"pan_img", ""},
+                           {"bank_name", bank},
+                           {"accno", "123456789012345678901234567890"},
+                           {"ifsc", "MAHB0001234"},
+                           {"bank_city", "Pune"},
+                           {"acc_holderName", holder},
+                           {"is_mobileVerified", "Yes"},
+                           {"is_aadharVerified", "Verified"},
+                           {"is_panVerified", ""},
+                           {"is_bankVerified", "Verified"},
+                           {"aadharRejectionReason", ""},
+                           {"panRejectionReason", ""},
+                           {"bankRejectionReason", ""}};
+    Answer(RequestType::GetKycDetails, platform::WriteJson({{"success", 1}, {"msg", ""}, {"data", data}}));
+    Open(MainMenuScreens::RedeemAmount);
+    ASSERT_TRUE(RunUntilAnswered(RequestType::GetKycDetails));
+    RedeemManager::instanse->showScreen(RedeemScreens::BanktransferScreen);
+    Run(0.6);
+
+    TextRecorder recorder;
+    platform::RenderStage(engine->GetStage(), recorder, scheduler.NowSeconds());
+    auto* renderer = dynamic_cast<platform::SdlRenderer*>(backend.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    for (const std::string& detail : {holder, bank, std::string("123456789012345678901234567890")}) {
+        auto drawn = std::find_if(recorder.texts.begin(), recorder.texts.end(),
+                                  [&](const platform::TextDraw& draw) { return draw.text == detail; });
+        ASSERT_NE(drawn, recorder.texts.end()) << detail;
+        platform::SdlRenderer::TextLayout layout = renderer->LayOut(*drawn);
+        EXPECT_GE(layout.pixelSize, 14) << detail;
+        EXPECT_LE(layout.lines.size(), 2u) << detail;
+    }
 }
 
 }  // namespace

@@ -331,31 +331,41 @@ std::vector<std::string> SdlRenderer::WrapLines(TTF_Font* font, const std::strin
     return lines;
 }
 
-void SdlRenderer::DrawText(const TextDraw& draw) {
-    if (draw.text.empty() || draw.color.a <= 0 || !ttfStarted_) return;
+SdlRenderer::TextLayout SdlRenderer::LayOut(const TextDraw& draw) {
+    TextLayout layout;
+    if (!ttfStarted_) return layout;
     // Glyphs are drawn at the design size; the node's own scale then stretches the finished lines, so a
     // label that pops in a tween does not re-render its text every frame.
     int areaWidth = static_cast<int>(draw.area.size.x * scale_);
     int areaHeight = static_cast<int>(draw.area.size.y * scale_);
     int pixelSize = std::max(6, static_cast<int>(std::lround(draw.fontSize * scale_)));
-    TTF_Font* font = nullptr;
-    std::vector<std::string> lines;
     for (;;) {
-        font = FontOf(pixelSize, draw.bold);
-        if (!font) return;
-        lines = WrapLines(font, draw.text, std::max(1, areaWidth), draw.wrap);
+        TTF_Font* font = FontOf(pixelSize, draw.bold);
+        if (!font) return TextLayout{};
+        layout.pixelSize = pixelSize;
+        layout.lines = WrapLines(font, draw.text, std::max(1, areaWidth), draw.wrap);
         if (!draw.shrinkToFit || pixelSize <= 8) break;
         int widest = 0;
-        for (const auto& line : lines) {
+        for (const auto& line : layout.lines) {
             int w = 0, h = 0;
             TTF_SizeUTF8(font, line.c_str(), &w, &h);
             widest = std::max(widest, w);
         }
         bool fits = widest <= areaWidth &&
-                    static_cast<int>(lines.size()) * TTF_FontLineSkip(font) <= std::max(areaHeight, pixelSize);
+                    static_cast<int>(layout.lines.size()) * TTF_FontLineSkip(font) <= std::max(areaHeight, pixelSize);
         if (fits) break;
         pixelSize = std::max(8, static_cast<int>(pixelSize * 0.9));
     }
+    return layout;
+}
+
+void SdlRenderer::DrawText(const TextDraw& draw) {
+    if (draw.text.empty() || draw.color.a <= 0 || !ttfStarted_) return;
+    TextLayout layout = LayOut(draw);
+    TTF_Font* font = layout.pixelSize > 0 ? FontOf(layout.pixelSize, draw.bold) : nullptr;
+    if (!font) return;
+    const int pixelSize = layout.pixelSize;
+    const std::vector<std::string>& lines = layout.lines;
     double lineHeight = TTF_FontLineSkip(font) / scale_;
     double total = lineHeight * lines.size();
     double top = draw.area.lower.y + draw.area.size.y;

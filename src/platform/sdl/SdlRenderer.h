@@ -34,6 +34,14 @@ public:
     // The design-space point under a pixel of the output (for the mouse).
     Vec2 ToDesign(double pixelX, double pixelY) const;
 
+    // How a text is set: the pixel size it is drawn at once shrink-to-fit has stepped down, and its lines.
+    // A size of 0 when no font could be had.
+    struct TextLayout {
+        int pixelSize = 0;
+        std::vector<std::string> lines;
+    };
+    TextLayout LayOut(const TextDraw& draw);
+
 private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     void UpdateLayout();
