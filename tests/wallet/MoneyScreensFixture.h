@@ -42,8 +42,8 @@ public:
 
 // The main-menu scene with the game's own templates and pictures, on the headless backend's virtual clock,
 // its web client pointed at a loopback server that answers each path as the test says, and a browser that
-// only writes down what it was asked to open. The player is logged in with a custom account. Screens of
-// other parts that these screens lead to are plain stand-ins where the game has none yet.
+// only writes down what it was asked to open. The player is logged in with a custom account. The screens of
+// other parts that these screens lead to (the KYC) are the game's own.
 class MoneyScreensFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,8 +56,8 @@ protected:
 
         std::string error;
         std::vector<std::filesystem::path> templates = FirstTemplateFolders();
-        templates.insert(templates.end(), {QUILLA_SOURCE_DIR "/assets/templates",
-                                           QUILLA_GENERATED_ASSETS_DIR "/templates", QUILLA_WALLET_TEST_STANDINS});
+        templates.insert(templates.end(),
+                         {QUILLA_SOURCE_DIR "/assets/templates", QUILLA_GENERATED_ASSETS_DIR "/templates"});
         platform::Assets assets = platform::Assets::Load(QUILLA_GENERATED_ASSETS_DIR, templates, &error);
         ASSERT_EQ(error, "");
         engine = std::make_unique<platform::Engine>(scheduler, random, std::move(assets), backend.GetAudio());

@@ -82,9 +82,7 @@ TEST_F(SettingsAndSupportTest, ThePagesOpenInTheBrowserAndThePolicyPagesAreCount
 // The match scene with the game's own controls and screen layers over a plain board, which needs no match.
 class MatchSettingsTest : public SettingsAndSupportTest {
 protected:
-    std::vector<std::filesystem::path> FirstTemplateFolders() const override {
-        return {QUILLA_WALLET_TEST_STANDINS "/../matchstandins"};
-    }
+    std::vector<std::filesystem::path> FirstTemplateFolders() const override { return {QUILLA_WALLET_TEST_STANDINS}; }
 };
 
 // The match opens the same settings from its settings button: the switches work and store as in the main
