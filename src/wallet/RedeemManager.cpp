@@ -162,16 +162,19 @@ ButtonEventKind RedeemManager::KindOfEvent(std::string_view eventName) const {
     return ButtonEventKind::Unknown;
 }
 
+// Both ways into the KYC from here come from a bank payout: the KYC opens on its bank page and its back
+// returns to this screen (the main menu forgets both when it opens again).
 void RedeemManager::ShowKycPrompt() {
-    MainMenuController::instance->ShowMessage(
-        KycPromptText,
-        [] {
-            if (MainMenuController::instance) MainMenuController::instance->ShowScreen(MainMenuScreens::KYC);
-        },
-        nullptr, "KYC Status", "Cancel");
+    MainMenuController::instance->ShowMessage(KycPromptText, OpenKycBankDetails, nullptr, "KYC Status", "Cancel");
 }
 
-void RedeemManager::OpenKycBankDetails() { MainMenuController::instance->ShowScreen(MainMenuScreens::KYC); }
+void RedeemManager::OpenKycBankDetails() {
+    MainMenuController* menu = MainMenuController::instance;
+    if (!menu) return;
+    menu->SetKycScreen(KYCScreens2::BankDetails);
+    menu->isComeFromRedeem = true;
+    menu->ShowScreen(MainMenuScreens::KYC);
+}
 
 std::optional<float> RedeemManager::ReadAmount(const platform::InputField& field) {
     std::optional<float> amount = AmountText::ReadDecimal(field.GetText());

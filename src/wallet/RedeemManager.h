@@ -60,8 +60,8 @@ protected:
 private:
     void BankWithdraw();
     void PaytmWithdraw();
-    void OpenKycBankDetails();
-    void ShowKycPrompt();
+    static void OpenKycBankDetails();
+    static void ShowKycPrompt();
     // The amount field read for a payout, or nothing after the message that refuses it.
     std::optional<float> ReadAmount(const platform::InputField& field);
     void SendWithdraw(RequestType requestType, const std::string& body);

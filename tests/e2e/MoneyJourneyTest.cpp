@@ -110,8 +110,9 @@ protected:
         EXPECT_EQ(login.value("success", 0), 1) << login;
         return login.contains("result") ? login["result"].value("token", "") : "";
     }
-    // Aadhaar with both photos and the bank account, one item per request as the back end takes them.
-    void SubmitKyc(const Player& player, const std::string& holder = "Asha Rao") {
+    // Aadhaar with both photos and (unless the player enters it through the KYC screen) the bank account, one
+    // item per request as the back end takes them.
+    void SubmitKyc(const Player& player, const std::string& holder = "Asha Rao", bool withBank = true) {
         const std::string token = SessionOf(player);
         const std::string kyc = "/quilla/PhpApi/index.php/Kyc/addKyc";
         Json aadhaar = Post(kyc,
@@ -121,6 +122,7 @@ protected:
                              {"aadharBackImg", TinyPng}},
                             token);
         EXPECT_EQ(aadhaar.value("success", 0), 1) << aadhaar;
+        if (!withBank) return;
         Json bank = Post(kyc,
                          {{"userId", player.userId},
                           {"accno", "001234567890"},
@@ -414,6 +416,65 @@ TEST_F(MoneyJourneyTest, KycApprovedByTheOperatorLetsABankWithdrawalThroughAndTh
     ASSERT_EQ(approved.size(), 2u);
     EXPECT_EQ(approved[0]["Amount"], "Amount : -150");
     EXPECT_EQ(approved[0]["Status"], "Status : Success");
+}
+
+// A bank payout without a complete KYC leads to the KYC screen's bank page; the details entered there go to
+// the back end and the player comes back to the withdrawal screen; once the operator approved them the bank
+// page shows them and pays out to them.
+TEST_F(MoneyJourneyTest, ABankPayoutWithoutKycOpensTheKycBankPageAndComesBackToTheWithdrawal) {
+    const std::string kyc = "KYC/Pages/Kyc/";
+    Player player = Registered("Asha");
+    PlayerClient& game = *player.client;
+    Credit(player, "win", "300");
+    SubmitKyc(player, "", false);
+    game.Restart();
+    ASSERT_TRUE(journey::ReachMainMenu(game));
+    ASSERT_TRUE(game.WaitForText("MainMenu/Header/Balance/Text", "300.00"));
+
+    ASSERT_TRUE(OpenFromMenu(game, "redeem", Redeem + "WithdrawalScreen/bankTransfer"));
+    ASSERT_TRUE(Press(game, Redeem + "WithdrawalScreen/bankTransfer"));
+    ASSERT_TRUE(game.WaitForMessage("Your KYC is not completed, please make sure to submit all details.", 5s))
+        << game.MessageText();
+    ASSERT_TRUE(game.PressMessageButton("Yes"));
+    ASSERT_TRUE(game.WaitForShowing(kyc + "BankDetails/AccountHolderName/Edit")) << game.MessageText();
+    EXPECT_FALSE(game.Showing(kyc + "Details/Title")) << "the bank page, not the KYC's overview";
+    const std::pair<const char*, const char*> entries[] = {{"AccountHolderName", "Asha Ramachandran"},
+                                                           {"AccountNo", "001234567890"},
+                                                           {"IFSC", "SBIN0001234"},
+                                                           {"BankName", "State Bank of India"},
+                                                           {"Bank_Address", "Pune Camp"}};
+    for (const auto& [field, value] : entries) {
+        ASSERT_TRUE(Press(game, kyc + "BankDetails/" + field + "/Edit")) << field;
+        ASSERT_TRUE(game.WaitForShowing("KYC/FieldPopUp/Panel/Field")) << field;
+        game.Type("KYC/FieldPopUp/Panel/Field", value);
+        ASSERT_TRUE(Press(game, "KYC/FieldPopUp/Panel/Submit")) << field;
+        ASSERT_TRUE(game.WaitUntil([&] { return !game.Showing("KYC/FieldPopUp/Panel/Field"); })) << field;
+    }
+    // Stored, the KYC sends the player back where he came from.
+    ASSERT_TRUE(Press(game, kyc + "BankDetails/Submit"));
+    ASSERT_TRUE(game.WaitForShowing(Redeem + "WithdrawalScreen/bankTransfer")) << game.MessageText();
+    ASSERT_TRUE(Settled(game));
+    EXPECT_EQ(game.MessageText(), "");
+    const std::string stored = backEnd.Admin({"kyc", player.userId}).output;
+    EXPECT_NE(stored.find("bank\t001234567890 SBIN0001234 State Bank of India Pune Camp (Asha Ramachandran)\tPending"),
+              std::string::npos)
+        << stored;
+
+    ApproveKyc(player);
+    ASSERT_TRUE(BackToMainMenu(game, "RedeemAmount/Buttons/back"));
+    ASSERT_TRUE(OpenFromMenu(game, "redeem", Redeem + "WithdrawalScreen/bankTransfer"));
+    ASSERT_TRUE(Press(game, Redeem + "WithdrawalScreen/bankTransfer"));
+    ASSERT_TRUE(game.WaitForShowing(Redeem + "BanktransferScreen/BankWithdraw")) << game.MessageText();
+    const std::string details = Redeem + "BanktransferScreen/Details/";
+    EXPECT_EQ(game.TextOf(details + "AccountHolderName/Value"), "Asha Ramachandran");
+    EXPECT_EQ(game.TextOf(details + "AccountNo/Value"), "001234567890");
+    EXPECT_EQ(game.TextOf(details + "BankName/Value"), "State Bank of India");
+    EXPECT_EQ(game.TextOf(details + "IfscCode/Value"), "SBIN0001234");
+    game.Type(Redeem + "BanktransferScreen/Amount", "120");
+    ASSERT_TRUE(Press(game, Redeem + "BanktransferScreen/BankWithdraw"));
+    EXPECT_TRUE(game.WaitForMessage(WithdrawnText)) << game.MessageText();
+    EXPECT_EQ(Withdrawals().size(), 1u) << backEnd.Admin({"withdrawals"}).output;
+    EXPECT_EQ(BalancesOf(player), (std::vector<std::string>{"0", "180", "0"}));
 }
 
 // Two games of one account (the second a copy of the first's installation) withdraw at the same moment

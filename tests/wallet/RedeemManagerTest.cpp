@@ -301,11 +301,32 @@ TEST_F(RedeemManagerTest, TheHistoryPageListsTheFirstPageOfTransactionsWhenItCom
     EXPECT_EQ(list.Child(0).Find("Status")->GetComponent<platform::Text>()->GetText(), "Status : Failed");
 }
 
-TEST_F(RedeemManagerTest, ChangingTheBankDetailsOpensTheKycScreen) {
-    OpenRedeem(true);
-    Press(R, "Pages/WithdrawalScreen/bankTransfer");
-    Press(R, "Pages/BanktransferScreen/kyc_bank");
-    EXPECT_TRUE(RunUntil([&] { return Menu().IsScreenActive(MainMenuScreens::KYC); }));
+// The bank way into the KYC (changing the bank details, or a bank payout without an approved KYC) opens the
+// KYC on its bank page, and the KYC's back leads here again instead of to the main menu.
+TEST_F(RedeemManagerTest, TheBankWayIntoTheKycOpensItsBankPageAndBackComesBackHere) {
+    struct Case {
+        bool kycApproved;
+        const char* page;
+        const char* button;
+    } cases[] = {
+        {true, "Pages/WithdrawalScreen/bankTransfer", "Pages/BanktransferScreen/kyc_bank"},
+        {false, "", "Pages/WithdrawalScreen/bankTransfer"},
+    };
+    for (const Case& c : cases) {
+        OpenRedeem(c.kycApproved);
+        if (*c.page) Press(R, c.page);
+        Press(R, c.button);
+        if (!c.kycApproved) PressMessage("Dual/Yes");
+        ASSERT_TRUE(RunUntil([&] { return Menu().IsScreenActive(MainMenuScreens::KYC); })) << c.button;
+        EXPECT_TRUE(Menu().isComeFromRedeem) << c.button;
+        ASSERT_TRUE(RunUntilAnswered(RequestType::GetKycDetails, HitsOf(RequestType::GetKycDetails).size()));
+        EXPECT_TRUE(RunUntil([&] { return IsActive(MainMenuScreens::KYC, "Pages/Kyc/BankDetails"); })) << c.button;
+        EXPECT_FALSE(IsActive(MainMenuScreens::KYC, "Pages/Kyc/Details")) << c.button;
+        Press(MainMenuScreens::KYC, "Header/Back");
+        EXPECT_TRUE(RunUntil([&] { return Menu().IsScreenActive(R); })) << c.button;
+        Open(MainMenuScreens::MainMenu);
+        EXPECT_FALSE(Menu().isComeFromRedeem) << "the main menu forgets the way";
+    }
 }
 
 }  // namespace
