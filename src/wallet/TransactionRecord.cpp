@@ -15,9 +15,22 @@
 
 namespace {
 
-// Green for money that moved, red for money that did not, as everywhere on the money screens.
+// Green for money that moved, red for money that did not, as everywhere on the money screens; amber for a
+// withdrawal the operator has not decided yet: its money has left the wallet, so "Failed" would be false.
 const platform::Color SucceededColour{0.12, 0.48, 0.23, 1};
 const platform::Color FailedColour{0.70, 0.15, 0.12, 1};
+const platform::Color PendingColour{0.80, 0.52, 0.05, 1};
+
+struct StatusShown {
+    const char* text;
+    platform::Color colour;
+};
+
+StatusShown StatusOf(const std::string& transactionStatus) {
+    if (transactionStatus.find("Yes") != std::string::npos) return {"Status : Success", SucceededColour};
+    if (transactionStatus == "Pending") return {"Status : Pending", PendingColour};
+    return {"Status : Failed", FailedColour};
+}
 
 void ShowMenuMessage(const std::string& text) {
     if (MainMenuController::instance) MainMenuController::instance->ShowMessage(text, nullptr, "OK");
@@ -156,11 +169,10 @@ void TransactionRecord::SpawnHistoryData(const platform::Json& answer) {
         platform::Node& row = historyContainer->AddChild(std::move(built.node));
         SetChildText(row, "Amount", "Amount : " + TextForm(element, "transactionAmount"));
         SetChildText(row, "Date", DateText(TextForm(element, "transactionDate")));
-        bool succeeded = TextForm(element, "transactionStatus").find("Yes") != std::string::npos;
-        SetChildText(row, "Status", succeeded ? "Status : Success" : "Status : Failed");
-        if (platform::Node* status = row.Find("Status")) {
-            if (auto* label = status->GetComponent<platform::Text>())
-                label->SetColor(succeeded ? SucceededColour : FailedColour);
+        const StatusShown status = StatusOf(TextForm(element, "transactionStatus"));
+        SetChildText(row, "Status", status.text);
+        if (platform::Node* node = row.Find("Status")) {
+            if (auto* label = node->GetComponent<platform::Text>()) label->SetColor(status.colour);
         }
         SetChildText(row, "Id", "Transaction Id : " + TextForm(element, "transactionId"));
     }

@@ -408,7 +408,7 @@ TEST_F(MoneyJourneyTest, KycApprovedByTheOperatorLetsABankWithdrawalThroughAndTh
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[0]["Amount"], "Amount : -150");
     EXPECT_EQ(pending[0]["Id"], "Transaction Id : " + ledger[1][0]);
-    EXPECT_EQ(pending[0]["Status"], "Status : Failed");
+    EXPECT_EQ(pending[0]["Status"], "Status : Pending");
     EXPECT_EQ(pending[1]["Amount"], "Amount : 300");
     EXPECT_EQ(pending[1]["Status"], "Status : Success");
     ASSERT_EQ(backEnd.Admin({"withdrawal-approve", withdrawals[0][0]}).exitCode, 0);

@@ -298,7 +298,7 @@ TEST_F(RedeemManagerTest, TheHistoryPageListsTheFirstPageOfTransactionsWhenItCom
     platform::Node& list = Find(R, "Pages/WithdrawalHistoryScreen/History/List/Content");
     ASSERT_EQ(list.ChildCount(), 1u);
     EXPECT_EQ(list.Child(0).Find("Amount")->GetComponent<platform::Text>()->GetText(), "Amount : -120");
-    EXPECT_EQ(list.Child(0).Find("Status")->GetComponent<platform::Text>()->GetText(), "Status : Failed");
+    EXPECT_EQ(list.Child(0).Find("Status")->GetComponent<platform::Text>()->GetText(), "Status : Pending");
 }
 
 // The bank way into the KYC (changing the bank details, or a bank payout without an approved KYC) opens the

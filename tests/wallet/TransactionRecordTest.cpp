@@ -39,13 +39,14 @@ TEST_F(TransactionRecordTest, OpeningListsTheFirstPageWithEachRowsTexts) {
         RequestType::GetRechargeHistoryData,
         R"({"success":"1","result":[)"
         R"({"transactionDate":"2021-03-05 09:07:03","transactionAmount":50,"transactionStatus":"Yes","transactionId":"A1"},)"
-        R"({"transactionDate":"2024-12-31 23:59:00","transactionAmount":"-120.5","transactionStatus":"No","transactionId":7}]})");
+        R"({"transactionDate":"2024-12-31 23:59:00","transactionAmount":"-120.5","transactionStatus":"No","transactionId":7},)"
+        R"({"transactionDate":"2025-01-01 10:00:00","transactionAmount":"-80","transactionStatus":"Pending","transactionId":8}]})");
     Open(H);
     ASSERT_TRUE(RunUntilAnswered(RequestType::GetRechargeHistoryData));
     Run(0.1);
     EXPECT_EQ(HitsOf(RequestType::GetRechargeHistoryData)[0].body,
               R"({"customerId":"17","transactionId":"","pageNo":"0"})");
-    ASSERT_EQ(List().ChildCount(), 2u);
+    ASSERT_EQ(List().ChildCount(), 3u);
     auto text = [&](std::size_t row, const char* child) {
         return List().Child(row).Find(child)->GetComponent<platform::Text>()->GetText();
     };
@@ -57,11 +58,14 @@ TEST_F(TransactionRecordTest, OpeningListsTheFirstPageWithEachRowsTexts) {
     EXPECT_EQ(text(1, "Date"), "Date - 31/12/2024   Time - 23:59:0");
     EXPECT_EQ(text(1, "Status"), "Status : Failed");
     EXPECT_EQ(text(1, "Id"), "Transaction Id : 7");
+    EXPECT_EQ(text(2, "Status"), "Status : Pending") << "a withdrawal still waiting has not failed";
     auto colour = [&](std::size_t row) {
         return List().Child(row).Find("Status")->GetComponent<platform::Text>()->GetColor();
     };
     EXPECT_GT(colour(0).g, colour(0).r) << "a success is green";
     EXPECT_GT(colour(1).r, colour(1).g) << "a failure is red";
+    EXPECT_GT(colour(2).r, colour(1).r) << "a waiting withdrawal is amber, not red";
+    EXPECT_GT(colour(2).g, colour(1).g * 2) << "a waiting withdrawal is amber, not red";
 }
 
 TEST_F(TransactionRecordTest, DatesShowWithoutLeadingZerosAndATextThatIsNoDateAsItCame) {
