@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kOtpSent = "OTP is sent on your mobile number, Please verify OTP";
 constexpr const char* kIncorrectLogin = "Incorrect email or password";
 constexpr const char* kBlocked = "User is blocked by admin";
-constexpr std::size_t kMaxPassword = 128;
+constexpr std::size_t kMaxPassword = InputRules::kMaxPasswordBytes;
+constexpr const char* kPasswordRule = "Password must have 8 to 128 characters";
 constexpr std::size_t kMaxAssertion = 4096;
 constexpr std::int64_t kTemporaryPasswordSeconds = 30 * 60;
 
@@ -101,8 +102,7 @@ net::HttpResponse AccountApi::SignUp(const net::HttpRequest& request) {
         if (!profile || profile->id != socialId)
             return Answers::Refused("The " + loginType + " sign-in could not be verified");
     } else {
-        if (password.size() < 3 || password.size() > kMaxPassword)
-            return Answers::Refused("Password must contains atleast 3 characters");
+        if (!InputRules::IsPassword(password)) return Answers::Refused(kPasswordRule);
         passwordHash = services_.passwords.Hash(password);
         if (!passwordHash) return net::HttpResponse::JsonError(503, "The server is busy, please try again");
     }
@@ -346,7 +346,7 @@ net::HttpResponse AccountApi::ChangePassword(const net::HttpRequest& request) {
     if (!account.passwordHash && !account.temporaryPasswordHash) {
         return Answers::Refused("You have login with social platform you cannot change your password");
     }
-    if (newPassword.size() < 3) return Answers::Refused("Password must contains atleast 3 characters");
+    if (!InputRules::IsPassword(newPassword)) return Answers::Refused(kPasswordRule);
     if (newPassword != confirmPassword) return Answers::Refused("New and confirm password does not match");
     if (!PasswordMatches(account, oldPassword)) return Answers::Refused("Old password is incorrect");
     const auto hash = services_.passwords.Hash(newPassword);

@@ -67,6 +67,19 @@ std::size_t InputRules::CharacterCount(std::string_view utf8) {
     return count;
 }
 
+std::size_t InputRules::Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >> 6) != 0x2) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+bool InputRules::IsPassword(std::string_view text) {
+    return Utf16Length(text) >= kMinPasswordLength && text.size() <= kMaxPasswordBytes;
+}
+
 bool InputRules::IsDisplayName(std::string_view text) {
     const std::size_t count = CharacterCount(text);
     if (count == 0 || count > 50 || !IsPlainText(text)) return false;

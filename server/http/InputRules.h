@@ -18,7 +18,14 @@ public:
     static bool IsPan(std::string_view text);      // 10 letters and digits with runs of 5 letters and 4 digits
     static bool IsIfsc(std::string_view text);     // 6 to 11 letters and digits
     static bool IsIdentifier(std::string_view text, std::size_t maxLength);  // letters, digits, "-" and "_"
+    // A new password: at least kMinPasswordLength characters as the game counts them, at most kMaxPasswordBytes.
+    static bool IsPassword(std::string_view text);
     static std::size_t CharacterCount(std::string_view utf8);
+    // UTF-16 code units, the game's measure of length: a character outside the BMP counts two.
+    static std::size_t Utf16Length(std::string_view utf8);
+
+    static constexpr std::size_t kMinPasswordLength = 8;
+    static constexpr std::size_t kMaxPasswordBytes = 128;
 };
 
 }  // namespace server::http

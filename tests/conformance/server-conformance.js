@@ -59,10 +59,10 @@ async function post(ports, route, body, token) {
 async function account(ports, mobile, rupees) {
   const device = { deviceId: "device-" + mobile, deviceName: "npm", deviceOs: "node", deviceRam: "1", deviceModel: "npm", deviceProcessor: "x" };
   await post(ports, "/api/signUp", { userName: "Player" + mobile.slice(-2), email: `p${mobile}@example.com`, mobile, referalCode: "",
-    country_name: "India", password: "secret1", socialId: "", registrationType: "custom", ...device });
+    country_name: "India", password: "secret12", socialId: "", registrationType: "custom", ...device });
   const otp = await (await fetch(`http://127.0.0.1:${ports.http}/dev/otp?mobile=${mobile}`)).json();
   await post(ports, "/api/OtpVerify", { mobile, otp: otp.result.otp });
-  const login = await post(ports, "/api/login", { email: mobile, password: "secret1", LoginType: "custom", deviceId: device.deviceId });
+  const login = await post(ports, "/api/login", { email: mobile, password: "secret12", LoginType: "custom", deviceId: device.deviceId });
   check(login.status === true, "login failed: " + JSON.stringify(login));
   if (rupees) execFileSync(serverProgram, ["admin", "--db", database, "credit", login.result.userId, "main", String(rupees)]);
   return { ...login.result, mobile, deviceId: device.deviceId };
@@ -180,7 +180,7 @@ const cases = {
     check(outcomes.some((outcome) => outcome.refusedOutOfTurn), "a move out of turn was not refused");
     // The prize is paid once the winner's report is out; a slow (sanitised) server may take a moment.
     const balanceOf = async (player) =>
-      (await post(ports, "/api/login", { email: player.mobile, password: "secret1", LoginType: "custom", deviceId: player.deviceId }, player.token)).result;
+      (await post(ports, "/api/login", { email: player.mobile, password: "secret12", LoginType: "custom", deviceId: player.deviceId }, player.token)).result;
     const winnerAccount = players.find((player) => player.userId === winner);
     for (let wait = 0; wait < 50 && (await balanceOf(winnerAccount)).winWallet !== "18"; ++wait) {
       await new Promise((resolve) => setTimeout(resolve, 100));

@@ -7,12 +7,12 @@ namespace server::testing {
 namespace {
 
 nlohmann::json LoginBody(const std::string& mobile, const std::string& device) {
-    return {{"email", mobile}, {"password", "secret1"}, {"LoginType", "custom"}, {"deviceId", device}};
+    return {{"email", mobile}, {"password", "secret12"}, {"LoginType", "custom"}, {"deviceId", device}};
 }
 
 TEST(AccountFlowTest, MobileChangedBeforeVerificationIsConfirmedByTheNextOtp) {
     TestServer server;
-    const auto registered = server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret1"));
+    const auto registered = server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret12"));
     const std::string token = registered.json["result"]["token"];
     const std::string userId = registered.json["result"]["userId"];
     const auto changed = server.Post("/api/updateProfile",
@@ -33,7 +33,7 @@ TEST(AccountFlowTest, MobileChangedBeforeVerificationIsConfirmedByTheNextOtp) {
     EXPECT_EQ(server.Post("/api/login", LoginBody("9000000802", "device-9000000801")).json.value("status", false),
               true);
     EXPECT_EQ(
-        server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret1")).json.value("success", 0), 1);
+        server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret12")).json.value("success", 0), 1);
 }
 
 TEST(AccountFlowTest, DeviceMoveReleasesTheOtherDevice) {
@@ -60,8 +60,8 @@ TEST(AccountFlowTest, DeviceMoveReleasesTheOtherDevice) {
 
 TEST(AccountFlowTest, ReferralCodeOfAnotherPlayerIsAcceptedAndAnUnknownOneRefused) {
     TestServer server;
-    const auto referrer = server.Post("/api/signUp", TestServer::RegistrationBody("9000000821", "secret1"));
-    auto referred = TestServer::RegistrationBody("9000000822", "secret1");
+    const auto referrer = server.Post("/api/signUp", TestServer::RegistrationBody("9000000821", "secret12"));
+    auto referred = TestServer::RegistrationBody("9000000822", "secret12");
     referred["referalCode"] = "NOSUCHCODE";
     EXPECT_EQ(server.Post("/api/signUp", referred).json.value("message", ""), "Invalid referal code");
     referred["referalCode"] = referrer.json["result"]["referalCode"];

@@ -25,7 +25,7 @@ protected:
     nlohmann::json Login() {
         return server_
             .Post("/api/login", {{"email", account_.mobile},
-                                 {"password", "secret1"},
+                                 {"password", "secret12"},
                                  {"LoginType", "custom"},
                                  {"deviceId", "device-" + account_.mobile}})
             .json;

@@ -34,7 +34,7 @@ public:
     ApiAnswer Get(const std::string& path) const;
 
     // Registers, verifies the mobile number with the OTP from /dev/otp and logs in.
-    TestAccount CreateAccount(const std::string& mobile, const std::string& password = "secret1") const;
+    TestAccount CreateAccount(const std::string& mobile, const std::string& password = "secret12") const;
     std::string LatestOtp(const std::string& mobile) const;
 
     static nlohmann::json RegistrationBody(const std::string& mobile, const std::string& password);

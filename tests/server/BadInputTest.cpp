@@ -21,7 +21,7 @@ struct BadRequest {
 void PrintTo(const BadRequest& request, std::ostream* out) { *out << request.name; }
 
 std::string SignUpWith(const std::string& member, const nlohmann::json& value) {
-    auto body = ApiClient::RegistrationBody("9000000501", "secret1");
+    auto body = ApiClient::RegistrationBody("9000000501", "secret12");
     if (value.is_null()) {
         body.erase(member);
     } else {
@@ -76,7 +76,7 @@ class SqlTextTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(SqlTextTest, IsStoredVerbatimAndNeverRun) {
     TestServer server;
     const std::string text = GetParam();
-    auto body = ApiClient::RegistrationBody("9000000511", "secret1");
+    auto body = ApiClient::RegistrationBody("9000000511", "secret12");
     body["userName"] = text;
     body["deviceId"] = text;
     ASSERT_EQ(server.Post("/api/signUp", body).json.value("success", 0), 1);
@@ -84,7 +84,7 @@ TEST_P(SqlTextTest, IsStoredVerbatimAndNeverRun) {
                   .json.value("success", 0),
               1);
     const auto login = server.Post(
-        "/api/login", {{"email", "9000000511"}, {"password", "secret1"}, {"LoginType", "custom"}, {"deviceId", text}});
+        "/api/login", {{"email", "9000000511"}, {"password", "secret12"}, {"LoginType", "custom"}, {"deviceId", text}});
     ASSERT_EQ(login.json.value("status", false), true) << login.body;
     EXPECT_EQ(login.json["result"]["userName"], text);
     const std::string token = login.json["result"]["token"];

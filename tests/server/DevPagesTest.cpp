@@ -34,7 +34,7 @@ TEST_P(DevPagesTest, AnswerOnlyWhenAskedForAndTheLogSaysSo) {
     arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
     ASSERT_TRUE(process.Start(arguments)) << process.Log();
     const ApiClient client(process.Port());
-    ASSERT_EQ(client.Post("/api/signUp", ApiClient::RegistrationBody("9000000991", "secret1")).httpStatus, 200);
+    ASSERT_EQ(client.Post("/api/signUp", ApiClient::RegistrationBody("9000000991", "secret12")).httpStatus, 200);
 
     const auto otp = client.Get("/dev/otp?mobile=9000000991");
     const auto identity = client.Get("/dev/identity?name=Asha");

@@ -23,7 +23,7 @@ protected:
     nlohmann::json Balances() {
         const auto login = server_.Post("/api/login",
                                         {{"email", account_.mobile},
-                                         {"password", "secret1"},
+                                         {"password", "secret12"},
                                          {"LoginType", "custom"},
                                          {"deviceId", "device-" + account_.mobile}},
                                         account_.token);
@@ -190,7 +190,7 @@ TEST_F(MoneyTest, SocialRewardIsCreditedOncePerPlatform) {
     EXPECT_EQ(server_.Post("/api/updateyoutubeview", body, account_.token).json["result"][0], "done");
     const auto login = server_.Post("/api/login",
                                     {{"email", account_.mobile},
-                                     {"password", "secret1"},
+                                     {"password", "secret12"},
                                      {"LoginType", "custom"},
                                      {"deviceId", "device-" + account_.mobile}},
                                     account_.token);

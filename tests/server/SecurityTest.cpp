@@ -21,7 +21,7 @@ const AuthorisedEndpoint kAuthorisedEndpoints[] = {
     {"/api/updateProfile",
      R"({"userId":"$userId","name":"Mallory","email":"m@example.com","mobile":"9000000301","country_name":"India"})"},
     {"/api/changePassword",
-     R"({"userId":"$userId","oldPassword":"secret1","newPassword":"owned1","confirmPassword":"owned1"})"},
+     R"({"userId":"$userId","oldPassword":"secret12","newPassword":"owned123","confirmPassword":"owned123"})"},
     {"/api/getTransactionList", R"({"customerId":"$userId","transactionId":"","pageNo":"0"})"},
     {"/api/purchaseDice", R"({"userId":"$userId","itemId":"dice-gold"})"},
     {"/api/updateplayerProgress", R"({"userId":"$userId","playerProgress":"{\"profilePicture\":\"evil\"}"})"},
@@ -50,7 +50,7 @@ protected:
 
     std::string VictimState() {
         const auto login = server_.Post("/api/login", {{"email", victim_.mobile},
-                                                       {"password", "secret1"},
+                                                       {"password", "secret12"},
                                                        {"LoginType", "custom"},
                                                        {"deviceId", "device-" + victim_.mobile}});
         auto result = login.json["result"];
@@ -114,22 +114,22 @@ TEST_F(SessionTest, LogoutRevokesTheToken) {
 
 TEST_F(SessionTest, PasswordChangeRevokesEveryTokenAndIssuesANewOne) {
     const auto second = server_.Post("/api/login", {{"email", account_.mobile},
-                                                    {"password", "secret1"},
+                                                    {"password", "secret12"},
                                                     {"LoginType", "custom"},
                                                     {"deviceId", "device-" + account_.mobile}});
     const std::string otherToken = second.json["result"]["token"];
     const auto changed = server_.Post("/api/changePassword",
                                       {{"userId", account_.userId},
-                                       {"oldPassword", "secret1"},
-                                       {"newPassword", "fresh12"},
-                                       {"confirmPassword", "fresh12"}},
+                                       {"oldPassword", "secret12"},
+                                       {"newPassword", "fresh123"},
+                                       {"confirmPassword", "fresh123"}},
                                       account_.token);
     ASSERT_EQ(changed.json.value("success", 0), 1) << changed.body;
     EXPECT_EQ(KycStatusWith(account_.token), 401);
     EXPECT_EQ(KycStatusWith(otherToken), 401);
     EXPECT_EQ(KycStatusWith(changed.json["result"]["token"]), 200);
     const auto oldPassword = server_.Post("/api/login", {{"email", account_.mobile},
-                                                         {"password", "secret1"},
+                                                         {"password", "secret12"},
                                                          {"LoginType", "custom"},
                                                          {"deviceId", "device-" + account_.mobile}});
     EXPECT_EQ(oldPassword.json.value("message", ""), "Incorrect email or password");
@@ -159,7 +159,7 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(
-            server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret1")).json.value("success", 0), 1);
+            server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret12")).json.value("success", 0), 1);
         code_ = server_.LatestOtp(kMobile);
         ASSERT_EQ(code_.size(), 6u);
     }

@@ -36,7 +36,7 @@ public:
         return Client().PostText(path, body, token, contentType);
     }
     ApiAnswer Get(const std::string& path) { return Client().Get(path); }
-    TestAccount CreateAccount(const std::string& mobile, const std::string& password = "secret1") {
+    TestAccount CreateAccount(const std::string& mobile, const std::string& password = "secret12") {
         return Client().CreateAccount(mobile, password);
     }
     std::string LatestOtp(const std::string& mobile) { return Client().LatestOtp(mobile); }
