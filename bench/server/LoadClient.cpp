@@ -15,7 +15,7 @@ namespace server::bench {
 
 namespace {
 
-int Connect(std::uint16_t port) {
+int Connect(std::uint16_t port, int timeoutSeconds = 10) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -23,7 +23,7 @@ int Connect(std::uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    timeval timeout{10, 0};
+    timeval timeout{timeoutSeconds, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(socket);
@@ -115,6 +115,30 @@ LoadResult LoadClient::Run(std::size_t totalRequests, const RequestMaker& makeRe
     result.p50Microseconds = Percentile(all, 0.50);
     result.p99Microseconds = Percentile(all, 0.99);
     return result;
+}
+
+void LoadClient::Flood(const std::string& request, const std::atomic<bool>& stop,
+                       std::atomic<std::size_t>& answered) const {
+    std::vector<std::thread> threads;
+    for (int c = 0; c < connections_; ++c) {
+        threads.emplace_back([&] {
+            // A flooded server may take long to answer; a connection that gave up would leave its request
+            // to be worked on anyway and send another.
+            int socket = Connect(port_, 120);
+            std::string buffer;
+            while (!stop && socket >= 0) {
+                if (!SendAll(socket, request) || ReadAnswer(socket, buffer) == 0) {
+                    ::close(socket);
+                    buffer.clear();
+                    socket = Connect(port_, 120);
+                    continue;
+                }
+                ++answered;
+            }
+            if (socket >= 0) ::close(socket);
+        });
+    }
+    for (auto& thread : threads) thread.join();
 }
 
 }  // namespace server::bench

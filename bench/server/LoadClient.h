@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     LoadClient(std::uint16_t port, int connections) : port_(port), connections_(connections) {}
 
     LoadResult Run(std::size_t totalRequests, const RequestMaker& makeRequest) const;
+    // Every connection sends the request, waits for its answer and sends it again, until `stop` is set;
+    // `answered` counts the answers as they come.
+    void Flood(const std::string& request, const std::atomic<bool>& stop, std::atomic<std::size_t>& answered) const;
 
     static std::string Post(const std::string& path, const std::string& body, const std::vector<std::string>& headers);
 

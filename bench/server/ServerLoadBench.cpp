@@ -1,9 +1,13 @@
 // Requests per second and latency of quilla-server on 2 cores, driven by a bounded keep-alive load client
-// on other cores: the room list (read only), the authorised login refresh, and durable money requests.
+// on other cores: the room list (read only), the authorised login refresh, durable money requests, and
+// the game version while a flood of failing logins keeps the password hashing busy.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,13 +24,15 @@ constexpr std::size_t kServerCpus = 2;
 // The server on CPUs 0 and 1, this process on the others, one verified account with money.
 class BenchServer {
 public:
-    explicit BenchServer(const std::string& durability) : process_(folder_.Path() + "/server.log") {
+    explicit BenchServer(const std::string& durability, const std::vector<std::string>& flags = {})
+        : process_(folder_.Path() + "/server.log") {
         PinSelfAwayFromServer();
         process_.SetCpus({0, 1});
         const std::string db = folder_.Path() + "/quilla.db";
-        if (!process_.Start(
-                {"--db", db, "--http-port", "0", "--threads", "8", "--durability", durability, "--dev-pages"}))
-            return;
+        std::vector<std::string> arguments = {"--db",      db,  "--http-port",  "0",
+                                              "--threads", "8", "--durability", durability, "--dev-pages"};
+        arguments.insert(arguments.end(), flags.begin(), flags.end());
+        if (!process_.Start(arguments)) return;
         account_ = testing::ApiClient(process_.Port()).CreateAccount("9000000901");
         testing::RunAdmin(db, {"credit", account_.userId, "win", "10000000"});
     }
@@ -88,11 +94,48 @@ void Withdrawals(benchmark::State& state, const std::string& durability) {
     }
 }
 
+// The game version's p99 alone, then while 200 connections send wrong-password logins back to back, as a
+// ratio of the two in one run: hashing has threads of its own, so the ratio should stay under 2.
+void BM_GameVersionUnderLoginFlood(benchmark::State& state) {
+    BenchServer server("full", {"--hash-queue", "256"});
+    const auto& account = server.Account();
+    const nlohmann::json wrong = {{"email", account.mobile},
+                                  {"password", "not-the-password"},
+                                  {"LoginType", "custom"},
+                                  {"deviceId", "device-" + account.mobile}};
+    const std::string login = LoadClient::Post("/api/login", wrong.dump(), {});
+    const std::string version = LoadClient::Post("/api/getGameVersion", "{}", {});
+    const auto versions = [&] { return LoadClient(server.Port(), 4).Run(8000, [&](std::size_t) { return version; }); };
+    for (auto _ : state) {
+        const LoadResult quiet = versions();
+        std::atomic<bool> stop = false;
+        std::atomic<std::size_t> logins = 0;
+        std::thread flood([&] { LoadClient(server.Port(), 200).Flood(login, stop, logins); });
+        // The flood is under way once the first hash is done: the other logins wait in the queue.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (logins == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::size_t loginsBefore = logins;
+        const LoadResult loaded = versions();
+        const std::size_t loginsDuring = logins - loginsBefore;
+        stop = true;
+        flood.join();
+        state.counters["quiet_p99_us"] = quiet.p99Microseconds;
+        state.counters["flood_p99_us"] = loaded.p99Microseconds;
+        state.counters["p99_ratio"] = quiet.p99Microseconds > 0 ? loaded.p99Microseconds / quiet.p99Microseconds : 0;
+        state.counters["flood_p50_us"] = loaded.p50Microseconds;
+        state.counters["logins_per_second"] =
+            loaded.seconds > 0 ? static_cast<double>(loginsDuring) / loaded.seconds : 0;
+        state.counters["failures"] = static_cast<double>(quiet.failures + loaded.failures);
+    }
+}
+
 void BM_WithdrawalDurable(benchmark::State& state) { Withdrawals(state, "full"); }
 void BM_WithdrawalSyncNormal(benchmark::State& state) { Withdrawals(state, "normal"); }
 
 BENCHMARK(BM_GetRoomDetails)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginRefresh)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameVersionUnderLoginFlood)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WithdrawalDurable)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WithdrawalSyncNormal)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

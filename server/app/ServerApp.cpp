@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "server/auth/DevOtpOutbox.h"
+#include "server/auth/HashingPool.h"
 #include "server/auth/IdentityAssertions.h"
 #include "server/auth/OtpService.h"
-#include "server/auth/PasswordHasher.h"
 #include "server/auth/Secrets.h"
 #include "server/auth/SessionTokens.h"
 #include "server/game/GameSchema.h"
@@ -13,6 +13,8 @@
 #include "server/http/AccountApi.h"
 #include "server/http/DevApi.h"
 #include "server/http/InfoApi.h"
+#include "server/http/LoginApi.h"
+#include "server/http/PasswordRouter.h"
 #include "server/http/ProgressApi.h"
 #include "server/http/ShopApi.h"
 #include "server/http/SupportApi.h"
@@ -82,13 +84,14 @@ struct ServerApp::Parts {
     net::ServerLog& log;
     std::unique_ptr<store::ConnectionPool> pool;
     std::unique_ptr<store::GroupCommitter> money;
-    auth::PasswordHasher passwords;
+    auth::HashingPool hashing;
     auth::SessionTokens sessions;
     auth::OtpService otps;
     auth::DevOtpOutbox outbox;
     auth::IdentityAssertions identities;
     http::Services services;
     http::AccountApi accounts{services};
+    http::LoginApi logins{services};
     http::ProgressApi progress{services};
     http::InfoApi info{services};
     http::ShopApi shop{services};
@@ -100,6 +103,7 @@ struct ServerApp::Parts {
     pay::WithdrawApi withdraw{services};
     pay::PaymentPage payment{services};
     net::Router router;
+    http::PasswordRouter passwordRoutes{hashing, log};
     std::unique_ptr<net::HttpServer> http;
     std::unique_ptr<game::GameServer> game;
 
@@ -111,6 +115,7 @@ struct ServerApp::Parts {
           log(serverLog),
           pool(std::move(database)),
           money(std::move(moneyWriter)),
+          hashing(config.hashThreads, static_cast<std::size_t>(config.hashQueue)),
           sessions(clock),
           otps(SubKey(key, "otp"), clock),
           outbox(log),
@@ -118,7 +123,6 @@ struct ServerApp::Parts {
           services{*pool,
                    *money,
                    clock,
-                   passwords,
                    sessions,
                    otps,
                    outbox,
@@ -132,7 +136,8 @@ struct ServerApp::Parts {
 };
 
 void ServerApp::Parts::Route() {
-    accounts.Register(router, kApiBase);
+    accounts.Register(router, passwordRoutes, kApiBase);
+    logins.Register(passwordRoutes, kApiBase);
     progress.Register(router, kApiBase);
     info.Register(router, kApiBase);
     shop.Register(router, kApiBase);
@@ -147,6 +152,7 @@ void ServerApp::Parts::Route() {
 void ServerApp::Parts::Handle(net::HttpRequest request, const net::Responder& respond) {
     // The request border: nothing thrown below (a database fault) leaves it, and the client gets JSON.
     try {
+        if (passwordRoutes.Dispatch(request, respond)) return;
         respond(router.Dispatch(request));
     } catch (const std::exception& fault) {
         log.Write("error: " + request.method + " " + request.path + ": " + fault.what());
@@ -171,7 +177,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const C
         error = "libsodium could not start";
         return nullptr;
     }
-    auto pool = OpenDatabase(config, config.threads + 2, error);
+    auto pool = OpenDatabase(config, config.threads + config.hashThreads + 2, error);
     if (!pool) return nullptr;
     if (!MakePrivateFolder(config.KycFolder(), error)) return nullptr;
     const auto key = auth::Secrets::LoadOrCreateKey(config.keyFile, error);
@@ -231,9 +237,13 @@ std::uint16_t ServerApp::GamePort() const { return parts_->game ? parts_->game->
 
 void ServerApp::Stop() {
     if (parts_->game) parts_->game->Stop();
+    // Before the listener: the pool's last answers still have a listener to go out through.
+    parts_->hashing.Stop();
     if (parts_->http) parts_->http->Stop();
 }
 
 store::ConnectionPool& ServerApp::Pool() { return *parts_->pool; }
+
+auth::HashingPool& ServerApp::Hashing() { return parts_->hashing; }
 
 }  // namespace server

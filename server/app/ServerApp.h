@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/app/ServerConfig.h"
+#include "server/auth/HashingPool.h"
 #include "server/common/Clock.h"
 #include "server/net/ServerLog.h"
 #include "server/store/ConnectionPool.h"
@@ -34,6 +35,7 @@ public:
     void Stop();
 
     store::ConnectionPool& Pool();
+    auth::HashingPool& Hashing();
 
 private:
     struct Parts;

@@ -95,6 +95,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
            "                    [--event-rate PER_SECOND] [--public-url URL] [--dev-pages]\n"
+           "                    [--hash-threads N] [--hash-queue N]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
@@ -133,6 +134,11 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
             return "--threads needs a number from 1 to 99";
         }
         config.threads = std::stoi(value);
+    } else if (flag == "--hash-threads" || flag == "--hash-queue") {
+        const bool isThreads = flag == "--hash-threads";
+        const auto number = ParseBounded(value, 1, isThreads ? 16 : 100000);
+        if (!number) return flag + (isThreads ? " needs a number from 1 to 16" : " needs a number from 1 to 100000");
+        (isThreads ? config.hashThreads : config.hashQueue) = *number;
     } else if (flag == "--commission") {
         const auto basisPoints = Money::ParsePaise(value);
         if (!basisPoints || *basisPoints > 10000) return "--commission needs a percentage from 0 to 100";
@@ -169,6 +175,8 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"gamePort", "--game-port"},
                                                         {"listen", "--listen"},
                                                         {"threads", "--threads"},
+                                                        {"hashThreads", "--hash-threads"},
+                                                        {"hashQueue", "--hash-queue"},
                                                         {"commission", "--commission"},
                                                         {"durability", "--durability"},
                                                         {"otpSender", "--otp-sender"},

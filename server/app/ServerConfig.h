@@ -33,6 +33,10 @@ struct ServerConfig {
     std::uint16_t gamePort = 3012;
     bool isGamePortGiven = false;
     int threads = 8;
+    // Password hashing runs on threads of its own, at most this many at once (64 MiB each), with at most
+    // hashQueue requests waiting; a request past that is refused at once.
+    int hashThreads = 2;
+    int hashQueue = 64;
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database

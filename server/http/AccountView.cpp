@@ -28,4 +28,11 @@ nlohmann::json AccountView::Result(store::Connection& connection, const store::A
     };
 }
 
+nlohmann::json AccountView::SessionAnswer(store::Connection& connection, const store::Account& account,
+                                          const std::string& message, const std::string& token) {
+    nlohmann::json result = Result(connection, account);
+    result["token"] = token;
+    return {{"status", true}, {"success", 1}, {"message", message}, {"result", result}};
+}
+
 }  // namespace server::http

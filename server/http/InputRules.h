@@ -26,6 +26,7 @@ public:
 
     static constexpr std::size_t kMinPasswordLength = 8;
     static constexpr std::size_t kMaxPasswordBytes = 128;
+    static constexpr const char* kPasswordRefusal = "Password must have 8 to 128 characters";
 };
 
 }  // namespace server::http

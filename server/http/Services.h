@@ -6,7 +6,6 @@
 #include "server/auth/IdentityAssertions.h"
 #include "server/auth/OtpSender.h"
 #include "server/auth/OtpService.h"
-#include "server/auth/PasswordHasher.h"
 #include "server/auth/SessionTokens.h"
 #include "server/common/Clock.h"
 #include "server/net/ServerLog.h"
@@ -20,7 +19,6 @@ struct Services {
     store::ConnectionPool& pool;
     store::GroupCommitter& money;  // the durable writer of money requests
     const Clock& clock;
-    auth::PasswordHasher& passwords;
     const auth::SessionTokens& sessions;
     const auth::OtpService& otps;
     auth::OtpSender& otpSender;

@@ -4,7 +4,9 @@
 
 namespace server::testing {
 
-TestServer::TestServer()
+TestServer::TestServer() : TestServer([](ServerConfig&) {}) {}
+
+TestServer::TestServer(const std::function<void(ServerConfig&)>& adjust)
     : clock_(1'800'000'000), log_([this](std::string_view line) {
           std::lock_guard lock(logMutex_);
           logLines_.emplace_back(line);
@@ -14,6 +16,7 @@ TestServer::TestServer()
     config_.httpPort = 0;
     config_.threads = 4;
     config_.devPages = true;
+    adjust(config_);
     std::string error;
     app_ = ServerApp::Create(config_, clock_, log_, error);
     if (!app_) throw std::runtime_error("server did not start: " + error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,8 @@ namespace server::testing {
 class TestServer {
 public:
     TestServer();
+    // With settings changed from the defaults before the server starts.
+    explicit TestServer(const std::function<void(ServerConfig&)>& adjust);
     ~TestServer();
 
     std::uint16_t Port() const { return app_->HttpPort(); }
@@ -26,6 +29,7 @@ public:
     const std::string& DbPath() const { return config_.dbPath; }
     std::vector<std::string> LogLines() const;
     store::ConnectionPool& Pool() { return app_->Pool(); }
+    auth::HashingPool& Hashing() { return app_->Hashing(); }
 
     ApiAnswer Post(const std::string& path, const nlohmann::json& body, const std::string& token = "",
                    const std::string& idempotencyKey = "") {
