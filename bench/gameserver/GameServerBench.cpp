@@ -84,6 +84,8 @@ Players MakeAccounts(const std::string& dbPath, int count) {
         account.referralCode = "B" + std::to_string(100000 + i);
         account.country = "India";
         const std::int64_t id = store::AccountStore(*connection).Create(account);
+        // An account, not a registration: its number is confirmed, so its sessions are good.
+        store::AccountStore(*connection).Confirm(id, clock.NowSeconds());
         store::Ledger(*connection)
             .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", 100000, "bench", std::nullopt});
         players.tokens.push_back(sessions.Issue(*connection, id));

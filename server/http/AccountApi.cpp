@@ -108,7 +108,7 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     store::AccountStore accounts(*connection);
     if (!registration.referralCode.empty()) {
         const auto owner = accounts.FindByReferralCode(registration.referralCode);
-        if (!owner) return Answers::Refused("Invalid referal code");
+        if (!owner || !owner->confirmed) return Answers::Refused("Invalid referal code");
         fresh.referredBy = owner->id;
     }
     do {
@@ -117,7 +117,8 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     fresh.createdAt = services_.clock.NowSeconds();
     const std::int64_t accountId = accounts.Create(fresh);
     const auto code = services_.otps.Issue(*connection, fresh.mobile);
-    const std::string token = services_.sessions.Issue(*connection, accountId);
+    // Not a session: until the OTP confirms the number, the token serves only to correct that number.
+    const std::string token = services_.sessions.IssuePending(*connection, accountId);
     const auto answer = AccountView::SessionAnswer(*connection, *accounts.FindById(accountId), kOtpSent, token);
     transaction.Commit();
     Deliver(fresh.mobile, code);
@@ -136,7 +137,7 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
     if (!account) return Answers::Refused("Invalid User");
     if (account->blocked) return Answers::Refused(kBlocked);
     const auto check = services_.otps.Verify(*connection, mobile, otp);
-    if (check == auth::OtpCheck::Verified) accounts.SetMobileVerified(account->id, true);
+    if (check == auth::OtpCheck::Verified) Confirm(*connection, *account);
     transaction.Commit();
     switch (check) {
         case auth::OtpCheck::Verified:
@@ -148,6 +149,17 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
         case auth::OtpCheck::NoneSent: break;
     }
     return Answers::Refused("Please ask for an OTP first");
+}
+
+void AccountApi::Confirm(store::Connection& connection, const store::Account& account) const {
+    store::AccountStore accounts(connection);
+    if (account.confirmed) {
+        accounts.SetMobileVerified(account.id, true);
+        return;
+    }
+    // The registration becomes an account; its pending tokens end here, and the game logs in for a session.
+    accounts.Confirm(account.id, services_.clock.NowSeconds());
+    services_.sessions.RevokeAll(connection, account.id);
 }
 
 net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
@@ -208,7 +220,15 @@ net::HttpResponse AccountApi::UpdateProfile(const net::HttpRequest& request) {
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
     auto caller = authenticator_.Authorise(*connection, request, userId);
-    if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
+    if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) {
+        auto registration = authenticator_.AuthoriseRegistration(*connection, request, userId);
+        if (auto* pending = std::get_if<store::Account>(&registration)) {
+            auto answer = CorrectRegistrationMobile(*connection, *pending, mobile);
+            transaction.Commit();
+            return answer;
+        }
+        return refusal->status == 401 ? std::get<net::HttpResponse>(registration) : *refusal;
+    }
     const auto& account = std::get<store::Account>(caller);
     store::AccountStore accounts(*connection);
     if (!email.empty()) {
@@ -227,6 +247,21 @@ net::HttpResponse AccountApi::UpdateProfile(const net::HttpRequest& request) {
                               ? "Profile updated successfully, please verify your new mobile number with the OTP"
                               : "Profile updated successfully";
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", message}, {"result", result}});
+}
+
+net::HttpResponse AccountApi::CorrectRegistrationMobile(store::Connection& connection,
+                                                        const store::Account& registration,
+                                                        const std::string& mobile) const {
+    // The pending token opens this one change and nothing else; the other members stay as registered.
+    if (mobile == registration.mobile) return Answers::Unauthorized();
+    store::AccountStore accounts(connection);
+    if (accounts.FindByMobile(mobile)) return Answers::Refused("Mobile already exist");
+    accounts.ChangeMobile(registration.id, mobile);
+    const auto result = AccountView::Result(connection, *accounts.FindById(registration.id));
+    return Answers::Ok({{"status", true},
+                        {"success", 1},
+                        {"message", "Mobile number changed, please verify it with the OTP"},
+                        {"result", result}});
 }
 
 net::HttpResponse AccountApi::Logout(const net::HttpRequest& request) {

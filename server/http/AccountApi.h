@@ -37,6 +37,10 @@ private:
     // Creates the account, its first OTP and its token, in one transaction; the answer or the refusal.
     net::HttpResponse CreateAccount(Registration registration) const;
     net::HttpResponse SendTemporaryPassword(const store::Account& account) const;
+    // What the OTP that proves the account's number changes: a registration becomes an account.
+    void Confirm(store::Connection& connection, const store::Account& account) const;
+    net::HttpResponse CorrectRegistrationMobile(store::Connection& connection, const store::Account& registration,
+                                                const std::string& mobile) const;
     void Deliver(const std::string& mobile, const std::optional<std::string>& code) const;
 
     const Services& services_;

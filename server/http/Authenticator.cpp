@@ -16,7 +16,19 @@ std::optional<store::Account> Authenticator::Identify(store::Connection& connect
 std::variant<store::Account, net::HttpResponse> Authenticator::Authorise(store::Connection& connection,
                                                                          const net::HttpRequest& request,
                                                                          const std::string& bodyUserId) const {
-    auto account = Identify(connection, request);
+    return Admit(Identify(connection, request), bodyUserId);
+}
+
+std::variant<store::Account, net::HttpResponse> Authenticator::AuthoriseRegistration(
+    store::Connection& connection, const net::HttpRequest& request, const std::string& bodyUserId) const {
+    const auto token = request.BearerToken();
+    const auto registrationId = token ? services_.sessions.ResolvePending(connection, *token) : std::nullopt;
+    if (!registrationId) return Answers::Unauthorized();
+    return Admit(store::AccountStore(connection).FindById(*registrationId), bodyUserId);
+}
+
+std::variant<store::Account, net::HttpResponse> Authenticator::Admit(std::optional<store::Account> account,
+                                                                     const std::string& bodyUserId) {
     if (!account) return Answers::Unauthorized();
     if (account->blocked) return Answers::Forbidden("User is blocked by admin");
     if (!bodyUserId.empty() && bodyUserId != std::to_string(account->id)) return Answers::Forbidden("Unauthorized");

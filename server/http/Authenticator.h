@@ -23,10 +23,18 @@ public:
     std::variant<store::Account, net::HttpResponse> Authorise(store::Connection& connection,
                                                               const net::HttpRequest& request,
                                                               const std::string& bodyUserId) const;
+    // The same for the pending token of a registration whose number is not confirmed yet: the registration,
+    // or 401 without such a token, 403 as above.
+    std::variant<store::Account, net::HttpResponse> AuthoriseRegistration(store::Connection& connection,
+                                                                          const net::HttpRequest& request,
+                                                                          const std::string& bodyUserId) const;
     // The account of a live token, if the request carries one; for requests that guests may send too.
     std::optional<store::Account> Identify(store::Connection& connection, const net::HttpRequest& request) const;
 
 private:
+    static std::variant<store::Account, net::HttpResponse> Admit(std::optional<store::Account> account,
+                                                                 const std::string& bodyUserId);
+
     const Services& services_;
 };
 

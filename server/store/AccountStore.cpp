@@ -6,7 +6,8 @@ namespace {
 
 const std::string kColumns =
     "id, user_name, email, mobile, password_hash, temporary_password_hash, temporary_password_expires_at, login_type, "
-    "social_id, referral_code, country, device_id, mobile_verified, blocked, main_paise, win_paise, bonus_paise";
+    "social_id, referral_code, country, device_id, mobile_verified, blocked, main_paise, win_paise, bonus_paise, "
+    "confirmed_at IS NOT NULL, created_at";
 
 Account ReadAccount(const Query& query) {
     Account account;
@@ -27,6 +28,8 @@ Account ReadAccount(const Query& query) {
     account.mainPaise = query.Int(14);
     account.winPaise = query.Int(15);
     account.bonusPaise = query.Int(16);
+    account.confirmed = query.Int(17) != 0;
+    account.createdAt = query.Int(18);
     return account;
 }
 
@@ -88,6 +91,12 @@ std::int64_t AccountStore::Create(const NewAccount& account) {
 void AccountStore::SetMobileVerified(std::int64_t id, bool verified) {
     auto update = connection_.Prepare("UPDATE accounts SET mobile_verified = ? WHERE id = ?");
     update.Bind(1, verified ? 1 : 0).Bind(2, id).Run();
+}
+
+void AccountStore::Confirm(std::int64_t id, std::int64_t now) {
+    auto update = connection_.Prepare(
+        "UPDATE accounts SET mobile_verified = 1, confirmed_at = COALESCE(confirmed_at, ?) WHERE id = ?");
+    update.Bind(1, now).Bind(2, id).Run();
 }
 
 void AccountStore::SetDevice(std::int64_t id, const DeviceDetails& device) {

@@ -32,10 +32,13 @@ struct Account {
     std::string country;
     std::string deviceId;
     bool mobileVerified = false;
+    // The OTP that confirmed the registration's number has come: an account, no longer a registration.
+    bool confirmed = false;
     bool blocked = false;
     std::int64_t mainPaise = 0;
     std::int64_t winPaise = 0;
     std::int64_t bonusPaise = 0;
+    std::int64_t createdAt = 0;
 };
 
 struct NewAccount {
@@ -71,6 +74,8 @@ public:
 
     std::int64_t Create(const NewAccount& account);
     void SetMobileVerified(std::int64_t id, bool verified);
+    // The registration's number is confirmed: it becomes an account with a verified number.
+    void Confirm(std::int64_t id, std::int64_t now);
     void SetDevice(std::int64_t id, const DeviceDetails& device);
     void SetPasswordHash(std::int64_t id, const std::string& hash);
     void SetTemporaryPassword(std::int64_t id, const std::string& hash, std::int64_t expiresAt);

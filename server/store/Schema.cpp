@@ -246,10 +246,28 @@ UPDATE social_rewards SET amount_paise = COALESCE((SELECT SUM(l.amount_paise) FR
     WHERE l.account_id = social_rewards.account_id AND l.kind = 'reward' AND l.reference = social_rewards.platform), 0);
 )sql";
 
+// An account is made by the OTP that confirms its registration's number; until then it is a pending
+// registration, and its token (kind 'pending') opens nothing but the correction of that number. Accounts
+// from before count as confirmed when their number is verified or when anything records their use (a login
+// after the sign-up, progress, money, documents, a report), so that none with a history is ever treated
+// as a registration that may be replaced.
+const char* const kRegistrations = R"sql(
+ALTER TABLE accounts ADD COLUMN confirmed_at INTEGER;
+UPDATE accounts SET confirmed_at = created_at
+WHERE mobile_verified = 1 OR player_progress <> ''
+   OR id IN (SELECT account_id FROM ledger) OR id IN (SELECT account_id FROM kyc)
+   OR id IN (SELECT account_id FROM withdrawals) OR id IN (SELECT account_id FROM payment_orders)
+   OR id IN (SELECT account_id FROM support_reports)
+   OR id IN (SELECT s.account_id FROM sessions s JOIN accounts a ON a.id = s.account_id
+             WHERE s.created_at > a.created_at);
+ALTER TABLE sessions ADD COLUMN kind TEXT NOT NULL DEFAULT 'session';
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::Migrations() {
-    static const std::vector<std::string> migrations = {kAccounts, kMoney, kKyc, kCatalogue, kSeed, kMoneyRecords};
+    static const std::vector<std::string> migrations = {kAccounts, kMoney,        kKyc,          kCatalogue,
+                                                        kSeed,     kMoneyRecords, kRegistrations};
     return migrations;
 }
 

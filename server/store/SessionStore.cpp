@@ -2,17 +2,27 @@
 
 namespace server::store {
 
+namespace {
+
+std::string_view KindName(SessionKind kind) { return kind == SessionKind::Session ? "session" : "pending"; }
+
+}  // namespace
+
 void SessionStore::Create(const std::string& tokenHash, std::int64_t accountId, std::int64_t now,
-                          std::int64_t expiresAt) {
+                          std::int64_t expiresAt, SessionKind kind) {
     auto insert = connection_.Prepare(
-        "INSERT INTO sessions (token_hash, account_id, created_at, expires_at) VALUES (?, ?, ?, ?)");
-    insert.Bind(1, std::string_view(tokenHash)).Bind(2, accountId).Bind(3, now).Bind(4, expiresAt).Run();
+        "INSERT INTO sessions (token_hash, account_id, created_at, expires_at, kind) VALUES (?, ?, ?, ?, ?)");
+    insert.Bind(1, std::string_view(tokenHash)).Bind(2, accountId).Bind(3, now).Bind(4, expiresAt);
+    insert.Bind(5, KindName(kind)).Run();
 }
 
-std::optional<std::int64_t> SessionStore::LiveAccount(const std::string& tokenHash, std::int64_t now) {
+std::optional<std::int64_t> SessionStore::LiveAccount(const std::string& tokenHash, std::int64_t now,
+                                                      SessionKind kind) {
     auto query = connection_.Prepare(
-        "SELECT account_id FROM sessions WHERE token_hash = ? AND revoked_at IS NULL AND expires_at > ?");
-    query.Bind(1, std::string_view(tokenHash)).Bind(2, now);
+        "SELECT s.account_id FROM sessions s JOIN accounts a ON a.id = s.account_id "
+        "WHERE s.token_hash = ? AND s.revoked_at IS NULL AND s.expires_at > ? AND s.kind = ? "
+        "AND (a.confirmed_at IS NOT NULL) = (s.kind = 'session')");
+    query.Bind(1, std::string_view(tokenHash)).Bind(2, now).Bind(3, KindName(kind));
     if (!query.Step()) return std::nullopt;
     return query.Int(0);
 }

@@ -87,10 +87,19 @@ protected:
                     {"deviceModel", "desk"}, {"deviceProcessor", "x86_64"}};
     }
 
-    void RegisterAndLogIn() {
+    void Register() {
         Json registered = Send(RequestType::Registration, RegistrationBody());
         ASSERT_EQ(registered.value("message", ""), "OTP is sent on your mobile number, Please verify OTP")
             << registered;
+        registrationToken = registered["result"].value("token", "");
+    }
+
+    void RegisterAndLogIn() {
+        Register();
+        ConfirmAndLogIn();
+    }
+
+    void ConfirmAndLogIn() {
         std::string otp = OtpSentTo(mobile);
         ASSERT_EQ(otp.size(), 6u);
         Json verified = Send(RequestType::OtpVerification, Json{{"mobile", mobile}, {"otp", otp}});
@@ -102,6 +111,22 @@ protected:
         PlayerPersonalDetails& details = game->GetPlayerPersonalDetails();
         ASSERT_EQ(LoginExchange::ApplyResult(login, details), LoginExchange::Applied::Completely);
         game->SetPlayerPersonalDetails(details);
+    }
+
+    // Whether the game server lets a connection with this token join (its connect is answered, not refused).
+    bool GameServerAdmits(const std::string& token) {
+        platform::SocketIoOptions options;
+        options.address = GameConstant::SOCKET_BASE_URL;
+        if (!token.empty()) options.auth = Json{{"token", token}};
+        platform::SocketIoClient client(scheduler, options);
+        bool connected = false;
+        std::optional<std::string> refused;
+        client.OnConnect([&] { connected = true; });
+        client.OnError([&](const std::string& reason) { refused = reason; });
+        EXPECT_EQ(client.Open(), "");
+        EXPECT_TRUE(RunUntil([&] { return connected || refused.has_value(); })) << token;
+        client.Close();
+        return connected;
     }
 
     platform::TemporaryFolder folder{"e2e"};
@@ -116,6 +141,7 @@ protected:
     std::vector<std::string> saved;
     std::string mobile = "9876500011";
     std::string password = "Secret#2026";
+    std::string registrationToken;
 };
 
 TEST_F(BackEndJourneyTest, ANewPlayerRegistersConfirmsHisNumberLogsInAndHisSessionOpensHisRequests) {
@@ -138,25 +164,17 @@ TEST_F(BackEndJourneyTest, ANewPlayerRegistersConfirmsHisNumberLogsInAndHisSessi
 }
 
 TEST_F(BackEndJourneyTest, TheGameServerLetsInOnlyAPlayerWithASession) {
-    RegisterAndLogIn();
+    // The registration's token is no session: until the OTP it opens nothing, and afterwards it is gone.
+    Register();
+    ASSERT_FALSE(registrationToken.empty());
+    EXPECT_FALSE(GameServerAdmits(registrationToken));
+    ConfirmAndLogIn();
     struct Case {
         std::string token;
         bool admitted;
-    } cases[] = {{web->SessionTokenOfLiveAccount(), true}, {"", false}, {"not-a-token", false}};
-    for (const Case& c : cases) {
-        platform::SocketIoOptions options;
-        options.address = GameConstant::SOCKET_BASE_URL;
-        if (!c.token.empty()) options.auth = Json{{"token", c.token}};
-        platform::SocketIoClient client(scheduler, options);
-        bool connected = false;
-        std::optional<std::string> refused;
-        client.OnConnect([&] { connected = true; });
-        client.OnError([&](const std::string& reason) { refused = reason; });
-        ASSERT_EQ(client.Open(), "");
-        ASSERT_TRUE(RunUntil([&] { return connected || refused.has_value(); })) << c.token;
-        EXPECT_EQ(connected, c.admitted) << c.token;
-        client.Close();
-    }
+    } cases[] = {
+        {web->SessionTokenOfLiveAccount(), true}, {"", false}, {"not-a-token", false}, {registrationToken, false}};
+    for (const Case& c : cases) EXPECT_EQ(GameServerAdmits(c.token), c.admitted) << c.token;
 }
 
 TEST_F(BackEndJourneyTest, TheMoneyAuditReadsTheRunningBackEndsDatabase) {

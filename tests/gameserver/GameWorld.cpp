@@ -60,6 +60,8 @@ PlayerIdentity GameWorld::Account(const std::string& name, std::int64_t mainPais
     account.referralCode = "R" + account.mobile;
     account.country = "India";
     const std::int64_t id = store::AccountStore(*connection).Create(account);
+    // An account, not a registration: its number is confirmed, so its sessions are good.
+    store::AccountStore(*connection).Confirm(id, clock_.NowSeconds());
     if (mainPaise > 0) {
         store::Transaction transaction(*connection);
         const std::string orderId = "W" + std::to_string(id) + "x" + std::to_string(nextOrder_++);

@@ -30,10 +30,13 @@ TEST(AccountFlowTest, MobileChangedBeforeVerificationIsConfirmedByTheNextOtp) {
     ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000802"}, {"otp", server.LatestOtp("9000000802")}})
                   .json.value("success", 0),
               1);
-    EXPECT_EQ(server.Post("/api/login", LoginBody("9000000802", "device-9000000801")).json.value("status", false),
-              true);
-    EXPECT_EQ(
-        server.Post("/api/signUp", TestServer::RegistrationBody("9000000801", "secret12")).json.value("success", 0), 1);
+    const auto login = server.Post("/api/login", LoginBody("9000000802", "device-9000000801"));
+    EXPECT_EQ(login.json.value("status", false), true);
+    // The registration's token changed the number and nothing else.
+    EXPECT_EQ(login.json["result"].value("emailId", ""), "user9000000801@example.com");
+    auto again = TestServer::RegistrationBody("9000000801", "secret12");
+    again["email"] = "another9000000801@example.com";
+    EXPECT_EQ(server.Post("/api/signUp", again).json.value("success", 0), 1);
 }
 
 TEST(AccountFlowTest, DeviceMoveReleasesTheOtherDevice) {
@@ -61,10 +64,17 @@ TEST(AccountFlowTest, DeviceMoveReleasesTheOtherDevice) {
 TEST(AccountFlowTest, ReferralCodeOfAnotherPlayerIsAcceptedAndAnUnknownOneRefused) {
     TestServer server;
     const auto referrer = server.Post("/api/signUp", TestServer::RegistrationBody("9000000821", "secret12"));
+    const std::string code = referrer.json["result"]["referalCode"];
     auto referred = TestServer::RegistrationBody("9000000822", "secret12");
-    referred["referalCode"] = "NOSUCHCODE";
-    EXPECT_EQ(server.Post("/api/signUp", referred).json.value("message", ""), "Invalid referal code");
-    referred["referalCode"] = referrer.json["result"]["referalCode"];
+    // Until its number is confirmed the referrer is no account, and its code refers nobody.
+    for (const std::string& refused : {std::string("NOSUCHCODE"), code}) {
+        referred["referalCode"] = refused;
+        EXPECT_EQ(server.Post("/api/signUp", referred).json.value("message", ""), "Invalid referal code") << refused;
+    }
+    ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000821"}, {"otp", server.LatestOtp("9000000821")}})
+                  .json.value("success", 0),
+              1);
+    referred["referalCode"] = code;
     EXPECT_EQ(server.Post("/api/signUp", referred).json.value("success", 0), 1);
 }
 

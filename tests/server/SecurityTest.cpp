@@ -88,6 +88,88 @@ TEST_P(AuthorisationTest, RefusesMissingExpiredAndForeignCallersAndChangesNothin
 
 INSTANTIATE_TEST_SUITE_P(EveryAuthorisedRequest, AuthorisationTest, ::testing::ValuesIn(kAuthorisedEndpoints));
 
+// A registration whose number is not confirmed yet is no account: its token is refused like a dead one
+// everywhere but in the correction of its number, and no reward is paid to it.
+class PendingRegistrationTest : public ::testing::Test {
+protected:
+    static constexpr const char* kMobile = "9000000261";
+
+    void SetUp() override {
+        const auto registered = server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret12"));
+        ASSERT_EQ(registered.json.value("success", 0), 1) << registered.body;
+        token_ = registered.json["result"]["token"];
+        userId_ = registered.json["result"]["userId"];
+    }
+
+    ApiAnswer ChangeProfile(const std::string& name, const std::string& mobile) {
+        return server_.Post("/api/updateProfile",
+                            {{"userId", userId_},
+                             {"name", name},
+                             {"email", "user9000000261@example.com"},
+                             {"mobile", mobile},
+                             {"country_name", "India"}},
+                            token_);
+    }
+
+    nlohmann::json Login(const std::string& password, const std::string& token) {
+        return server_
+            .Post("/api/login",
+                  {{"email", kMobile},
+                   {"password", password},
+                   {"LoginType", "custom"},
+                   {"deviceId", "device-9000000261"}},
+                  token)
+            .json;
+    }
+
+    TestServer server_;
+    std::string token_;
+    std::string userId_;
+};
+
+TEST_F(PendingRegistrationTest, ItsTokenOpensNoRequestAndEarnsNoReward) {
+    std::vector<AuthorisedEndpoint> endpoints(std::begin(kAuthorisedEndpoints), std::end(kAuthorisedEndpoints));
+    endpoints.push_back({"/api/updatetwitterlikes", R"({"userId":"$userId","userMobileNo":""})"});
+    endpoints.push_back({"/api/updateyoutubeview", R"({"userId":"$userId","userMobileNo":""})"});
+    endpoints.push_back({"/api/getplayerProgress", R"({"userId":"$userId"})"});
+    endpoints.push_back({"/api/logout", "{}"});
+    for (const auto& endpoint : endpoints) {
+        if (std::string(endpoint.path) == "/api/updateProfile") continue;  // below
+        const auto answer = server_.PostText(endpoint.path, WithUserId(endpoint.body, userId_), token_);
+        EXPECT_EQ(answer.httpStatus, 401) << endpoint.path << ": " << answer.body;
+        EXPECT_EQ(answer.json.value("message", ""), "Unauthorized") << endpoint.path;
+    }
+    EXPECT_EQ(ChangeProfile("Mallory", kMobile).httpStatus, 401);
+    EXPECT_EQ(Login("", token_).value("message", ""), "Incorrect email or password");
+    EXPECT_EQ(Login("secret12", token_).value("message", ""), "User Not Verified");
+
+    ASSERT_EQ(server_.Post("/api/OtpVerify", {{"mobile", kMobile}, {"otp", server_.LatestOtp(kMobile)}})
+                  .json.value("success", 0),
+              1);
+    const auto login = Login("secret12", token_);
+    ASSERT_EQ(login.value("status", false), true) << login;
+    EXPECT_NE(login["result"].value("token", ""), token_);
+    EXPECT_EQ(login["result"].value("userName", ""), "Asha");
+    EXPECT_EQ(login["result"].value("bonus", ""), "0");
+    for (const char* reward : {"/api/updatefacebooklikes", "/api/updatetwitterlikes", "/api/updateyoutubeview"}) {
+        const auto paid = server_.Post(reward, {{"userId", userId_}, {"userMobileNo", ""}}, login["result"]["token"]);
+        EXPECT_EQ(paid.json["result"], nlohmann::json::array({"done"})) << reward << ": " << paid.body;
+    }
+}
+
+TEST_F(PendingRegistrationTest, ItsTokenCorrectsTheNumberUntilTheNumberIsConfirmed) {
+    const auto changed = ChangeProfile("Asha", "9000000262");
+    ASSERT_EQ(changed.json.value("success", 0), 1) << changed.body;
+    EXPECT_EQ(changed.json["result"].value("mobile", ""), "9000000262");
+    EXPECT_EQ(ChangeProfile("Asha", "9000000201").json.value("success", 0), 1);
+    server_.Clock().Advance(31);
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", "9000000201"}}).json.value("success", 0), 1);
+    ASSERT_EQ(server_.Post("/api/OtpVerify", {{"mobile", "9000000201"}, {"otp", server_.LatestOtp("9000000201")}})
+                  .json.value("success", 0),
+              1);
+    EXPECT_EQ(ChangeProfile("Asha", "9000000263").httpStatus, 401);
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override { account_ = server_.CreateAccount("9000000211"); }
@@ -302,17 +384,22 @@ TEST(SocialRefreshTest, TokenKeepsASocialLoginAliveAfterTheAssertionExpires) {
     auto body = TestServer::RegistrationBody("9000000251", identity.json["result"]["assertion"]);
     body["registrationType"] = "facebook";
     body["socialId"] = socialId;
-    const auto registered = server.Post("/api/signUp", body);
+    ASSERT_EQ(server.Post("/api/signUp", body).json.value("success", 0), 1);
     ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000251"}, {"otp", server.LatestOtp("9000000251")}})
                   .json.value("success", 0),
               1);
+    const auto login = server.Post("/api/login", {{"email", socialId},
+                                                  {"password", identity.json["result"]["assertion"]},
+                                                  {"LoginType", "facebook"},
+                                                  {"deviceId", "device-9000000251"}});
+    ASSERT_EQ(login.json.value("status", false), true) << login.body;
     server.Clock().Advance(kDay);
     const auto refresh = server.Post(
         "/api/login",
         {{"email", socialId}, {"password", "stale"}, {"LoginType", "facebook"}, {"deviceId", "device-9000000251"}},
-        registered.json["result"]["token"]);
+        login.json["result"]["token"]);
     EXPECT_EQ(refresh.json.value("status", false), true) << refresh.body;
-    EXPECT_EQ(refresh.json["result"]["token"], registered.json["result"]["token"]);
+    EXPECT_EQ(refresh.json["result"]["token"], login.json["result"]["token"]);
 }
 
 }  // namespace
