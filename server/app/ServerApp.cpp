@@ -129,7 +129,8 @@ struct ServerApp::Parts {
                    identities,
                    log,
                    SubKey(key, "payment"),
-                   config.KycFolder()} {}
+                   config.KycFolder(),
+                   static_cast<std::int64_t>(config.registrationHoldMinutes) * 60} {}
 
     void Route();
     void Handle(net::HttpRequest request, const net::Responder& respond);

@@ -95,7 +95,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
            "                    [--event-rate PER_SECOND] [--public-url URL] [--dev-pages]\n"
-           "                    [--hash-threads N] [--hash-queue N]\n"
+           "                    [--hash-threads N] [--hash-queue N] [--registration-hold MINUTES]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
@@ -139,6 +139,10 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         const auto number = ParseBounded(value, 1, isThreads ? 16 : 100000);
         if (!number) return flag + (isThreads ? " needs a number from 1 to 16" : " needs a number from 1 to 100000");
         (isThreads ? config.hashThreads : config.hashQueue) = *number;
+    } else if (flag == "--registration-hold") {
+        const auto minutes = ParseBounded(value, 1, 1440);
+        if (!minutes) return "--registration-hold needs a number of minutes from 1 to 1440";
+        config.registrationHoldMinutes = *minutes;
     } else if (flag == "--commission") {
         const auto basisPoints = Money::ParsePaise(value);
         if (!basisPoints || *basisPoints > 10000) return "--commission needs a percentage from 0 to 100";
@@ -177,6 +181,7 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"threads", "--threads"},
                                                         {"hashThreads", "--hash-threads"},
                                                         {"hashQueue", "--hash-queue"},
+                                                        {"registrationHold", "--registration-hold"},
                                                         {"commission", "--commission"},
                                                         {"durability", "--durability"},
                                                         {"otpSender", "--otp-sender"},

@@ -37,6 +37,9 @@ struct ServerConfig {
     // hashQueue requests waiting; a request past that is refused at once.
     int hashThreads = 2;
     int hashQueue = 64;
+    // A registration whose number is not confirmed holds that number, its e-mail and social id this long;
+    // then another sign-up may take them.
+    int registrationHoldMinutes = 10;
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database

@@ -14,19 +14,21 @@ bool OtpService::MaySend(store::Connection& connection, const std::string& mobil
     return !record || clock_.NowSeconds() - record->sentAt >= kResendIntervalSeconds;
 }
 
-std::optional<std::string> OtpService::Issue(store::Connection& connection, const std::string& mobile) const {
-    if (!MaySend(connection, mobile)) return std::nullopt;
+std::optional<std::string> OtpService::Issue(store::Connection& connection, const std::string& mobile,
+                                             OtpPacing pacing) const {
+    if (pacing == OtpPacing::Resend && !MaySend(connection, mobile)) return std::nullopt;
     const std::string code = Secrets::RandomDigits(6);
     const std::int64_t now = clock_.NowSeconds();
     store::OtpStore(connection)
-        .Replace(mobile, store::OtpRecord{CodeHash(mobile, code), now, now + kLifetimeSeconds, 0});
+        .Replace(mobile, store::OtpRecord{CodeHash(mobile, code), now, now + kLifetimeSeconds, 0, std::nullopt});
     return code;
 }
 
-OtpCheck OtpService::Verify(store::Connection& connection, const std::string& mobile, const std::string& code) const {
+OtpCheck OtpService::Verify(store::Connection& connection, std::int64_t accountId, const std::string& mobile,
+                            const std::string& code) const {
     store::OtpStore otps(connection);
     const auto record = otps.Find(mobile);
-    if (!record) return OtpCheck::NoneSent;
+    if (!record || record->accountId != accountId) return OtpCheck::NoneSent;
     if (record->tries >= kMaxTries) return OtpCheck::TooManyTries;
     if (clock_.NowSeconds() >= record->expiresAt) return OtpCheck::Expired;
     if (!Secrets::EqualInConstantTime(record->codeHash, CodeHash(mobile, code))) {

@@ -40,20 +40,50 @@ void AccountApi::Deliver(const std::string& mobile, const std::optional<std::str
     if (code) services_.otpSender.Send(mobile, auth::OtpMessageKind::Otp, *code);
 }
 
-std::optional<std::string> AccountApi::RegistrationConflict(store::Connection& connection,
-                                                            const store::NewAccount& account) const {
+AccountApi::Holders AccountApi::FindHolders(store::Connection& connection, const Claim& claim) const {
     store::AccountStore accounts(connection);
-    const auto byMobile = accounts.FindByMobile(account.mobile);
-    const auto byEmail = account.email ? accounts.FindByEmail(*account.email) : std::nullopt;
-    const auto bySocial =
-        account.socialId ? accounts.FindBySocialId(account.loginType, *account.socialId) : std::nullopt;
-    for (const auto* existing : {&byMobile, &byEmail, &bySocial}) {
-        if (*existing && (*existing)->blocked) return std::string(kBlocked);
+    Holders holders;
+    const auto other = [&](std::optional<store::Account> holder) {
+        return holder && holder->id != claim.claimant ? holder : std::nullopt;
+    };
+    if (claim.email) holders.email = other(accounts.FindByEmail(*claim.email));
+    if (claim.mobile) holders.mobile = other(accounts.FindByMobile(*claim.mobile));
+    if (claim.socialId) holders.social = other(accounts.FindBySocialId(claim.loginType, *claim.socialId));
+    return holders;
+}
+
+bool AccountApi::IsReplaceable(const store::Account& holder) const {
+    return !holder.confirmed && !holder.blocked &&
+           services_.clock.NowSeconds() >= holder.createdAt + services_.registrationHoldSeconds;
+}
+
+std::optional<std::string> AccountApi::ClaimRefusal(const Holders& holders) const {
+    const std::pair<const std::optional<store::Account>*, const char*> checks[] = {
+        {&holders.email, "Email already exist"},
+        {&holders.mobile, "Mobile already exist"},
+        {&holders.social, "Socialid already exits"}};
+    for (const auto& [holder, refusal] : checks) {
+        if (*holder && !IsReplaceable(**holder)) return std::string(refusal);
     }
-    if (byEmail) return std::string("Email already exist");
-    if (byMobile) return std::string("Mobile already exist");
-    if (bySocial) return std::string("Socialid already exits");
     return std::nullopt;
+}
+
+std::optional<std::string> AccountApi::RegistrationRefusal(const Holders& holders) const {
+    for (const auto* holder : {&holders.email, &holders.mobile, &holders.social}) {
+        if (*holder && (*holder)->blocked) return std::string(kBlocked);
+    }
+    return ClaimRefusal(holders);
+}
+
+void AccountApi::ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const {
+    store::AccountStore accounts(connection);
+    for (const auto* holder : {&holders.email, &holders.mobile, &holders.social}) {
+        if (*holder && IsReplaceable(**holder)) accounts.RetireRegistration((*holder)->id);
+    }
+}
+
+AccountApi::Claim AccountApi::ClaimOf(const store::NewAccount& account) {
+    return Claim{0, account.mobile, account.email, account.socialId, account.loginType};
 }
 
 PasswordRouter::Outcome AccountApi::SignUp(const net::HttpRequest& request) {
@@ -89,8 +119,8 @@ PasswordRouter::Outcome AccountApi::SignUp(const net::HttpRequest& request) {
                                                 std::nullopt, country.empty() ? "India" : country, device, 0},
                               referralCode};
     // Refused here without a hash when it can be; the transaction that creates the account checks again.
-    if (auto conflict = RegistrationConflict(*services_.pool.Acquire(), registration.account))
-        return Answers::Refused(*conflict);
+    if (auto refusal = RegistrationRefusal(FindHolders(*services_.pool.Acquire(), ClaimOf(registration.account))))
+        return Answers::Refused(*refusal);
     if (social) return CreateAccount(std::move(registration));
     return PasswordRouter::Work([this, registration = std::move(registration), password]() mutable {
         registration.account.passwordHash = auth::PasswordHasher::Hash(password);
@@ -104,7 +134,8 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     store::NewAccount& fresh = registration.account;
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
-    if (auto conflict = RegistrationConflict(*connection, fresh)) return Answers::Refused(*conflict);
+    const Holders holders = FindHolders(*connection, ClaimOf(fresh));
+    if (auto refusal = RegistrationRefusal(holders)) return Answers::Refused(*refusal);
     store::AccountStore accounts(*connection);
     if (!registration.referralCode.empty()) {
         const auto owner = accounts.FindByReferralCode(registration.referralCode);
@@ -114,9 +145,10 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     do {
         fresh.referralCode = auth::Secrets::RandomCode(8);
     } while (accounts.FindByReferralCode(fresh.referralCode));
+    ReleaseExpiredHolders(*connection, holders);
     fresh.createdAt = services_.clock.NowSeconds();
     const std::int64_t accountId = accounts.Create(fresh);
-    const auto code = services_.otps.Issue(*connection, fresh.mobile);
+    const auto code = services_.otps.Issue(*connection, fresh.mobile, auth::OtpPacing::Registration);
     // Not a session: until the OTP confirms the number, the token serves only to correct that number.
     const std::string token = services_.sessions.IssuePending(*connection, accountId);
     const auto answer = AccountView::SessionAnswer(*connection, *accounts.FindById(accountId), kOtpSent, token);
@@ -136,7 +168,7 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
     const auto account = accounts.FindByMobile(mobile);
     if (!account) return Answers::Refused("Invalid User");
     if (account->blocked) return Answers::Refused(kBlocked);
-    const auto check = services_.otps.Verify(*connection, mobile, otp);
+    const auto check = services_.otps.Verify(*connection, account->id, mobile, otp);
     if (check == auth::OtpCheck::Verified) Confirm(*connection, *account);
     transaction.Commit();
     switch (check) {
@@ -157,9 +189,12 @@ void AccountApi::Confirm(store::Connection& connection, const store::Account& ac
         accounts.SetMobileVerified(account.id, true);
         return;
     }
-    // The registration becomes an account; its pending tokens end here, and the game logs in for a session.
+    // The registration becomes an account, which keeps only what came to the number's holder: its pending
+    // tokens end here (the game logs in for a session), and when a temporary password was sent to the
+    // number, the password and the device of the sign-up are dropped, for they may be someone else's.
     accounts.Confirm(account.id, services_.clock.NowSeconds());
     services_.sessions.RevokeAll(connection, account.id);
+    if (account.temporaryPasswordHash) accounts.DropSignUpCredentials(account.id);
 }
 
 net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
@@ -230,13 +265,13 @@ net::HttpResponse AccountApi::UpdateProfile(const net::HttpRequest& request) {
         return refusal->status == 401 ? std::get<net::HttpResponse>(registration) : *refusal;
     }
     const auto& account = std::get<store::Account>(caller);
-    store::AccountStore accounts(*connection);
-    if (!email.empty()) {
-        const auto owner = accounts.FindByEmail(email);
-        if (owner && owner->id != account.id) return Answers::Refused("Email already exist");
-    }
     const bool mobileChanged = mobile != account.mobile;
-    if (mobileChanged && accounts.FindByMobile(mobile)) return Answers::Refused("Mobile already exist");
+    Claim claim{account.id, std::nullopt, Present(email), std::nullopt, account.loginType};
+    if (mobileChanged) claim.mobile = mobile;
+    const Holders holders = FindHolders(*connection, claim);
+    if (auto refusal = ClaimRefusal(holders)) return Answers::Refused(*refusal);
+    ReleaseExpiredHolders(*connection, holders);
+    store::AccountStore accounts(*connection);
     accounts.UpdateProfile(account.id, name, Present(email), country.empty() ? account.country : country);
     // A new number is unverified until its OTP; the game asks for that OTP itself (ResendOtp) right after
     // this answer, so sending one here would only make its request wait out the 30 s between codes.
@@ -254,8 +289,10 @@ net::HttpResponse AccountApi::CorrectRegistrationMobile(store::Connection& conne
                                                         const std::string& mobile) const {
     // The pending token opens this one change and nothing else; the other members stay as registered.
     if (mobile == registration.mobile) return Answers::Unauthorized();
+    const Holders holders = FindHolders(connection, Claim{registration.id, mobile, std::nullopt, std::nullopt, ""});
+    if (auto refusal = ClaimRefusal(holders)) return Answers::Refused(*refusal);
+    ReleaseExpiredHolders(connection, holders);
     store::AccountStore accounts(connection);
-    if (accounts.FindByMobile(mobile)) return Answers::Refused("Mobile already exist");
     accounts.ChangeMobile(registration.id, mobile);
     const auto result = AccountView::Result(connection, *accounts.FindById(registration.id));
     return Answers::Ok({{"status", true},

@@ -31,10 +31,32 @@ private:
         store::NewAccount account;
         std::string referralCode;  // the referrer's code as typed, empty when none
     };
+    // What a sign-up or a profile change asks to hold, for the account making the claim (0: a new one).
+    struct Claim {
+        std::int64_t claimant = 0;
+        std::optional<std::string> mobile;
+        std::optional<std::string> email;
+        std::optional<std::string> socialId;
+        std::string loginType;
+    };
+    // The other accounts and registrations that hold part of a claim now.
+    struct Holders {
+        std::optional<store::Account> email;
+        std::optional<store::Account> mobile;
+        std::optional<store::Account> social;
+    };
 
-    std::optional<std::string> RegistrationConflict(store::Connection& connection,
-                                                    const store::NewAccount& account) const;
-    // Creates the account, its first OTP and its token, in one transaction; the answer or the refusal.
+    Holders FindHolders(store::Connection& connection, const Claim& claim) const;
+    // A registration that was never confirmed holds its number, e-mail and social id only for a while
+    // after its sign-up, so that one who is not the number's owner cannot keep the owner out.
+    bool IsReplaceable(const store::Account& holder) const;
+    // The refusal of a claim that meets a holder who keeps what it holds.
+    std::optional<std::string> ClaimRefusal(const Holders& holders) const;
+    // A sign-up is refused first when it meets a blocked account, then as any claim.
+    std::optional<std::string> RegistrationRefusal(const Holders& holders) const;
+    static Claim ClaimOf(const store::NewAccount& account);
+    // Retires the expired registrations that held part of the claim, so that it can be granted.
+    void ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const;
     net::HttpResponse CreateAccount(Registration registration) const;
     net::HttpResponse SendTemporaryPassword(const store::Account& account) const;
     // What the OTP that proves the account's number changes: a registration becomes an account.

@@ -26,6 +26,8 @@ struct Services {
     net::ServerLog& log;
     std::string signingKey;  // the server key, for the payment page's signed forms
     std::string kycFolder;   // where document photos are kept, beside the database
+    // How long a registration that was never confirmed holds its number, e-mail and social id.
+    std::int64_t registrationHoldSeconds = 10 * 60;
 };
 
 }  // namespace server::http

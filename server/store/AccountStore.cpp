@@ -146,6 +146,20 @@ void AccountStore::SetBlocked(std::int64_t id, bool blocked, const std::string& 
     update.Bind(1, blocked ? 1 : 0).Bind(2, std::string_view(reason)).Bind(3, id).Run();
 }
 
+void AccountStore::RetireRegistration(std::int64_t id) {
+    auto retire = connection_.Prepare(
+        "UPDATE accounts SET mobile = 'retired:' || id, email = NULL, social_id = NULL, password_hash = NULL, "
+        "temporary_password_hash = NULL, temporary_password_expires_at = NULL, device_id = '' "
+        "WHERE id = ? AND confirmed_at IS NULL");
+    retire.Bind(1, id).Run();
+    if (connection_.Changes() == 0) return;
+    connection_.Prepare("DELETE FROM sessions WHERE account_id = ?").Bind(1, id).Run();
+}
+
+void AccountStore::DropSignUpCredentials(std::int64_t id) {
+    connection_.Prepare("UPDATE accounts SET password_hash = NULL, device_id = '' WHERE id = ?").Bind(1, id).Run();
+}
+
 std::string AccountStore::PlayerProgress(std::int64_t id) {
     auto query = connection_.Prepare("SELECT player_progress FROM accounts WHERE id = ?");
     query.Bind(1, id);

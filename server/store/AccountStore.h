@@ -85,6 +85,13 @@ public:
     // A new number starts unverified: the player proves it with an OTP before logging in again.
     void ChangeMobile(std::int64_t id, const std::string& mobile);
     void SetBlocked(std::int64_t id, bool blocked, const std::string& reason);
+    // Takes from a registration that was never confirmed its number, e-mail, social id and credentials, and
+    // ends its tokens, so that a newer registration can have them. The row stays, so that an id is never
+    // given twice. Nothing happens to a confirmed account.
+    void RetireRegistration(std::int64_t id);
+    // The password typed at sign-up stops working and the device it was made on is forgotten (a temporary
+    // password, if any, stays).
+    void DropSignUpCredentials(std::int64_t id);
 
     std::string PlayerProgress(std::int64_t id);
     void SetPlayerProgress(std::int64_t id, const std::string& progress);

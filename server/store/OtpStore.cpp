@@ -3,17 +3,20 @@
 namespace server::store {
 
 std::optional<OtpRecord> OtpStore::Find(const std::string& mobile) {
-    auto query = connection_.Prepare("SELECT code_hash, sent_at, expires_at, tries FROM otps WHERE mobile = ?");
+    auto query =
+        connection_.Prepare("SELECT code_hash, sent_at, expires_at, tries, account_id FROM otps WHERE mobile = ?");
     query.Bind(1, std::string_view(mobile));
     if (!query.Step()) return std::nullopt;
-    return OtpRecord{query.Text(0), query.Int(1), query.Int(2), static_cast<int>(query.Int(3))};
+    const auto accountId = query.IsNull(4) ? std::nullopt : std::optional<std::int64_t>(query.Int(4));
+    return OtpRecord{query.Text(0), query.Int(1), query.Int(2), static_cast<int>(query.Int(3)), accountId};
 }
 
 void OtpStore::Replace(const std::string& mobile, const OtpRecord& record) {
     auto upsert = connection_.Prepare(
-        "INSERT INTO otps (mobile, code_hash, sent_at, expires_at, tries) VALUES (?, ?, ?, ?, 0) "
+        "INSERT INTO otps (mobile, code_hash, sent_at, expires_at, tries, account_id) "
+        "VALUES (?1, ?2, ?3, ?4, 0, (SELECT id FROM accounts WHERE mobile = ?1)) "
         "ON CONFLICT (mobile) DO UPDATE SET code_hash = excluded.code_hash, sent_at = excluded.sent_at, "
-        "expires_at = excluded.expires_at, tries = 0");
+        "expires_at = excluded.expires_at, tries = 0, account_id = excluded.account_id");
     upsert.Bind(1, std::string_view(mobile)).Bind(2, std::string_view(record.codeHash)).Bind(3, record.sentAt);
     upsert.Bind(4, record.expiresAt).Run();
 }

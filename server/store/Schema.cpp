@@ -263,11 +263,18 @@ WHERE mobile_verified = 1 OR player_progress <> ''
 ALTER TABLE sessions ADD COLUMN kind TEXT NOT NULL DEFAULT 'session';
 )sql";
 
+// A code confirms only the account or registration it was sent for: the one that held the number then.
+// Codes from before name nobody and are dropped; the player asks for a new one.
+const char* const kOtpOwners = R"sql(
+ALTER TABLE otps ADD COLUMN account_id INTEGER;
+DELETE FROM otps;
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::Migrations() {
-    static const std::vector<std::string> migrations = {kAccounts, kMoney,        kKyc,          kCatalogue,
-                                                        kSeed,     kMoneyRecords, kRegistrations};
+    static const std::vector<std::string> migrations = {kAccounts, kMoney,        kKyc,           kCatalogue,
+                                                        kSeed,     kMoneyRecords, kRegistrations, kOtpOwners};
     return migrations;
 }
 

@@ -25,6 +25,7 @@ void PrintTo(const SettingCase& setting, std::ostream* out) { *out << setting.fl
 const SettingCase kSettings[] = {
     {"--hash-threads", "hashThreads", &ServerConfig::hashThreads, 2, "4", 4, {"0", "17", "two", ""}},
     {"--hash-queue", "hashQueue", &ServerConfig::hashQueue, 64, "256", 256, {"0", "100001", "-1"}},
+    {"--registration-hold", "registrationHold", &ServerConfig::registrationHoldMinutes, 10, "30", 30, {"0", "1441"}},
 };
 
 class AccountSettingsTest : public ::testing::TestWithParam<SettingCase> {};
