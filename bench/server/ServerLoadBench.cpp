@@ -71,10 +71,9 @@ void BM_GetRoomDetails(benchmark::State& state) {
 void BM_LoginRefresh(benchmark::State& state) {
     BenchServer server("full");
     const auto& account = server.Account();
-    const nlohmann::json body = {{"email", account.mobile},
-                                 {"password", account.password},
-                                 {"LoginType", "custom"},
-                                 {"deviceId", "device-" + account.mobile}};
+    // The refresh on the token alone: a refresh that carries a password is a login, hashed.
+    const nlohmann::json body = {
+        {"email", account.mobile}, {"password", ""}, {"LoginType", "custom"}, {"deviceId", "device-" + account.mobile}};
     const std::string request = LoadClient::Post("/api/login", body.dump(), {"Authorization: Bearer " + account.token});
     for (auto _ : state) Report(state, LoadClient(server.Port(), 16).Run(40000, [&](std::size_t) { return request; }));
 }

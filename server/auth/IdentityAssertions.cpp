@@ -17,6 +17,18 @@ std::string IdentityAssertions::Issue(IdentityProfile profile) const {
 
 std::optional<IdentityProfile> IdentityAssertions::Verify(const std::string& assertion,
                                                           const std::string& provider) const {
+    auto profile = Read(assertion, provider);
+    if (!profile || clock_.NowSeconds() >= profile->expiresAt) return std::nullopt;
+    return profile;
+}
+
+bool IdentityAssertions::Names(const std::string& assertion, const std::string& provider, const std::string& id) const {
+    const auto profile = Read(assertion, provider);
+    return profile && profile->id == id;
+}
+
+std::optional<IdentityProfile> IdentityAssertions::Read(const std::string& assertion,
+                                                        const std::string& provider) const {
     if (assertion.size() > 4096) return std::nullopt;
     const auto dot = assertion.find('.');
     if (dot == std::string::npos) return std::nullopt;
@@ -36,8 +48,7 @@ std::optional<IdentityProfile> IdentityAssertions::Verify(const std::string& ass
     profile.email = payload.value("email", "");
     profile.picture = payload.value("picture", "");
     profile.expiresAt = payload.value("exp", std::int64_t{0});
-    if (profile.provider != provider || profile.id.empty() || clock_.NowSeconds() >= profile.expiresAt)
-        return std::nullopt;
+    if (profile.provider != provider || profile.id.empty()) return std::nullopt;
     return profile;
 }
 

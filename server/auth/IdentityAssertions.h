@@ -29,8 +29,14 @@ public:
     std::string Issue(IdentityProfile profile) const;
     // The profile when the signature holds, the provider matches and the assertion has not expired.
     std::optional<IdentityProfile> Verify(const std::string& assertion, const std::string& provider) const;
+    // Whether the assertion was signed here for this person, even if it has expired since: what a login
+    // that refreshes its session may carry in place of a password.
+    bool Names(const std::string& assertion, const std::string& provider, const std::string& id) const;
 
 private:
+    // The signed profile, whatever its expiry.
+    std::optional<IdentityProfile> Read(const std::string& assertion, const std::string& provider) const;
+
     std::string key_;
     const Clock& clock_;
 };

@@ -57,16 +57,27 @@ LoginApi::CredentialCheck LoginApi::CheckCredentials(const net::HttpRequest& req
     auto account = FindLoginAccount(*connection, fields);
     const auto token = request.BearerToken();
     const auto tokenAccount = token ? services_.sessions.Resolve(*connection, *token) : std::nullopt;
-    const bool refresh = account && tokenAccount && *tokenAccount == account->id;
-    if (refresh) return VerifiedLogin{*std::move(account), token};
-    if (IsSocial(fields.loginType)) {
+    // The caller's live token of this account may refresh its session: on its own when the request
+    // carries no password, and otherwise only if that password is right.
+    const auto reusableToken = account && tokenAccount && *tokenAccount == account->id ? token : std::nullopt;
+    if (reusableToken && fields.password.empty()) return VerifiedLogin{*std::move(account), reusableToken};
+    if (IsSocial(fields.loginType)) return CheckAssertion(fields, std::move(account), reusableToken);
+    if (!account || fields.password.empty()) return std::string(kIncorrectLogin);
+    return PasswordToCheck{*std::move(account), fields.password, reusableToken};
+}
+
+LoginApi::CredentialCheck LoginApi::CheckAssertion(const LoginFields& fields, std::optional<store::Account> account,
+                                                   const std::optional<std::string>& reusableToken) const {
+    // A refresh may show the assertion of its first login after that has expired: it names the same person.
+    const bool isFresh = [&] {
         const auto profile = services_.identities.Verify(fields.password, fields.loginType);
-        if (!profile || profile->id != fields.identifier) return std::string(kIncorrectLogin);
-        if (!account) return std::string("Data not found");
-        return VerifiedLogin{*std::move(account), std::nullopt};
-    }
-    if (!account) return std::string(kIncorrectLogin);
-    return PasswordToCheck{*std::move(account), fields.password};
+        return profile && profile->id == fields.identifier;
+    }();
+    const bool isStale =
+        !isFresh && reusableToken && services_.identities.Names(fields.password, fields.loginType, fields.identifier);
+    if (!isFresh && !isStale) return std::string(kIncorrectLogin);
+    if (!account) return std::string("Data not found");
+    return VerifiedLogin{*std::move(account), reusableToken};
 }
 
 std::optional<std::string> LoginApi::AccountRefusal(const store::Account& account) {
@@ -84,7 +95,7 @@ PasswordRouter::Outcome LoginApi::Continue(CredentialCheck check, Continuation a
     return PasswordRouter::Work([this, toCheck = std::get<PasswordToCheck>(std::move(check)), answer] {
         if (!PasswordMatches(toCheck.account, toCheck.password)) return Answers::Refused(kIncorrectLogin);
         if (auto refusal = AccountRefusal(toCheck.account)) return Answers::Refused(*refusal);
-        return answer(VerifiedLogin{toCheck.account, std::nullopt});
+        return answer(VerifiedLogin{toCheck.account, toCheck.reusableToken});
     });
 }
 

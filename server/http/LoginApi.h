@@ -40,6 +40,7 @@ private:
     struct PasswordToCheck {
         store::Account account;
         std::string password;
+        std::optional<std::string> reusableToken;
     };
     using CredentialCheck = std::variant<VerifiedLogin, PasswordToCheck, std::string>;
     using Continuation = std::function<net::HttpResponse(const VerifiedLogin&)>;
@@ -47,6 +48,9 @@ private:
     static std::optional<LoginFields> ReadLoginFields(RequestBody& body);
     CredentialCheck CheckCredentials(const net::HttpRequest& request, const LoginFields& fields) const;
     std::optional<store::Account> FindLoginAccount(store::Connection& connection, const LoginFields& fields) const;
+    // A social login shows the identity assertion in place of a password.
+    CredentialCheck CheckAssertion(const LoginFields& fields, std::optional<store::Account> account,
+                                   const std::optional<std::string>& reusableToken) const;
     // Answers a verified login now, or leaves the password check and then the answer to the pool.
     PasswordRouter::Outcome Continue(CredentialCheck check, Continuation answer) const;
     // The refusal of an account that proved its credentials but may not log in (blocked, not verified).

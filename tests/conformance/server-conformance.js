@@ -180,7 +180,7 @@ const cases = {
     check(outcomes.some((outcome) => outcome.refusedOutOfTurn), "a move out of turn was not refused");
     // The prize is paid once the winner's report is out; a slow (sanitised) server may take a moment.
     const balanceOf = async (player) =>
-      (await post(ports, "/api/login", { email: player.mobile, password: "secret12", LoginType: "custom", deviceId: player.deviceId }, player.token)).result;
+      (await post(ports, "/api/login", { email: player.mobile, password: "", LoginType: "custom", deviceId: player.deviceId }, player.token)).result;
     const winnerAccount = players.find((player) => player.userId === winner);
     for (let wait = 0; wait < 50 && (await balanceOf(winnerAccount)).winWallet !== "18"; ++wait) {
       await new Promise((resolve) => setTimeout(resolve, 100));

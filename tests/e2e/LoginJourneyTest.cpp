@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 
 namespace {
 
@@ -166,10 +165,11 @@ TEST_F(LoginJourneyTest, AVersionMismatchAndMaintenanceStopTheGameWithTheirMessa
 }
 
 // Facebook through the platform's identity provider: the first sign-in finds no account ("Data not found"),
-// asks for the number, registers a Facebook account and confirms it by OTP. The stored sign-in's assertion
-// soon expires (10 minutes), but the session the login left keeps the player logged in at the next start;
-// another device signs in through the provider again and takes the account over. A bare social id is
-// never enough.
+// asks for the number, registers a Facebook account and confirms it by OTP. The next start logs in with the
+// stored sign-in's assertion and the session the login left (once the assertion is past its 10 minutes the
+// server takes it with that session only, which its own tests check with their clock moved); another
+// device signs in through the provider again and takes the account over. A bare social id is never
+// enough.
 TEST_F(LoginJourneyTest, FacebookFirstLoginRegistersAndLaterStartsAndDevicesLogInThroughTheProvider) {
     const std::string signIn = "FacebookSignIn/Panel/";
     auto signInWithFacebook = [&](PlayerClient& player) {
@@ -198,9 +198,9 @@ TEST_F(LoginJourneyTest, FacebookFirstLoginRegistersAndLaterStartsAndDevicesLogI
     std::string users = backEnd.Admin({"users"}).output;
     EXPECT_NE(users.find("\tMeera\t" + mobile), std::string::npos) << users;
 
-    // Later starts sign in with the stored assertion, long expired by then: the session keeps him in.
+    // A later start signs in with the stored assertion and session. Anything else in the assertion's place
+    // would be a wrong password, which no session makes right.
     first->Quit();
-    std::ofstream(firstFolder / "password.credential", std::ios::trunc) << "an-assertion-past-its-ten-minutes";
     first = std::make_unique<PlayerClient>(backEnd, firstFolder);
     ASSERT_TRUE(journey::ReachMainMenu(*first));
     EXPECT_TRUE(first->WaitForText("MainMenu/Header/UserName", "Meera"));

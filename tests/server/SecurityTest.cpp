@@ -217,6 +217,59 @@ TEST_F(SessionTest, PasswordChangeRevokesEveryTokenAndIssuesANewOne) {
     EXPECT_EQ(oldPassword.json.value("message", ""), "Incorrect email or password");
 }
 
+TEST_F(SessionTest, ALoginWithALiveTokenChecksThePasswordItCarries) {
+    const auto other = server_.CreateAccount("9000000212");
+    const auto attempt = [&](const std::string& path, const std::string& password, const std::string& token) {
+        return server_
+            .Post(path,
+                  {{"email", account_.mobile},
+                   {"password", password},
+                   {"LoginType", "custom"},
+                   {"deviceId", "device-" + account_.mobile}},
+                  token)
+            .json;
+    };
+    const struct {
+        const char* path;
+        std::string password;
+        std::string token;
+        const char* refusal;  // nullptr: the same session back
+    } cases[] = {
+        {"/api/login", "", account_.token, nullptr},
+        {"/api/login", account_.password, account_.token, nullptr},
+        {"/api/login", "wrong-password", account_.token, "Incorrect email or password"},
+        {"/api/login", "", other.token, "Incorrect email or password"},
+        {"/api/updateDevice", "wrong-password", account_.token, "Incorrect email or password"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = attempt(c.path, c.password, c.token);
+        if (c.refusal) {
+            EXPECT_EQ(answer.value("message", ""), c.refusal) << c.path << " " << c.password;
+        } else {
+            EXPECT_EQ(answer.value("message", ""), "Login successfully") << c.password;
+            EXPECT_EQ(answer["result"].value("token", ""), account_.token);
+        }
+    }
+    EXPECT_EQ(KycStatusWith(account_.token), 200) << "the refused device move revoked nothing";
+    const auto right = attempt("/api/login", account_.password, other.token);
+    ASSERT_EQ(right.value("status", false), true);
+    EXPECT_NE(right["result"].value("token", ""), other.token);
+}
+
+TEST_F(SessionTest, ARefreshOnTheTokenAloneHashesNothing) {
+    const std::uint64_t hashes = server_.Hashing().JobsStarted();
+    for (int i = 0; i < 3; ++i) {
+        const auto refresh = server_.Post("/api/login",
+                                          {{"email", account_.mobile},
+                                           {"password", ""},
+                                           {"LoginType", "custom"},
+                                           {"deviceId", "device-" + account_.mobile}},
+                                          account_.token);
+        EXPECT_EQ(refresh.json.value("status", false), true) << refresh.body;
+    }
+    EXPECT_EQ(server_.Hashing().JobsStarted(), hashes);
+}
+
 TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsIn) {
     server_.Clock().Advance(31);
     ASSERT_EQ(server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
@@ -377,29 +430,52 @@ const AssertionCase kAssertionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Assertions, SocialLoginTest, ::testing::ValuesIn(kAssertionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SocialRefreshTest, TokenKeepsASocialLoginAliveAfterTheAssertionExpires) {
+TEST(SocialRefreshTest, TokenKeepsASocialLoginAliveAfterTheAssertionExpiresButChecksWhatItCarries) {
     TestServer server;
     const auto identity = server.Get("/dev/identity?name=Kiran");
     const std::string socialId = identity.json["result"]["id"];
-    auto body = TestServer::RegistrationBody("9000000251", identity.json["result"]["assertion"]);
+    const std::string assertion = identity.json["result"]["assertion"];
+    auto body = TestServer::RegistrationBody("9000000251", assertion);
     body["registrationType"] = "facebook";
     body["socialId"] = socialId;
     ASSERT_EQ(server.Post("/api/signUp", body).json.value("success", 0), 1);
     ASSERT_EQ(server.Post("/api/OtpVerify", {{"mobile", "9000000251"}, {"otp", server.LatestOtp("9000000251")}})
                   .json.value("success", 0),
               1);
-    const auto login = server.Post("/api/login", {{"email", socialId},
-                                                  {"password", identity.json["result"]["assertion"]},
-                                                  {"LoginType", "facebook"},
-                                                  {"deviceId", "device-9000000251"}});
-    ASSERT_EQ(login.json.value("status", false), true) << login.body;
+    const auto refresh = [&](const std::string& password, const std::string& token) {
+        return server
+            .Post("/api/login",
+                  {{"email", socialId},
+                   {"password", password},
+                   {"LoginType", "facebook"},
+                   {"deviceId", "device-9000000251"}},
+                  token)
+            .json;
+    };
+    const auto login = refresh(assertion, "");
+    ASSERT_EQ(login.value("status", false), true) << login;
+    const std::string token = login["result"]["token"];
     server.Clock().Advance(kDay);
-    const auto refresh = server.Post(
-        "/api/login",
-        {{"email", socialId}, {"password", "stale"}, {"LoginType", "facebook"}, {"deviceId", "device-9000000251"}},
-        login.json["result"]["token"]);
-    EXPECT_EQ(refresh.json.value("status", false), true) << refresh.body;
-    EXPECT_EQ(refresh.json["result"]["token"], login.json["result"]["token"]);
+    const std::string otherPerson = server.Get("/dev/identity?name=Someone").json["result"]["assertion"];
+    const struct {
+        std::string password;
+        std::string token;
+        bool refreshed;
+    } cases[] = {
+        {"", token, true},                                    // the token alone
+        {assertion, token, true},                             // its first assertion, expired since
+        {"stale", token, false},                              // anything else is a wrong password
+        {otherPerson, token, false}, {assertion, "", false},  // an expired assertion without the token
+    };
+    for (const auto& c : cases) {
+        const auto answer = refresh(c.password, c.token);
+        EXPECT_EQ(answer.value("status", false), c.refreshed) << c.password << " " << answer;
+        if (c.refreshed) {
+            EXPECT_EQ(answer["result"]["token"], token);
+        } else {
+            EXPECT_EQ(answer.value("message", ""), "Incorrect email or password");
+        }
+    }
 }
 
 }  // namespace
