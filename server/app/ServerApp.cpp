@@ -89,6 +89,7 @@ struct ServerApp::Parts {
     auth::OtpService otps;
     auth::DevOtpOutbox outbox;
     auth::IdentityAssertions identities;
+    auth::TemporaryPasswords temporaryPasswords;
     http::Services services;
     http::AccountApi accounts{services};
     http::LoginApi logins{services};
@@ -120,6 +121,7 @@ struct ServerApp::Parts {
           otps(SubKey(key, "otp"), clock),
           outbox(log),
           identities(SubKey(key, "identity"), clock),
+          temporaryPasswords(SubKey(key, "temporary-password"), clock),
           services{*pool,
                    *money,
                    clock,
@@ -127,6 +129,7 @@ struct ServerApp::Parts {
                    otps,
                    outbox,
                    identities,
+                   temporaryPasswords,
                    log,
                    SubKey(key, "payment"),
                    config.KycFolder(),

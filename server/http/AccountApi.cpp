@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kOtpSent = "OTP is sent on your mobile number, Please verify OTP";
 constexpr const char* kBlocked = "User is blocked by admin";
 constexpr std::size_t kMaxAssertion = 4096;
-constexpr std::int64_t kTemporaryPasswordSeconds = 30 * 60;
 
 bool IsSocial(const std::string& loginType) { return loginType == "facebook" || loginType == "google"; }
 bool IsLoginType(const std::string& loginType) { return loginType == "custom" || IsSocial(loginType); }
@@ -29,9 +28,9 @@ std::optional<std::string> Present(const std::string& text) {
 
 void AccountApi::Register(net::Router& router, PasswordRouter& passwordRoutes, const std::string& base) {
     passwordRoutes.Add(base + "/signUp", [this](const net::HttpRequest& r) { return SignUp(r); });
-    passwordRoutes.Add(base + "/forgotPassword", [this](const net::HttpRequest& r) { return ForgotPassword(r); });
     router.Add("POST", base + "/OtpVerify", [this](const net::HttpRequest& r) { return VerifyOtp(r); });
     router.Add("POST", base + "/resendOtp", [this](const net::HttpRequest& r) { return ResendOtp(r); });
+    router.Add("POST", base + "/forgotPassword", [this](const net::HttpRequest& r) { return ForgotPassword(r); });
     router.Add("POST", base + "/updateProfile", [this](const net::HttpRequest& r) { return UpdateProfile(r); });
     router.Add("POST", base + "/logout", [this](const net::HttpRequest& r) { return Logout(r); });
 }
@@ -194,7 +193,7 @@ void AccountApi::Confirm(store::Connection& connection, const store::Account& ac
     // number, the password and the device of the sign-up are dropped, for they may be someone else's.
     accounts.Confirm(account.id, services_.clock.NowSeconds());
     services_.sessions.RevokeAll(connection, account.id);
-    if (account.temporaryPasswordHash) accounts.DropSignUpCredentials(account.id);
+    if (account.temporaryPasswordDigest) accounts.DropSignUpCredentials(account.id);
 }
 
 net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
@@ -213,29 +212,23 @@ net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", kOtpSent}});
 }
 
-PasswordRouter::Outcome AccountApi::ForgotPassword(const net::HttpRequest& request) {
+net::HttpResponse AccountApi::ForgotPassword(const net::HttpRequest& request) {
     RequestBody body(request);
     const std::string mobile = body.Text("mobile", 20);
     if (auto error = body.Error()) return *error;
-    const auto account = store::AccountStore(*services_.pool.Acquire()).FindByMobile(mobile);
+    auto connection = services_.pool.Acquire();
+    store::AccountStore accounts(*connection);
+    const auto account = accounts.FindByMobile(mobile);
     if (!account) return Answers::Refused("Invalid User");
     if (account->blocked) return Answers::Refused(kBlocked);
-    const std::int64_t issuedAt = account->temporaryPasswordExpiresAt - kTemporaryPasswordSeconds;
-    if (account->temporaryPasswordHash &&
-        services_.clock.NowSeconds() - issuedAt < auth::OtpService::kResendIntervalSeconds) {
+    const std::int64_t now = services_.clock.NowSeconds();
+    const std::int64_t issuedAt = account->temporaryPasswordExpiresAt - auth::TemporaryPasswords::kLifetimeSeconds;
+    if (account->temporaryPasswordDigest && now - issuedAt < auth::OtpService::kResendIntervalSeconds) {
         return Answers::Refused("Please wait 30 seconds before asking for a new password");
     }
-    return PasswordRouter::Work([this, account = *account] { return SendTemporaryPassword(account); });
-}
-
-net::HttpResponse AccountApi::SendTemporaryPassword(const store::Account& account) const {
-    const std::string temporary = auth::Secrets::RandomCode(10);
-    const auto hash = auth::PasswordHasher::Hash(temporary);
-    if (!hash) return net::HttpResponse::JsonError(503, "The server is busy, please try again");
-    const std::int64_t now = services_.clock.NowSeconds();
-    store::AccountStore(*services_.pool.Acquire())
-        .SetTemporaryPassword(account.id, *hash, now + kTemporaryPasswordSeconds);
-    services_.otpSender.Send(account.mobile, auth::OtpMessageKind::TemporaryPassword, temporary);
+    const auto issued = services_.temporaryPasswords.Issue(account->id);
+    accounts.SetTemporaryPassword(account->id, issued.digest, issued.expiresAt);
+    services_.otpSender.Send(mobile, auth::OtpMessageKind::TemporaryPassword, issued.password);
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Password is sent on your mobile number."}});
 }
 

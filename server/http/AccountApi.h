@@ -12,7 +12,7 @@
 namespace server::http {
 
 // Accounts and their mobile numbers: registration, OTP, forgotten passwords, profile changes, logout.
-// Registration and the forgotten password hash a password, on the hashing pool.
+// Registration hashes its password on the hashing pool.
 class AccountApi {
 public:
     explicit AccountApi(const Services& services) : services_(services), authenticator_(services) {}
@@ -22,7 +22,7 @@ public:
     PasswordRouter::Outcome SignUp(const net::HttpRequest& request);
     net::HttpResponse VerifyOtp(const net::HttpRequest& request);
     net::HttpResponse ResendOtp(const net::HttpRequest& request);
-    PasswordRouter::Outcome ForgotPassword(const net::HttpRequest& request);
+    net::HttpResponse ForgotPassword(const net::HttpRequest& request);
     net::HttpResponse UpdateProfile(const net::HttpRequest& request);
     net::HttpResponse Logout(const net::HttpRequest& request);
 
@@ -58,7 +58,6 @@ private:
     // Retires the expired registrations that held part of the claim, so that it can be granted.
     void ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const;
     net::HttpResponse CreateAccount(Registration registration) const;
-    net::HttpResponse SendTemporaryPassword(const store::Account& account) const;
     // What the OTP that proves the account's number changes: a registration becomes an account.
     void Confirm(store::Connection& connection, const store::Account& account) const;
     net::HttpResponse CorrectRegistrationMobile(store::Connection& connection, const store::Account& registration,

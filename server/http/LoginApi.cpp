@@ -45,10 +45,25 @@ std::optional<store::Account> LoginApi::FindLoginAccount(store::Connection& conn
 
 bool LoginApi::PasswordMatches(const store::Account& account, const std::string& password) const {
     if (password.empty() || password.size() > InputRules::kMaxPasswordBytes) return false;
-    if (account.passwordHash && auth::PasswordHasher::Verify(*account.passwordHash, password)) return true;
-    const bool temporaryLive =
-        account.temporaryPasswordHash && account.temporaryPasswordExpiresAt > services_.clock.NowSeconds();
-    return temporaryLive && auth::PasswordHasher::Verify(*account.temporaryPasswordHash, password);
+    if (services_.temporaryPasswords.Matches(account, password)) return true;
+    return account.passwordHash && auth::PasswordHasher::Verify(*account.passwordHash, password);
+}
+
+std::variant<store::Account, net::HttpResponse> LoginApi::AdoptTemporaryPassword(
+    const TemporaryPasswordUsed& used) const {
+    const auto hash = auth::PasswordHasher::Hash(used.password);
+    if (!hash) return net::HttpResponse::JsonError(503, "The server is busy, please try again");
+    auto connection = services_.pool.Acquire();
+    store::Transaction transaction(*connection);
+    store::AccountStore accounts(*connection);
+    // Only the number's holder could read it: like a password change, it ends the other sessions, and a
+    // registration forgets the device it was made on, which may be someone else's.
+    if (!used.account.confirmed) accounts.DropSignUpCredentials(used.account.id);
+    accounts.SetPasswordHash(used.account.id, *hash);
+    services_.sessions.RevokeAll(*connection, used.account.id);
+    auto account = accounts.FindById(used.account.id);
+    transaction.Commit();
+    return *std::move(account);
 }
 
 LoginApi::CredentialCheck LoginApi::CheckCredentials(const net::HttpRequest& request, const LoginFields& fields) const {
@@ -63,6 +78,8 @@ LoginApi::CredentialCheck LoginApi::CheckCredentials(const net::HttpRequest& req
     if (reusableToken && fields.password.empty()) return VerifiedLogin{*std::move(account), reusableToken};
     if (IsSocial(fields.loginType)) return CheckAssertion(fields, std::move(account), reusableToken);
     if (!account || fields.password.empty()) return std::string(kIncorrectLogin);
+    if (services_.temporaryPasswords.Matches(*account, fields.password))
+        return TemporaryPasswordUsed{*std::move(account), fields.password};
     return PasswordToCheck{*std::move(account), fields.password, reusableToken};
 }
 
@@ -91,6 +108,15 @@ PasswordRouter::Outcome LoginApi::Continue(CredentialCheck check, Continuation a
     if (auto* login = std::get_if<VerifiedLogin>(&check)) {
         if (auto refusal = AccountRefusal(login->account)) return Answers::Refused(*refusal);
         return answer(*login);
+    }
+    if (auto* used = std::get_if<TemporaryPasswordUsed>(&check)) {
+        return PasswordRouter::Work([this, used = *used, answer] {
+            auto adopted = AdoptTemporaryPassword(used);
+            if (auto* refusal = std::get_if<net::HttpResponse>(&adopted)) return *refusal;
+            const auto& account = std::get<store::Account>(adopted);
+            if (auto refusal = AccountRefusal(account)) return Answers::Refused(*refusal);
+            return answer(VerifiedLogin{account, std::nullopt});
+        });
     }
     return PasswordRouter::Work([this, toCheck = std::get<PasswordToCheck>(std::move(check)), answer] {
         if (!PasswordMatches(toCheck.account, toCheck.password)) return Answers::Refused(kIncorrectLogin);
@@ -159,7 +185,7 @@ PasswordRouter::Outcome LoginApi::ChangePassword(const net::HttpRequest& request
     }();
     if (auto* refusal = std::get_if<net::HttpResponse>(&caller)) return *refusal;
     const auto& account = std::get<store::Account>(caller);
-    if (!account.passwordHash && !account.temporaryPasswordHash) {
+    if (!account.passwordHash && !account.temporaryPasswordDigest) {
         return Answers::Refused("You have login with social platform you cannot change your password");
     }
     if (!InputRules::IsPassword(newPassword)) return Answers::Refused(InputRules::kPasswordRefusal);

@@ -42,7 +42,12 @@ private:
         std::string password;
         std::optional<std::string> reusableToken;
     };
-    using CredentialCheck = std::variant<VerifiedLogin, PasswordToCheck, std::string>;
+    // The live temporary password sent to the account's number: it becomes the account's password.
+    struct TemporaryPasswordUsed {
+        store::Account account;
+        std::string password;
+    };
+    using CredentialCheck = std::variant<VerifiedLogin, PasswordToCheck, TemporaryPasswordUsed, std::string>;
     using Continuation = std::function<net::HttpResponse(const VerifiedLogin&)>;
 
     static std::optional<LoginFields> ReadLoginFields(RequestBody& body);
@@ -56,6 +61,8 @@ private:
     // The refusal of an account that proved its credentials but may not log in (blocked, not verified).
     static std::optional<std::string> AccountRefusal(const store::Account& account);
     bool PasswordMatches(const store::Account& account, const std::string& password) const;
+    // Makes the temporary password the account's password; the account as it is then, or the refusal.
+    std::variant<store::Account, net::HttpResponse> AdoptTemporaryPassword(const TemporaryPasswordUsed& used) const;
 
     net::HttpResponse AnswerLogin(const VerifiedLogin& login, const std::string& deviceId) const;
     net::HttpResponse MoveDevice(const VerifiedLogin& login, const store::DeviceDetails& device) const;

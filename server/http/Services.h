@@ -7,6 +7,7 @@
 #include "server/auth/OtpSender.h"
 #include "server/auth/OtpService.h"
 #include "server/auth/SessionTokens.h"
+#include "server/auth/TemporaryPasswords.h"
 #include "server/common/Clock.h"
 #include "server/net/ServerLog.h"
 #include "server/store/ConnectionPool.h"
@@ -23,6 +24,7 @@ struct Services {
     const auth::OtpService& otps;
     auth::OtpSender& otpSender;
     const auth::IdentityAssertions& identities;
+    const auth::TemporaryPasswords& temporaryPasswords;
     net::ServerLog& log;
     std::string signingKey;  // the server key, for the payment page's signed forms
     std::string kycFolder;   // where document photos are kept, beside the database

@@ -16,7 +16,7 @@ Account ReadAccount(const Query& query) {
     account.email = query.OptionalText(2);
     account.mobile = query.Text(3);
     account.passwordHash = query.OptionalText(4);
-    account.temporaryPasswordHash = query.OptionalText(5);
+    account.temporaryPasswordDigest = query.OptionalText(5);
     account.temporaryPasswordExpiresAt = query.Int(6);
     account.loginType = query.Text(7);
     account.socialId = query.OptionalText(8);
@@ -118,10 +118,10 @@ void AccountStore::SetPasswordHash(std::int64_t id, const std::string& hash) {
     update.Bind(1, std::string_view(hash)).Bind(2, id).Run();
 }
 
-void AccountStore::SetTemporaryPassword(std::int64_t id, const std::string& hash, std::int64_t expiresAt) {
+void AccountStore::SetTemporaryPassword(std::int64_t id, const std::string& digest, std::int64_t expiresAt) {
     auto update = connection_.Prepare(
         "UPDATE accounts SET temporary_password_hash = ?, temporary_password_expires_at = ? WHERE id = ?");
-    update.Bind(1, std::string_view(hash)).Bind(2, expiresAt).Bind(3, id).Run();
+    update.Bind(1, std::string_view(digest)).Bind(2, expiresAt).Bind(3, id).Run();
 }
 
 void AccountStore::ClearTemporaryPassword(std::int64_t id) {

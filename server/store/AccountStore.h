@@ -24,7 +24,7 @@ struct Account {
     std::optional<std::string> email;
     std::string mobile;
     std::optional<std::string> passwordHash;
-    std::optional<std::string> temporaryPasswordHash;
+    std::optional<std::string> temporaryPasswordDigest;  // see auth::TemporaryPasswords
     std::int64_t temporaryPasswordExpiresAt = 0;
     std::string loginType;  // custom, facebook, google
     std::optional<std::string> socialId;
@@ -77,8 +77,9 @@ public:
     // The registration's number is confirmed: it becomes an account with a verified number.
     void Confirm(std::int64_t id, std::int64_t now);
     void SetDevice(std::int64_t id, const DeviceDetails& device);
+    // The new password; a temporary one is used up by it.
     void SetPasswordHash(std::int64_t id, const std::string& hash);
-    void SetTemporaryPassword(std::int64_t id, const std::string& hash, std::int64_t expiresAt);
+    void SetTemporaryPassword(std::int64_t id, const std::string& digest, std::int64_t expiresAt);
     void ClearTemporaryPassword(std::int64_t id);
     void UpdateProfile(std::int64_t id, const std::string& userName, const std::optional<std::string>& email,
                        const std::string& country);

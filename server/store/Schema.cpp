@@ -270,11 +270,18 @@ ALTER TABLE otps ADD COLUMN account_id INTEGER;
 DELETE FROM otps;
 )sql";
 
+// Temporary passwords are kept as a keyed digest instead of an Argon2id hash; the few of the last half
+// hour are dropped, and their players ask again.
+const char* const kTemporaryPasswordDigests = R"sql(
+UPDATE accounts SET temporary_password_hash = NULL, temporary_password_expires_at = NULL;
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::Migrations() {
-    static const std::vector<std::string> migrations = {kAccounts, kMoney,        kKyc,           kCatalogue,
-                                                        kSeed,     kMoneyRecords, kRegistrations, kOtpOwners};
+    static const std::vector<std::string> migrations = {kAccounts,      kMoney,     kKyc,
+                                                        kCatalogue,     kSeed,      kMoneyRecords,
+                                                        kRegistrations, kOtpOwners, kTemporaryPasswordDigests};
     return migrations;
 }
 

@@ -109,11 +109,6 @@ TEST_F(BusyHashingTest, RequestsThatHashAreRefusedAtOnceAndTheOthersAnswered) {
                                    {"confirmPassword", "another-secret"}};
          },
          true},
-        {"ForgottenPassword", "/api/forgotPassword",
-         [](const TestAccount& a) {
-             return nlohmann::json{{"mobile", a.mobile}};
-         },
-         false},
     };
     for (const auto& request : hashing) {
         const auto answer = server_.Post(request.path, request.body(account_), request.withToken ? account_.token : "");
@@ -128,6 +123,8 @@ TEST_F(BusyHashingTest, RequestsThatHashAreRefusedAtOnceAndTheOthersAnswered) {
     const auto refresh = server_.Post("/api/login", LoginBody(account_, ""), account_.token);
     EXPECT_EQ(refresh.json.value("status", false), true) << refresh.body;
     EXPECT_EQ(server_.Post("/api/resendOtp", {{"mobile", "9999999999"}}).json.value("message", ""), "Invalid User");
+    // A temporary password is random and kept as a keyed digest: sending one hashes nothing.
+    EXPECT_EQ(server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
 }
 
 TEST_F(BusyHashingTest, LoginsGoThroughAgainOnceTheHashingThreadIsFree) {

@@ -270,22 +270,36 @@ TEST_F(SessionTest, ARefreshOnTheTokenAloneHashesNothing) {
     EXPECT_EQ(server_.Hashing().JobsStarted(), hashes);
 }
 
-TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsIn) {
-    server_.Clock().Advance(31);
-    ASSERT_EQ(server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
-    const auto sent = server_.Get("/dev/otp?mobile=" + account_.mobile);
-    const std::string temporary = sent.json["result"]["password"];
-    const auto login = server_.Post("/api/login", {{"email", account_.mobile},
-                                                   {"password", temporary},
-                                                   {"LoginType", "custom"},
-                                                   {"deviceId", "device-" + account_.mobile}});
-    EXPECT_EQ(login.json.value("status", false), true) << login.body;
+// A temporary password works beside the password until it is used or its half hour is over; its first use
+// makes it the password, as a password change would, ending the other sessions.
+TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsInAndBecomesThePassword) {
+    const auto login = [&](const std::string& password) {
+        return server_
+            .Post("/api/login", {{"email", account_.mobile},
+                                 {"password", password},
+                                 {"LoginType", "custom"},
+                                 {"deviceId", "device-" + account_.mobile}})
+            .json;
+    };
+    const auto sendTemporaryPassword = [&] {
+        server_.Clock().Advance(31);
+        EXPECT_EQ(server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json.value("success", 0), 1);
+        return server_.Get("/dev/otp?mobile=" + account_.mobile).json["result"].value("password", "");
+    };
+
+    const std::string unused = sendTemporaryPassword();
+    EXPECT_EQ(login(account_.password).value("status", false), true);
+    server_.Clock().Advance(30 * 60);
+    EXPECT_EQ(login(unused).value("message", ""), "Incorrect email or password");
+
+    const std::string temporary = sendTemporaryPassword();
+    const auto used = login(temporary);
+    ASSERT_EQ(used.value("status", false), true) << used;
+    EXPECT_EQ(KycStatusWith(account_.token), 401);
+    EXPECT_EQ(KycStatusWith(used["result"]["token"]), 200);
     server_.Clock().Advance(31 * 60);
-    const auto late = server_.Post("/api/login", {{"email", account_.mobile},
-                                                  {"password", temporary},
-                                                  {"LoginType", "custom"},
-                                                  {"deviceId", "device-" + account_.mobile}});
-    EXPECT_EQ(late.json.value("message", ""), "Incorrect email or password");
+    EXPECT_EQ(login(temporary).value("status", false), true);
+    EXPECT_EQ(login(account_.password).value("message", ""), "Incorrect email or password");
 }
 
 class OtpTest : public ::testing::Test {
