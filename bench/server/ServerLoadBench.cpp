@@ -94,9 +94,13 @@ void Withdrawals(benchmark::State& state, const std::string& durability) {
 }
 
 // The game version's p99 alone, then while 200 connections send wrong-password logins back to back, as a
-// ratio of the two in one run: hashing has threads of its own, so the ratio should stay under 2.
+// ratio of the two in one run: hashing has threads of its own, so the ratio should stay under 2. The queue
+// holds all 200, and the limits on wrong passwords are lifted, so that every login is hashed: a refused
+// one would make this a flood of cheap requests instead.
 void BM_GameVersionUnderLoginFlood(benchmark::State& state) {
-    BenchServer server("full", {"--hash-queue", "256"});
+    const std::string unlimited = "1000000";
+    BenchServer server("full", {"--hash-queue", "256", "--login-delay-after", unlimited, "--login-lock-after",
+                                unlimited, "--address-delay-after", unlimited, "--address-lock-after", unlimited});
     const auto& account = server.Account();
     const nlohmann::json wrong = {{"email", account.mobile},
                                   {"password", "not-the-password"},

@@ -5,6 +5,7 @@
 #include "server/auth/DevOtpOutbox.h"
 #include "server/auth/HashingPool.h"
 #include "server/auth/IdentityAssertions.h"
+#include "server/auth/LoginThrottle.h"
 #include "server/auth/OtpService.h"
 #include "server/auth/Secrets.h"
 #include "server/auth/SessionTokens.h"
@@ -64,6 +65,17 @@ game::GameServerOptions GameOptions(const ServerConfig& config) {
     return options;
 }
 
+auth::ThrottleLimits AccountLimits(const AccountConfig& accounts) {
+    return auth::ThrottleLimits{accounts.loginDelayAfter, accounts.loginLockAfter, accounts.loginLockMinutes * 60,
+                                24 * 60 * 60};
+}
+
+// An address stands for every player behind it, so its failures are forgotten sooner.
+auth::ThrottleLimits AddressLimits(const AccountConfig& accounts) {
+    return auth::ThrottleLimits{accounts.addressDelayAfter, accounts.addressLockAfter, accounts.loginLockMinutes * 60,
+                                60 * 60};
+}
+
 bool MakePrivateFolder(const std::string& folder, std::string& error) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -85,6 +97,8 @@ struct ServerApp::Parts {
     std::unique_ptr<store::ConnectionPool> pool;
     std::unique_ptr<store::GroupCommitter> money;
     auth::HashingPool hashing;
+    auth::LoginThrottle accountThrottle;
+    auth::LoginThrottle addressThrottle;
     auth::SessionTokens sessions;
     auth::OtpService otps;
     auth::DevOtpOutbox outbox;
@@ -116,7 +130,9 @@ struct ServerApp::Parts {
           log(serverLog),
           pool(std::move(database)),
           money(std::move(moneyWriter)),
-          hashing(config.hashThreads, static_cast<std::size_t>(config.hashQueue)),
+          hashing(config.accounts.hashThreads, static_cast<std::size_t>(config.accounts.hashQueue)),
+          accountThrottle(AccountLimits(config.accounts), clock),
+          addressThrottle(AddressLimits(config.accounts), clock),
           sessions(clock),
           otps(SubKey(key, "otp"), clock),
           outbox(log),
@@ -130,10 +146,12 @@ struct ServerApp::Parts {
                    outbox,
                    identities,
                    temporaryPasswords,
+                   accountThrottle,
+                   addressThrottle,
                    log,
                    SubKey(key, "payment"),
                    config.KycFolder(),
-                   static_cast<std::int64_t>(config.registrationHoldMinutes) * 60} {}
+                   static_cast<std::int64_t>(config.accounts.registrationHoldMinutes) * 60} {}
 
     void Route();
     void Handle(net::HttpRequest request, const net::Responder& respond);
@@ -181,7 +199,7 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const C
         error = "libsodium could not start";
         return nullptr;
     }
-    auto pool = OpenDatabase(config, config.threads + config.hashThreads + 2, error);
+    auto pool = OpenDatabase(config, config.threads + config.accounts.hashThreads + 2, error);
     if (!pool) return nullptr;
     if (!MakePrivateFolder(config.KycFolder(), error)) return nullptr;
     const auto key = auth::Secrets::LoadOrCreateKey(config.keyFile, error);

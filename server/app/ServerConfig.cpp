@@ -21,13 +21,16 @@ std::optional<std::uint16_t> ParsePort(const std::string& text) {
     return static_cast<std::uint16_t>(port);
 }
 
-struct GameFlag {
+template <typename Settings>
+struct NumberFlag {
     const char* flag;
     const char* key;
-    int GameConfig::*member;
+    int Settings::*member;
     int minimum;
     int maximum;
 };
+using GameFlag = NumberFlag<GameConfig>;
+using AccountFlag = NumberFlag<AccountConfig>;
 
 // The game's settings: the flag, its key in the config file, and the range that keeps a server playable.
 constexpr GameFlag kGameFlags[] = {
@@ -41,6 +44,26 @@ constexpr GameFlag kGameFlags[] = {
     {"--turn-pause", "turnPause", &GameConfig::turnPauseMs, 0, 60000},
     {"--event-rate", "eventRate", &GameConfig::eventsPerSecond, 1, 1000000},
 };
+
+// The accounts' settings, alike.
+constexpr AccountFlag kAccountFlags[] = {
+    {"--hash-threads", "hashThreads", &AccountConfig::hashThreads, 1, 16},
+    {"--hash-queue", "hashQueue", &AccountConfig::hashQueue, 1, 100000},
+    {"--registration-hold", "registrationHold", &AccountConfig::registrationHoldMinutes, 1, 1440},
+    {"--login-delay-after", "loginDelayAfter", &AccountConfig::loginDelayAfter, 1, 1000000},
+    {"--login-lock-after", "loginLockAfter", &AccountConfig::loginLockAfter, 1, 1000000},
+    {"--address-delay-after", "addressDelayAfter", &AccountConfig::addressDelayAfter, 1, 1000000},
+    {"--address-lock-after", "addressLockAfter", &AccountConfig::addressLockAfter, 1, 1000000},
+    {"--login-lock-minutes", "loginLockMinutes", &AccountConfig::loginLockMinutes, 1, 1440},
+};
+
+template <typename Settings, std::size_t Count>
+const NumberFlag<Settings>* FindFlag(const NumberFlag<Settings> (&flags)[Count], const std::string& name, bool byKey) {
+    for (const auto& entry : flags) {
+        if (name == (byKey ? entry.key : entry.flag)) return &entry;
+    }
+    return nullptr;
+}
 
 std::optional<int> ParseBounded(const std::string& text, int minimum, int maximum) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -96,27 +119,31 @@ std::string ServerConfigReader::Usage() {
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
            "                    [--event-rate PER_SECOND] [--public-url URL] [--dev-pages]\n"
            "                    [--hash-threads N] [--hash-queue N] [--registration-hold MINUTES]\n"
+           "                    [--login-delay-after N] [--login-lock-after N] [--address-delay-after N]\n"
+           "                    [--address-lock-after N] [--login-lock-minutes M]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
-std::optional<std::optional<std::string>> ServerConfigReader::ApplyGameFlag(const std::string& flag,
-                                                                            const std::string& value,
-                                                                            GameConfig& game) {
-    const auto known = std::find_if(std::begin(kGameFlags), std::end(kGameFlags),
-                                    [&](const GameFlag& entry) { return flag == entry.flag; });
-    if (known == std::end(kGameFlags)) return std::nullopt;
-    const auto number = ParseBounded(value, known->minimum, known->maximum);
-    if (!number) {
-        return std::optional<std::string>(flag + " needs a whole number from " + std::to_string(known->minimum) +
-                                          " to " + std::to_string(known->maximum));
-    }
-    game.*(known->member) = *number;
-    return std::optional<std::string>();
+std::optional<std::optional<std::string>> ServerConfigReader::ApplyNumberFlag(const std::string& flag,
+                                                                              const std::string& value,
+                                                                              ServerConfig& config) {
+    const auto apply = [&](const auto& known, auto& settings) -> std::optional<std::string> {
+        const auto number = ParseBounded(value, known.minimum, known.maximum);
+        if (!number) {
+            return flag + " needs a whole number from " + std::to_string(known.minimum) + " to " +
+                   std::to_string(known.maximum);
+        }
+        settings.*(known.member) = *number;
+        return std::nullopt;
+    };
+    if (const auto* game = FindFlag(kGameFlags, flag, false)) return apply(*game, config.game);
+    if (const auto* account = FindFlag(kAccountFlags, flag, false)) return apply(*account, config.accounts);
+    return std::nullopt;
 }
 
 std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag, const std::string& value,
                                                          ServerConfig& config) {
-    if (auto game = ApplyGameFlag(flag, value, config.game)) return *game;
+    if (auto number = ApplyNumberFlag(flag, value, config)) return *number;
     if (flag == "--db") {
         if (value.empty()) return "--db needs a path";
         config.dbPath = value;
@@ -134,15 +161,6 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
             return "--threads needs a number from 1 to 99";
         }
         config.threads = std::stoi(value);
-    } else if (flag == "--hash-threads" || flag == "--hash-queue") {
-        const bool isThreads = flag == "--hash-threads";
-        const auto number = ParseBounded(value, 1, isThreads ? 16 : 100000);
-        if (!number) return flag + (isThreads ? " needs a number from 1 to 16" : " needs a number from 1 to 100000");
-        (isThreads ? config.hashThreads : config.hashQueue) = *number;
-    } else if (flag == "--registration-hold") {
-        const auto minutes = ParseBounded(value, 1, 1440);
-        if (!minutes) return "--registration-hold needs a number of minutes from 1 to 1440";
-        config.registrationHoldMinutes = *minutes;
     } else if (flag == "--commission") {
         const auto basisPoints = Money::ParsePaise(value);
         if (!basisPoints || *basisPoints > 10000) return "--commission needs a percentage from 0 to 100";
@@ -179,9 +197,6 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"gamePort", "--game-port"},
                                                         {"listen", "--listen"},
                                                         {"threads", "--threads"},
-                                                        {"hashThreads", "--hash-threads"},
-                                                        {"hashQueue", "--hash-queue"},
-                                                        {"registrationHold", "--registration-hold"},
                                                         {"commission", "--commission"},
                                                         {"durability", "--durability"},
                                                         {"otpSender", "--otp-sender"},
@@ -191,10 +206,10 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
     for (const auto& [key, value] : json.items()) {
         const auto known =
             std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });
-        const auto game = std::find_if(std::begin(kGameFlags), std::end(kGameFlags),
-                                       [&](const GameFlag& entry) { return key == entry.key; });
-        if (known == std::end(keys) && game == std::end(kGameFlags)) return "unknown key \"" + key + "\" in " + path;
-        const std::string flag = known != std::end(keys) ? known->second : game->flag;
+        const auto* game = FindFlag(kGameFlags, key, true);
+        const auto* account = FindFlag(kAccountFlags, key, true);
+        if (known == std::end(keys) && !game && !account) return "unknown key \"" + key + "\" in " + path;
+        const std::string flag = known != std::end(keys) ? known->second : game ? game->flag : account->flag;
         if (auto error = ApplyFlag(flag, JsonText(value), config)) return path + ": " + *error;
     }
     return std::nullopt;

@@ -23,6 +23,24 @@ struct GameConfig {
     int eventsPerSecond = 20;
 };
 
+// The limits of accounts and their passwords, in the units named.
+struct AccountConfig {
+    // Password hashing runs on threads of its own, at most this many at once (64 MiB each), with at most
+    // hashQueue requests waiting; a request past that is refused at once.
+    int hashThreads = 2;
+    int hashQueue = 64;
+    // A registration whose number is not confirmed holds that number, its e-mail and social id this long;
+    // then another sign-up may take them.
+    int registrationHoldMinutes = 10;
+    // Wrong passwords of one account: tries wait after this many, the account locks after that many.
+    int loginDelayAfter = 5;
+    int loginLockAfter = 20;
+    // The same for one client address, which many players may share; the lock lasts as long.
+    int addressDelayAfter = 20;
+    int addressLockAfter = 100;
+    int loginLockMinutes = 15;
+};
+
 // How the server runs: from the flags, over an optional JSON config file, over the defaults.
 struct ServerConfig {
     std::string dbPath;  // default: the user's data folder
@@ -33,13 +51,6 @@ struct ServerConfig {
     std::uint16_t gamePort = 3012;
     bool isGamePortGiven = false;
     int threads = 8;
-    // Password hashing runs on threads of its own, at most this many at once (64 MiB each), with at most
-    // hashQueue requests waiting; a request past that is refused at once.
-    int hashThreads = 2;
-    int hashQueue = 64;
-    // A registration whose number is not confirmed holds that number, its e-mail and social id this long;
-    // then another sign-up may take them.
-    int registrationHoldMinutes = 10;
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database
@@ -50,6 +61,7 @@ struct ServerConfig {
     // The development pages (/dev/otp, /dev/identity) that read every OTP and sign in as anyone.
     bool devPages = false;
     GameConfig game;
+    AccountConfig accounts;
 
     std::string DataFolder() const;
     std::string KycFolder() const;
@@ -74,9 +86,9 @@ private:
     static std::optional<std::string> ApplyFile(const std::string& path, ServerConfig& config);
     static std::optional<std::string> ApplyFlag(const std::string& flag, const std::string& value,
                                                 ServerConfig& config);
-    // The game's numeric settings; nothing when `flag` is not one of them.
-    static std::optional<std::optional<std::string>> ApplyGameFlag(const std::string& flag, const std::string& value,
-                                                                   GameConfig& game);
+    // The game's and the accounts' numeric settings; nothing when `flag` is not one of them.
+    static std::optional<std::optional<std::string>> ApplyNumberFlag(const std::string& flag, const std::string& value,
+                                                                     ServerConfig& config);
 };
 
 }  // namespace server

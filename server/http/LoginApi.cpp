@@ -25,8 +25,9 @@ void LoginApi::Register(PasswordRouter& routes, const std::string& base) {
     routes.Add(base + "/changePassword", [this](const net::HttpRequest& r) { return ChangePassword(r); });
 }
 
-std::optional<LoginApi::LoginFields> LoginApi::ReadLoginFields(RequestBody& body) {
+std::optional<LoginApi::LoginFields> LoginApi::ReadLoginFields(RequestBody& body, const net::HttpRequest& request) {
     LoginFields fields;
+    fields.address = request.peerAddress;
     fields.identifier = body.Text("email", 128);
     fields.password = body.Text("password", kMaxAssertion);
     fields.loginType = body.Text("LoginType", 20);
@@ -43,12 +44,6 @@ std::optional<store::Account> LoginApi::FindLoginAccount(store::Connection& conn
     return accounts.FindByEmail(fields.identifier);
 }
 
-bool LoginApi::PasswordMatches(const store::Account& account, const std::string& password) const {
-    if (password.empty() || password.size() > InputRules::kMaxPasswordBytes) return false;
-    if (services_.temporaryPasswords.Matches(account, password)) return true;
-    return account.passwordHash && auth::PasswordHasher::Verify(*account.passwordHash, password);
-}
-
 std::variant<store::Account, net::HttpResponse> LoginApi::AdoptTemporaryPassword(
     const TemporaryPasswordUsed& used) const {
     const auto hash = auth::PasswordHasher::Hash(used.password);
@@ -63,6 +58,7 @@ std::variant<store::Account, net::HttpResponse> LoginApi::AdoptTemporaryPassword
     services_.sessions.RevokeAll(*connection, used.account.id);
     auto account = accounts.FindById(used.account.id);
     transaction.Commit();
+    tries_.Succeeded(used.account.id);
     return *std::move(account);
 }
 
@@ -77,10 +73,14 @@ LoginApi::CredentialCheck LoginApi::CheckCredentials(const net::HttpRequest& req
     const auto reusableToken = account && tokenAccount && *tokenAccount == account->id ? token : std::nullopt;
     if (reusableToken && fields.password.empty()) return VerifiedLogin{*std::move(account), reusableToken};
     if (IsSocial(fields.loginType)) return CheckAssertion(fields, std::move(account), reusableToken);
-    if (!account || fields.password.empty()) return std::string(kIncorrectLogin);
+    if (!account) return tries_.CountUnknownAccount(fields.address).value_or(kIncorrectLogin);
+    if (fields.password.empty()) return std::string(kIncorrectLogin);
+    // Checked before the limits, for it costs nothing: the number's holder gets in even while guessing
+    // keeps the account locked.
     if (services_.temporaryPasswords.Matches(*account, fields.password))
         return TemporaryPasswordUsed{*std::move(account), fields.password};
-    return PasswordToCheck{*std::move(account), fields.password, reusableToken};
+    if (auto waiting = tries_.Waiting(account->id, fields.address)) return *waiting;
+    return PasswordToCheck{*std::move(account), fields.password, fields.address, reusableToken};
 }
 
 LoginApi::CredentialCheck LoginApi::CheckAssertion(const LoginFields& fields, std::optional<store::Account> account,
@@ -119,7 +119,8 @@ PasswordRouter::Outcome LoginApi::Continue(CredentialCheck check, Continuation a
         });
     }
     return PasswordRouter::Work([this, toCheck = std::get<PasswordToCheck>(std::move(check)), answer] {
-        if (!PasswordMatches(toCheck.account, toCheck.password)) return Answers::Refused(kIncorrectLogin);
+        if (auto refusal = tries_.Check(toCheck.account, toCheck.password, toCheck.address, kIncorrectLogin))
+            return Answers::Refused(*refusal);
         if (auto refusal = AccountRefusal(toCheck.account)) return Answers::Refused(*refusal);
         return answer(VerifiedLogin{toCheck.account, toCheck.reusableToken});
     });
@@ -127,7 +128,7 @@ PasswordRouter::Outcome LoginApi::Continue(CredentialCheck check, Continuation a
 
 PasswordRouter::Outcome LoginApi::Login(const net::HttpRequest& request) {
     RequestBody body(request);
-    const auto fields = ReadLoginFields(body);
+    const auto fields = ReadLoginFields(body, request);
     if (auto error = body.Error()) return *error;
     return Continue(
         CheckCredentials(request, *fields),
@@ -154,7 +155,7 @@ net::HttpResponse LoginApi::AnswerLogin(const VerifiedLogin& login, const std::s
 
 PasswordRouter::Outcome LoginApi::UpdateDevice(const net::HttpRequest& request) {
     RequestBody body(request);
-    const auto fields = ReadLoginFields(body);
+    const auto fields = ReadLoginFields(body, request);
     const store::DeviceDetails device = DeviceFields::Read(body);
     if (auto error = body.Error()) return *error;
     return Continue(CheckCredentials(request, *fields),
@@ -190,13 +191,17 @@ PasswordRouter::Outcome LoginApi::ChangePassword(const net::HttpRequest& request
     }
     if (!InputRules::IsPassword(newPassword)) return Answers::Refused(InputRules::kPasswordRefusal);
     if (newPassword != confirmPassword) return Answers::Refused("New and confirm password does not match");
-    return PasswordRouter::Work(
-        [this, account, oldPassword, newPassword] { return SetNewPassword(account, oldPassword, newPassword); });
+    if (services_.temporaryPasswords.Matches(account, oldPassword))
+        return PasswordRouter::Work([this, account, newPassword] { return SetNewPassword(account, newPassword); });
+    if (auto waiting = tries_.Waiting(account.id, request.peerAddress)) return Answers::Refused(*waiting);
+    return PasswordRouter::Work([this, account, oldPassword, newPassword, address = request.peerAddress] {
+        if (auto refusal = tries_.Check(account, oldPassword, address, "Old password is incorrect"))
+            return Answers::Refused(*refusal);
+        return SetNewPassword(account, newPassword);
+    });
 }
 
-net::HttpResponse LoginApi::SetNewPassword(const store::Account& account, const std::string& oldPassword,
-                                           const std::string& newPassword) const {
-    if (!PasswordMatches(account, oldPassword)) return Answers::Refused("Old password is incorrect");
+net::HttpResponse LoginApi::SetNewPassword(const store::Account& account, const std::string& newPassword) const {
     const auto hash = auth::PasswordHasher::Hash(newPassword);
     if (!hash) return net::HttpResponse::JsonError(503, "The server is busy, please try again");
     auto connection = services_.pool.Acquire();

@@ -6,6 +6,7 @@
 
 #include "server/http/Authenticator.h"
 #include "server/http/PasswordRouter.h"
+#include "server/http/PasswordTries.h"
 #include "server/http/RequestBody.h"
 #include "server/http/Services.h"
 #include "server/store/AccountStore.h"
@@ -17,7 +18,7 @@ namespace server::http {
 // pool; everything that needs no hash is answered on the request thread.
 class LoginApi {
 public:
-    explicit LoginApi(const Services& services) : services_(services), authenticator_(services) {}
+    explicit LoginApi(const Services& services) : services_(services), authenticator_(services), tries_(services) {}
 
     void Register(PasswordRouter& routes, const std::string& base);
 
@@ -31,6 +32,7 @@ private:
         std::string password;    // the password, or the identity assertion of a social login
         std::string loginType;
         std::string deviceId;
+        std::string address;  // the client's
     };
     struct VerifiedLogin {
         store::Account account;
@@ -40,6 +42,7 @@ private:
     struct PasswordToCheck {
         store::Account account;
         std::string password;
+        std::string address;
         std::optional<std::string> reusableToken;
     };
     // The live temporary password sent to the account's number: it becomes the account's password.
@@ -50,7 +53,7 @@ private:
     using CredentialCheck = std::variant<VerifiedLogin, PasswordToCheck, TemporaryPasswordUsed, std::string>;
     using Continuation = std::function<net::HttpResponse(const VerifiedLogin&)>;
 
-    static std::optional<LoginFields> ReadLoginFields(RequestBody& body);
+    static std::optional<LoginFields> ReadLoginFields(RequestBody& body, const net::HttpRequest& request);
     CredentialCheck CheckCredentials(const net::HttpRequest& request, const LoginFields& fields) const;
     std::optional<store::Account> FindLoginAccount(store::Connection& connection, const LoginFields& fields) const;
     // A social login shows the identity assertion in place of a password.
@@ -60,17 +63,16 @@ private:
     PasswordRouter::Outcome Continue(CredentialCheck check, Continuation answer) const;
     // The refusal of an account that proved its credentials but may not log in (blocked, not verified).
     static std::optional<std::string> AccountRefusal(const store::Account& account);
-    bool PasswordMatches(const store::Account& account, const std::string& password) const;
     // Makes the temporary password the account's password; the account as it is then, or the refusal.
     std::variant<store::Account, net::HttpResponse> AdoptTemporaryPassword(const TemporaryPasswordUsed& used) const;
 
     net::HttpResponse AnswerLogin(const VerifiedLogin& login, const std::string& deviceId) const;
     net::HttpResponse MoveDevice(const VerifiedLogin& login, const store::DeviceDetails& device) const;
-    net::HttpResponse SetNewPassword(const store::Account& account, const std::string& oldPassword,
-                                     const std::string& newPassword) const;
+    net::HttpResponse SetNewPassword(const store::Account& account, const std::string& newPassword) const;
 
     const Services& services_;
     Authenticator authenticator_;
+    PasswordTries tries_;
 };
 
 }  // namespace server::http

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "server/auth/IdentityAssertions.h"
+#include "server/auth/LoginThrottle.h"
 #include "server/auth/OtpSender.h"
 #include "server/auth/OtpService.h"
 #include "server/auth/SessionTokens.h"
@@ -25,6 +26,8 @@ struct Services {
     auth::OtpSender& otpSender;
     const auth::IdentityAssertions& identities;
     const auth::TemporaryPasswords& temporaryPasswords;
+    auth::LoginThrottle& accountThrottle;  // wrong passwords per account
+    auth::LoginThrottle& addressThrottle;  // wrong passwords per client address
     net::ServerLog& log;
     std::string signingKey;  // the server key, for the payment page's signed forms
     std::string kycFolder;   // where document photos are kept, beside the database

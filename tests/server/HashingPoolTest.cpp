@@ -73,8 +73,8 @@ protected:
     }
 
     TestServer server_{[](ServerConfig& config) {
-        config.hashThreads = 1;
-        config.hashQueue = 1;
+        config.accounts.hashThreads = 1;
+        config.accounts.hashQueue = 1;
     }};
     TestAccount account_;
     std::promise<void> release_;
