@@ -55,6 +55,8 @@ constexpr AccountFlag kAccountFlags[] = {
     {"--address-delay-after", "addressDelayAfter", &AccountConfig::addressDelayAfter, 1, 1000000},
     {"--address-lock-after", "addressLockAfter", &AccountConfig::addressLockAfter, 1, 1000000},
     {"--login-lock-minutes", "loginLockMinutes", &AccountConfig::loginLockMinutes, 1, 1440},
+    {"--otp-sends-per-day", "otpSendsPerDay", &AccountConfig::otpSendsPerDay, 1, 1000},
+    {"--otp-tries-per-day", "otpTriesPerDay", &AccountConfig::otpTriesPerDay, 1, 1000},
 };
 
 template <typename Settings, std::size_t Count>
@@ -121,6 +123,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--hash-threads N] [--hash-queue N] [--registration-hold MINUTES]\n"
            "                    [--login-delay-after N] [--login-lock-after N] [--address-delay-after N]\n"
            "                    [--address-lock-after N] [--login-lock-minutes M]\n"
+           "                    [--otp-sends-per-day N] [--otp-tries-per-day N]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 

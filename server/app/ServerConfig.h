@@ -39,6 +39,9 @@ struct AccountConfig {
     int addressDelayAfter = 20;
     int addressLockAfter = 100;
     int loginLockMinutes = 15;
+    // Per mobile number and day: codes sent (sign-ups, resends, KYC number changes) and wrong codes tried.
+    int otpSendsPerDay = 10;
+    int otpTriesPerDay = 20;
 };
 
 // How the server runs: from the flags, over an optional JSON config file, over the defaults.

@@ -1,7 +1,6 @@
 #include "server/auth/OtpService.h"
 
 #include "server/auth/Secrets.h"
-#include "server/store/OtpStore.h"
 
 namespace server::auth {
 
@@ -9,33 +8,55 @@ std::string OtpService::CodeHash(const std::string& mobile, const std::string& c
     return Secrets::Hex(Secrets::HmacSha256(key_, "otp:" + mobile + ":" + code));
 }
 
-bool OtpService::MaySend(store::Connection& connection, const std::string& mobile) const {
-    const auto record = store::OtpStore(connection).Find(mobile);
-    return !record || clock_.NowSeconds() - record->sentAt >= kResendIntervalSeconds;
+store::OtpRecord OtpService::Today(store::OtpRecord record) const {
+    if (clock_.NowSeconds() - record.dayStartedAt >= kDaySeconds) {
+        record.dayStartedAt = clock_.NowSeconds();
+        record.sentToday = 0;
+        record.wrongToday = 0;
+    }
+    return record;
+}
+
+std::optional<OtpSendLimit> OtpService::SendLimit(store::Connection& connection, const std::string& mobile,
+                                                  OtpPacing pacing) const {
+    const auto found = store::OtpStore(connection).Find(mobile);
+    if (!found) return std::nullopt;
+    const auto record = Today(*found);
+    if (record.wrongToday >= limits_.wrongTriesPerDay) return OtpSendLimit::WrongEnoughToday;
+    if (record.sentToday >= limits_.sendsPerDay) return OtpSendLimit::SentEnoughToday;
+    if (pacing == OtpPacing::Resend && clock_.NowSeconds() - record.sentAt < kResendIntervalSeconds)
+        return OtpSendLimit::TooSoon;
+    return std::nullopt;
 }
 
 std::optional<std::string> OtpService::Issue(store::Connection& connection, const std::string& mobile,
                                              OtpPacing pacing) const {
-    if (pacing == OtpPacing::Resend && !MaySend(connection, mobile)) return std::nullopt;
+    if (SendLimit(connection, mobile, pacing)) return std::nullopt;
+    store::OtpStore otps(connection);
+    auto record = Today(otps.Find(mobile).value_or(store::OtpRecord{}));
     const std::string code = Secrets::RandomDigits(6);
     const std::int64_t now = clock_.NowSeconds();
-    store::OtpStore(connection)
-        .Replace(mobile, store::OtpRecord{CodeHash(mobile, code), now, now + kLifetimeSeconds, 0, std::nullopt});
+    record.codeHash = CodeHash(mobile, code);
+    record.sentAt = now;
+    record.expiresAt = now + kLifetimeSeconds;
+    ++record.sentToday;
+    otps.Replace(mobile, record);
     return code;
 }
 
 OtpCheck OtpService::Verify(store::Connection& connection, std::int64_t accountId, const std::string& mobile,
                             const std::string& code) const {
     store::OtpStore otps(connection);
-    const auto record = otps.Find(mobile);
-    if (!record || record->accountId != accountId) return OtpCheck::NoneSent;
-    if (record->tries >= kMaxTries) return OtpCheck::TooManyTries;
-    if (clock_.NowSeconds() >= record->expiresAt) return OtpCheck::Expired;
-    if (!Secrets::EqualInConstantTime(record->codeHash, CodeHash(mobile, code))) {
-        otps.CountTry(mobile);
+    const auto found = otps.Find(mobile);
+    if (!found || found->codeHash.empty() || found->accountId != accountId) return OtpCheck::NoneSent;
+    if (Today(*found).wrongToday >= limits_.wrongTriesPerDay) return OtpCheck::TooManyToday;
+    if (found->tries >= kMaxTries) return OtpCheck::TooManyTries;
+    if (clock_.NowSeconds() >= found->expiresAt) return OtpCheck::Expired;
+    if (!Secrets::EqualInConstantTime(found->codeHash, CodeHash(mobile, code))) {
+        otps.CountWrongTry(mobile);
         return OtpCheck::Wrong;
     }
-    otps.Remove(mobile);
+    otps.Consume(mobile);
     return OtpCheck::Verified;
 }
 

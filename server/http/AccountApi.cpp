@@ -17,6 +17,18 @@ constexpr const char* kOtpSent = "OTP is sent on your mobile number, Please veri
 constexpr const char* kBlocked = "User is blocked by admin";
 constexpr std::size_t kMaxAssertion = 4096;
 
+constexpr const char* kWrongOtpsToday = "Too many wrong OTPs for this number today, please try again tomorrow";
+
+std::string SendLimitText(auth::OtpSendLimit limit) {
+    switch (limit) {
+        case auth::OtpSendLimit::TooSoon: return "Please wait 30 seconds before asking for a new OTP";
+        case auth::OtpSendLimit::SentEnoughToday:
+            return "Too many OTPs were sent to this number today, please try again tomorrow";
+        case auth::OtpSendLimit::WrongEnoughToday: break;
+    }
+    return kWrongOtpsToday;
+}
+
 bool IsSocial(const std::string& loginType) { return loginType == "facebook" || loginType == "google"; }
 bool IsLoginType(const std::string& loginType) { return loginType == "custom" || IsSocial(loginType); }
 
@@ -67,11 +79,16 @@ std::optional<std::string> AccountApi::ClaimRefusal(const Holders& holders) cons
     return std::nullopt;
 }
 
-std::optional<std::string> AccountApi::RegistrationRefusal(const Holders& holders) const {
+std::optional<std::string> AccountApi::RegistrationRefusal(store::Connection& connection,
+                                                           const store::NewAccount& account) const {
+    const Holders holders = FindHolders(connection, ClaimOf(account));
     for (const auto* holder : {&holders.email, &holders.mobile, &holders.social}) {
         if (*holder && (*holder)->blocked) return std::string(kBlocked);
     }
-    return ClaimRefusal(holders);
+    if (auto refusal = ClaimRefusal(holders)) return refusal;
+    if (auto limit = services_.otps.SendLimit(connection, account.mobile, auth::OtpPacing::Registration))
+        return SendLimitText(*limit);
+    return std::nullopt;
 }
 
 void AccountApi::ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const {
@@ -118,7 +135,7 @@ PasswordRouter::Outcome AccountApi::SignUp(const net::HttpRequest& request) {
                                                 std::nullopt, country.empty() ? "India" : country, device, 0},
                               referralCode};
     // Refused here without a hash when it can be; the transaction that creates the account checks again.
-    if (auto refusal = RegistrationRefusal(FindHolders(*services_.pool.Acquire(), ClaimOf(registration.account))))
+    if (auto refusal = RegistrationRefusal(*services_.pool.Acquire(), registration.account))
         return Answers::Refused(*refusal);
     if (social) return CreateAccount(std::move(registration));
     return PasswordRouter::Work([this, registration = std::move(registration), password]() mutable {
@@ -133,8 +150,8 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     store::NewAccount& fresh = registration.account;
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
+    if (auto refusal = RegistrationRefusal(*connection, fresh)) return Answers::Refused(*refusal);
     const Holders holders = FindHolders(*connection, ClaimOf(fresh));
-    if (auto refusal = RegistrationRefusal(holders)) return Answers::Refused(*refusal);
     store::AccountStore accounts(*connection);
     if (!registration.referralCode.empty()) {
         const auto owner = accounts.FindByReferralCode(registration.referralCode);
@@ -177,6 +194,7 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
         case auth::OtpCheck::Wrong: return Answers::Refused("Invalid OTP, please try again");
         case auth::OtpCheck::Expired: return Answers::Refused("OTP expired, please ask for a new OTP");
         case auth::OtpCheck::TooManyTries: return Answers::Refused("Too many wrong tries, please ask for a new OTP");
+        case auth::OtpCheck::TooManyToday: return Answers::Refused(kWrongOtpsToday);
         case auth::OtpCheck::NoneSent: break;
     }
     return Answers::Refused("Please ask for an OTP first");
@@ -205,8 +223,8 @@ net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
     const auto account = store::AccountStore(*connection).FindByMobile(mobile);
     if (!account) return Answers::Refused("Invalid User");
     if (account->blocked) return Answers::Refused(kBlocked);
+    if (auto limit = services_.otps.SendLimit(*connection, mobile)) return Answers::Refused(SendLimitText(*limit));
     const auto code = services_.otps.Issue(*connection, mobile);
-    if (!code) return Answers::Refused("Please wait 30 seconds before asking for a new OTP");
     transaction.Commit();
     Deliver(mobile, code);
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", kOtpSent}});

@@ -52,8 +52,10 @@ private:
     bool IsReplaceable(const store::Account& holder) const;
     // The refusal of a claim that meets a holder who keeps what it holds.
     std::optional<std::string> ClaimRefusal(const Holders& holders) const;
-    // A sign-up is refused first when it meets a blocked account, then as any claim.
-    std::optional<std::string> RegistrationRefusal(const Holders& holders) const;
+    // A sign-up is refused first when it meets a blocked account, then as any claim, then when its number
+    // may not be sent a code today.
+    std::optional<std::string> RegistrationRefusal(store::Connection& connection,
+                                                   const store::NewAccount& account) const;
     static Claim ClaimOf(const store::NewAccount& account);
     // Retires the expired registrations that held part of the claim, so that it can be granted.
     void ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const;

@@ -276,12 +276,20 @@ const char* const kTemporaryPasswordDigests = R"sql(
 UPDATE accounts SET temporary_password_hash = NULL, temporary_password_expires_at = NULL;
 )sql";
 
+// A number's day of OTPs: how many codes were sent and how many wrong tries came since day_started_at.
+const char* const kOtpDays = R"sql(
+ALTER TABLE otps ADD COLUMN day_started_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE otps ADD COLUMN sent_today INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE otps ADD COLUMN wrong_today INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::Migrations() {
     static const std::vector<std::string> migrations = {kAccounts,      kMoney,     kKyc,
                                                         kCatalogue,     kSeed,      kMoneyRecords,
-                                                        kRegistrations, kOtpOwners, kTemporaryPasswordDigests};
+                                                        kRegistrations, kOtpOwners, kTemporaryPasswordDigests,
+                                                        kOtpDays};
     return migrations;
 }
 

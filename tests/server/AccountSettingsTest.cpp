@@ -31,6 +31,8 @@ const SettingCase kSettings[] = {
     {"--address-delay-after", "addressDelayAfter", &AccountConfig::addressDelayAfter, 20, "40", 40, {"0"}},
     {"--address-lock-after", "addressLockAfter", &AccountConfig::addressLockAfter, 100, "500", 500, {"0", "5.5"}},
     {"--login-lock-minutes", "loginLockMinutes", &AccountConfig::loginLockMinutes, 15, "60", 60, {"0", "1441"}},
+    {"--otp-sends-per-day", "otpSendsPerDay", &AccountConfig::otpSendsPerDay, 10, "3", 3, {"0", "1001"}},
+    {"--otp-tries-per-day", "otpTriesPerDay", &AccountConfig::otpTriesPerDay, 20, "8", 8, {"0", "1001"}},
 };
 
 class AccountSettingsTest : public ::testing::TestWithParam<SettingCase> {};

@@ -305,6 +305,7 @@ TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsInAndBecomesThePasswo
 class OtpTest : public ::testing::Test {
 protected:
     static constexpr const char* kMobile = "9000000221";
+    static constexpr const char* kWrongToday = "Too many wrong OTPs for this number today, please try again tomorrow";
 
     void SetUp() override {
         ASSERT_EQ(
@@ -350,6 +351,63 @@ TEST_F(OtpTest, AtMostOneResendPerThirtySeconds) {
     EXPECT_EQ(server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json.value("success", 0), 1);
     EXPECT_EQ(Verify(code_) == "Otp Verified successfully, Registration Successful.",
               code_ == server_.LatestOtp(kMobile));
+}
+
+TEST_F(OtpTest, ANumberIsSentAtMostTenCodesADay) {
+    const auto resend = [&] {
+        server_.Clock().Advance(30);
+        return server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json;
+    };
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(resend().value("success", 0), 1) << "resend " << i;
+    const auto refused = resend();
+    EXPECT_EQ(refused.value("message", ""), "Too many OTPs were sent to this number today, please try again tomorrow");
+    EXPECT_EQ(refused.value("success", 1), 0);
+    const std::string last = server_.LatestOtp(kMobile);
+    server_.Clock().Advance(24 * 60 * 60);
+    ASSERT_EQ(resend().value("success", 0), 1);
+    EXPECT_NE(server_.LatestOtp(kMobile), last);
+}
+
+TEST_F(OtpTest, WrongCodesStopAtTwentyADayWhateverTheResends) {
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(Verify(WrongCode()), "Invalid OTP, please try again");
+        server_.Clock().Advance(30);
+        const auto resent = server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json;
+        code_ = server_.LatestOtp(kMobile);
+        if (round < 3) {
+            ASSERT_EQ(resent.value("success", 0), 1) << round;
+        } else {
+            EXPECT_EQ(resent.value("message", ""), kWrongToday);
+        }
+    }
+    EXPECT_EQ(Verify(code_), kWrongToday) << "even the right code of the last resend";
+    server_.Clock().Advance(24 * 60 * 60);
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", kMobile}}).json.value("success", 0), 1);
+    EXPECT_EQ(Verify(server_.LatestOtp(kMobile)), "Otp Verified successfully, Registration Successful.");
+}
+
+TEST_F(OtpTest, ASignUpToANumberSentEnoughCodesTodayIsRefused) {
+    const auto registered = server_.Post("/api/signUp", TestServer::RegistrationBody("9000000222", "secret12")).json;
+    for (int i = 0; i < 9; ++i) {
+        server_.Clock().Advance(30);
+        ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", "9000000222"}}).json.value("success", 0), 1);
+    }
+    // The registration moves to another number, leaving this one free but sent ten codes today.
+    ASSERT_EQ(server_
+                  .Post("/api/updateProfile",
+                        {{"userId", registered["result"]["userId"]},
+                         {"name", "Asha"},
+                         {"email", ""},
+                         {"mobile", "9000000223"},
+                         {"country_name", "India"}},
+                        registered["result"]["token"])
+                  .httpStatus,
+              200);
+    auto again = TestServer::RegistrationBody("9000000222", "secret12");
+    again["email"] = "again@example.com";
+    EXPECT_EQ(server_.Post("/api/signUp", again).json.value("message", ""),
+              "Too many OTPs were sent to this number today, please try again tomorrow");
+    EXPECT_EQ(server_.Post("/api/resendOtp", {{"mobile", "9000000222"}}).json.value("message", ""), "Invalid User");
 }
 
 TEST(SecretsTest, PasswordIsStoredAsArgon2idAndNeverLogged) {
