@@ -51,55 +51,18 @@ void AccountApi::Deliver(const std::string& mobile, const std::optional<std::str
     if (code) services_.otpSender.Send(mobile, auth::OtpMessageKind::Otp, *code);
 }
 
-AccountApi::Holders AccountApi::FindHolders(store::Connection& connection, const Claim& claim) const {
-    store::AccountStore accounts(connection);
-    Holders holders;
-    const auto other = [&](std::optional<store::Account> holder) {
-        return holder && holder->id != claim.claimant ? holder : std::nullopt;
-    };
-    if (claim.email) holders.email = other(accounts.FindByEmail(*claim.email));
-    if (claim.mobile) holders.mobile = other(accounts.FindByMobile(*claim.mobile));
-    if (claim.socialId) holders.social = other(accounts.FindBySocialId(claim.loginType, *claim.socialId));
-    return holders;
-}
-
-bool AccountApi::IsReplaceable(const store::Account& holder) const {
-    return !holder.confirmed && !holder.blocked &&
-           services_.clock.NowSeconds() >= holder.createdAt + services_.registrationHoldSeconds;
-}
-
-std::optional<std::string> AccountApi::ClaimRefusal(const Holders& holders) const {
-    const std::pair<const std::optional<store::Account>*, const char*> checks[] = {
-        {&holders.email, "Email already exist"},
-        {&holders.mobile, "Mobile already exist"},
-        {&holders.social, "Socialid already exits"}};
-    for (const auto& [holder, refusal] : checks) {
-        if (*holder && !IsReplaceable(**holder)) return std::string(refusal);
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> AccountApi::RegistrationRefusal(store::Connection& connection,
-                                                           const store::NewAccount& account) const {
-    const Holders holders = FindHolders(connection, ClaimOf(account));
-    for (const auto* holder : {&holders.email, &holders.mobile, &holders.social}) {
-        if (*holder && (*holder)->blocked) return std::string(kBlocked);
-    }
-    if (auto refusal = ClaimRefusal(holders)) return refusal;
+                                                           const store::NewAccount& account,
+                                                           const AccountClaims::Holders& holders) const {
+    if (holders.AnyBlocked()) return std::string(kBlocked);
+    if (auto refusal = claims_.Refusal(holders)) return refusal;
     if (auto limit = services_.otps.SendLimit(connection, account.mobile, auth::OtpPacing::Registration))
         return SendLimitText(*limit);
     return std::nullopt;
 }
 
-void AccountApi::ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const {
-    store::AccountStore accounts(connection);
-    for (const auto* holder : {&holders.email, &holders.mobile, &holders.social}) {
-        if (*holder && IsReplaceable(**holder)) accounts.RetireRegistration((*holder)->id);
-    }
-}
-
-AccountApi::Claim AccountApi::ClaimOf(const store::NewAccount& account) {
-    return Claim{0, account.mobile, account.email, account.socialId, account.loginType};
+AccountClaims::Claim AccountApi::ClaimOf(const store::NewAccount& account) {
+    return AccountClaims::Claim{0, account.mobile, account.email, account.socialId, account.loginType};
 }
 
 PasswordRouter::Outcome AccountApi::SignUp(const net::HttpRequest& request) {
@@ -135,8 +98,12 @@ PasswordRouter::Outcome AccountApi::SignUp(const net::HttpRequest& request) {
                                                 std::nullopt, country.empty() ? "India" : country, device, 0},
                               referralCode};
     // Refused here without a hash when it can be; the transaction that creates the account checks again.
-    if (auto refusal = RegistrationRefusal(*services_.pool.Acquire(), registration.account))
-        return Answers::Refused(*refusal);
+    {
+        auto connection = services_.pool.Acquire();
+        const auto holders = claims_.Find(*connection, ClaimOf(registration.account));
+        if (auto refusal = RegistrationRefusal(*connection, registration.account, holders))
+            return Answers::Refused(*refusal);
+    }
     if (social) return CreateAccount(std::move(registration));
     return PasswordRouter::Work([this, registration = std::move(registration), password]() mutable {
         registration.account.passwordHash = auth::PasswordHasher::Hash(password);
@@ -150,8 +117,8 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     store::NewAccount& fresh = registration.account;
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
-    if (auto refusal = RegistrationRefusal(*connection, fresh)) return Answers::Refused(*refusal);
-    const Holders holders = FindHolders(*connection, ClaimOf(fresh));
+    const auto holders = claims_.Find(*connection, ClaimOf(fresh));
+    if (auto refusal = RegistrationRefusal(*connection, fresh, holders)) return Answers::Refused(*refusal);
     store::AccountStore accounts(*connection);
     if (!registration.referralCode.empty()) {
         const auto owner = accounts.FindByReferralCode(registration.referralCode);
@@ -161,7 +128,7 @@ net::HttpResponse AccountApi::CreateAccount(Registration registration) const {
     do {
         fresh.referralCode = auth::Secrets::RandomCode(8);
     } while (accounts.FindByReferralCode(fresh.referralCode));
-    ReleaseExpiredHolders(*connection, holders);
+    claims_.ReleaseExpired(*connection, holders);
     fresh.createdAt = services_.clock.NowSeconds();
     const std::int64_t accountId = accounts.Create(fresh);
     const auto code = services_.otps.Issue(*connection, fresh.mobile, auth::OtpPacing::Registration);
@@ -277,11 +244,11 @@ net::HttpResponse AccountApi::UpdateProfile(const net::HttpRequest& request) {
     }
     const auto& account = std::get<store::Account>(caller);
     const bool mobileChanged = mobile != account.mobile;
-    Claim claim{account.id, std::nullopt, Present(email), std::nullopt, account.loginType};
+    AccountClaims::Claim claim{account.id, std::nullopt, Present(email), std::nullopt, account.loginType};
     if (mobileChanged) claim.mobile = mobile;
-    const Holders holders = FindHolders(*connection, claim);
-    if (auto refusal = ClaimRefusal(holders)) return Answers::Refused(*refusal);
-    ReleaseExpiredHolders(*connection, holders);
+    const auto holders = claims_.Find(*connection, claim);
+    if (auto refusal = claims_.Refusal(holders)) return Answers::Refused(*refusal);
+    claims_.ReleaseExpired(*connection, holders);
     store::AccountStore accounts(*connection);
     accounts.UpdateProfile(account.id, name, Present(email), country.empty() ? account.country : country);
     // A new number is unverified until its OTP; the game asks for that OTP itself (ResendOtp) right after
@@ -300,9 +267,9 @@ net::HttpResponse AccountApi::CorrectRegistrationMobile(store::Connection& conne
                                                         const std::string& mobile) const {
     // The pending token opens this one change and nothing else; the other members stay as registered.
     if (mobile == registration.mobile) return Answers::Unauthorized();
-    const Holders holders = FindHolders(connection, Claim{registration.id, mobile, std::nullopt, std::nullopt, ""});
-    if (auto refusal = ClaimRefusal(holders)) return Answers::Refused(*refusal);
-    ReleaseExpiredHolders(connection, holders);
+    const auto holders = claims_.Find(connection, {registration.id, mobile, std::nullopt, std::nullopt, ""});
+    if (auto refusal = claims_.Refusal(holders)) return Answers::Refused(*refusal);
+    claims_.ReleaseExpired(connection, holders);
     store::AccountStore accounts(connection);
     accounts.ChangeMobile(registration.id, mobile);
     const auto result = AccountView::Result(connection, *accounts.FindById(registration.id));

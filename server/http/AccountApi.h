@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "server/http/AccountClaims.h"
 #include "server/http/Authenticator.h"
 #include "server/http/PasswordRouter.h"
 #include "server/http/Services.h"
@@ -15,7 +16,8 @@ namespace server::http {
 // Registration hashes its password on the hashing pool.
 class AccountApi {
 public:
-    explicit AccountApi(const Services& services) : services_(services), authenticator_(services) {}
+    explicit AccountApi(const Services& services)
+        : services_(services), authenticator_(services), claims_(services.clock, services.registrationHoldSeconds) {}
 
     void Register(net::Router& router, PasswordRouter& passwordRoutes, const std::string& base);
 
@@ -31,34 +33,12 @@ private:
         store::NewAccount account;
         std::string referralCode;  // the referrer's code as typed, empty when none
     };
-    // What a sign-up or a profile change asks to hold, for the account making the claim (0: a new one).
-    struct Claim {
-        std::int64_t claimant = 0;
-        std::optional<std::string> mobile;
-        std::optional<std::string> email;
-        std::optional<std::string> socialId;
-        std::string loginType;
-    };
-    // The other accounts and registrations that hold part of a claim now.
-    struct Holders {
-        std::optional<store::Account> email;
-        std::optional<store::Account> mobile;
-        std::optional<store::Account> social;
-    };
-
-    Holders FindHolders(store::Connection& connection, const Claim& claim) const;
-    // A registration that was never confirmed holds its number, e-mail and social id only for a while
-    // after its sign-up, so that one who is not the number's owner cannot keep the owner out.
-    bool IsReplaceable(const store::Account& holder) const;
-    // The refusal of a claim that meets a holder who keeps what it holds.
-    std::optional<std::string> ClaimRefusal(const Holders& holders) const;
     // A sign-up is refused first when it meets a blocked account, then as any claim, then when its number
     // may not be sent a code today.
-    std::optional<std::string> RegistrationRefusal(store::Connection& connection,
-                                                   const store::NewAccount& account) const;
-    static Claim ClaimOf(const store::NewAccount& account);
-    // Retires the expired registrations that held part of the claim, so that it can be granted.
-    void ReleaseExpiredHolders(store::Connection& connection, const Holders& holders) const;
+    std::optional<std::string> RegistrationRefusal(store::Connection& connection, const store::NewAccount& account,
+                                                   const AccountClaims::Holders& holders) const;
+    static AccountClaims::Claim ClaimOf(const store::NewAccount& account);
+    // Creates the account, its first OTP and its token, in one transaction; the answer or the refusal.
     net::HttpResponse CreateAccount(Registration registration) const;
     // What the OTP that proves the account's number changes: a registration becomes an account.
     void Confirm(store::Connection& connection, const store::Account& account) const;
@@ -68,6 +48,7 @@ private:
 
     const Services& services_;
     Authenticator authenticator_;
+    AccountClaims claims_;
 };
 
 }  // namespace server::http
