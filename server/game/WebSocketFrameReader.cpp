@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "socketio/Utf8.h"
+#include "text/Utf8.h"
 
 namespace server::game {
 
@@ -92,7 +92,7 @@ WebSocketItem WebSocketFrameReader::Next() {
         if (isInMessage_) continue;
         if (messageOpcode_ == kBinary) return WebSocketItem{WebSocketItemKind::Binary, std::move(message_), 1005};
         // Checked whole: a character may be split between fragments.
-        if (!socketio::IsValidUtf8(message_)) {
+        if (!text::IsValidUtf8(message_)) {
             isFaulted_ = true;
             return Fault(WebSocketCloseCode::InvalidPayload);
         }

@@ -1,5 +1,7 @@
 #include "server/http/InputRules.h"
 
+#include "text/Utf8.h"
+
 #include <cctype>
 
 namespace server::http {
@@ -8,21 +10,6 @@ namespace {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return 0;
-    }
-    return length;
-}
 
 }  // namespace
 
@@ -51,10 +38,9 @@ bool InputRules::IsEmail(std::string_view text) {
 
 bool InputRules::IsPlainText(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SequenceLength(text, i);
-        if (length == 0) return false;
-        if (length == 1 && (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F)) return false;
-        i += length;
+        const ::text::Utf8Sequence sequence = ::text::DecodeUtf8Sequence(text, i);
+        if (!sequence.ok() || sequence.codePoint < 0x20 || sequence.codePoint == 0x7F) return false;
+        i += sequence.length;
     }
     return true;
 }

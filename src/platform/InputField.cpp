@@ -1,6 +1,6 @@
 #include "platform/InputField.h"
 
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 
 #include <string_view>
 #include <utility>
@@ -16,7 +16,7 @@ bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' &
 std::u32string TypedCharacters(std::string_view typed) {
     std::u32string characters;
     for (std::size_t i = 0; i < typed.size();) {
-        Utf8Sequence sequence = DecodeUtf8Sequence(typed, i);
+        text::Utf8Sequence sequence = text::DecodeUtf8Sequence(typed, i);
         if (sequence.ok()) characters.push_back(sequence.codePoint);
         i += sequence.length;
     }
@@ -44,7 +44,7 @@ bool InputField::Accepts(char32_t c, const std::u32string& current) const {
 
 std::size_t InputField::Type(std::string_view typed) {
     std::size_t kept = 0;
-    std::u32string current = DecodeUtf8(text_);
+    std::u32string current = text::DecodeUtf8(text_);
     for (char32_t c : TypedCharacters(typed)) {
         if (characterLimit_ != 0 && current.size() >= characterLimit_) break;
         if (!Accepts(c, current)) continue;
@@ -52,7 +52,7 @@ std::size_t InputField::Type(std::string_view typed) {
         ++kept;
     }
     if (kept == 0) return 0;
-    text_ = EncodeUtf8(current);
+    text_ = text::EncodeUtf8(current);
     if (onValueChanged_) onValueChanged_(text_);
     return kept;
 }
@@ -66,10 +66,10 @@ void InputField::SetText(std::string_view text) {
 }
 
 void InputField::Backspace() {
-    std::u32string current = DecodeUtf8(text_);
+    std::u32string current = text::DecodeUtf8(text_);
     if (current.empty()) return;
     current.pop_back();
-    text_ = EncodeUtf8(current);
+    text_ = text::EncodeUtf8(current);
     if (onValueChanged_) onValueChanged_(text_);
 }
 
@@ -82,7 +82,7 @@ std::string InputField::DisplayText() const {
     if (text_.empty()) return placeholder_;
     if (contentType_ != ContentType::Password) return text_;
     std::string dots;
-    for (std::size_t i = 0; i < DecodeUtf8(text_).size(); ++i) dots += "\u2022";
+    for (std::size_t i = 0; i < text::DecodeUtf8(text_).size(); ++i) dots += "\u2022";
     return dots;
 }
 

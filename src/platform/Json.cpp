@@ -1,6 +1,6 @@
 #include "platform/Json.h"
 
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -91,7 +91,7 @@ void AppendString(std::string& out, std::string_view text) {
         while (plainEnd < text.size() && IsPlainAscii(text[plainEnd])) ++plainEnd;
         out.append(text, i, plainEnd - i);
         if (plainEnd == text.size()) break;
-        Utf8Sequence sequence = DecodeUtf8Sequence(text, plainEnd);
+        ::text::Utf8Sequence sequence = ::text::DecodeUtf8Sequence(text, plainEnd);
         AppendEscapedCodePoint(out, sequence.codePoint);
         i = plainEnd + sequence.length;
     }

@@ -3,7 +3,7 @@
 #include "core/GlobalGameManager.h"
 #include "platform/ImageCodec.h"
 #include "platform/Log.h"
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 #include "services/UnicodeCategories.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ int DefaultRandom(int minInclusive, int maxInclusive) {
 
 std::u16string Utility::Utf16Units(std::string_view text) {
     std::u16string units;
-    for (char32_t code : platform::DecodeUtf8(text)) {
+    for (char32_t code : text::DecodeUtf8(text)) {
         if (code > 0xFFFF) {
             code -= 0x10000;
             units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));

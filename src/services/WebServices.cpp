@@ -6,7 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/InterfaceReachability.h"
 #include "platform/Log.h"
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 #include "platform/WebAddress.h"
 
 WebServices* WebServices::instance = nullptr;
@@ -89,7 +89,7 @@ std::unique_ptr<platform::NetworkReachability> WebServices::DefaultReachability(
 std::string WebServices::EncodeBody(std::string_view text) {
     std::string body;
     body.reserve(text.size());
-    for (char32_t character : platform::DecodeUtf8(text)) body += character < 0x80 ? static_cast<char>(character) : '?';
+    for (char32_t character : text::DecodeUtf8(text)) body += character < 0x80 ? static_cast<char>(character) : '?';
     return body;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/InputField.h"
 #include "platform/ScrollView.h"
 #include "platform/Toggle.h"
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +175,7 @@ TEST(InputFieldTest, IllFormedTypedBytesAreLeftOutAndTheTextStaysWellFormed) {
         field.SetContentType(c.type);
         EXPECT_EQ(field.Type(c.typed), c.kept);
         EXPECT_EQ(field.GetText(), c.expected);
-        EXPECT_TRUE(IsValidUtf8(field.GetText()));
+        EXPECT_TRUE(text::IsValidUtf8(field.GetText()));
         field.SetText(c.typed);
         EXPECT_EQ(field.GetText(), c.expected) << "setting the text filters it like typing";
     }

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+// The one UTF-8 decoder of the game and the back end: strict (no overlong forms, no surrogates, nothing
+// past U+10FFFF), plain C++ so that every side may use it.
+namespace text {
 
 // What is wrong at the start of an ill-formed UTF-8 sequence.
 enum class Utf8Error {
@@ -40,7 +42,8 @@ Utf8Sequence DecodeUtf8Sequence(std::string_view text, std::size_t offset);
 // Every character of the text, each ill-formed subsequence as one U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
 
-// True when the whole text is well-formed UTF-8.
+// True when the whole text is well-formed UTF-8. Runs of ASCII are checked a word at a time: the game server
+// checks every text message it receives.
 bool IsValidUtf8(std::string_view text);
 
 // Only code points UTF-8 can carry are written as themselves; surrogates and values above U+10FFFF become
@@ -48,4 +51,4 @@ bool IsValidUtf8(std::string_view text);
 void AppendUtf8(std::string& out, char32_t codePoint);
 std::string EncodeUtf8(std::u32string_view text);
 
-}  // namespace platform
+}  // namespace text

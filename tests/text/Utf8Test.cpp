@@ -1,4 +1,4 @@
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace text {
 
 void PrintTo(Utf8Error error, std::ostream* out) { *out << Utf8ErrorName(error); }
 
@@ -144,4 +144,4 @@ TEST(Utf8Test, EncodingNeverWritesWhatUtf8CannotCarry) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace text

@@ -1,6 +1,9 @@
-#include "platform/Utf8.h"
+#include "text/Utf8.h"
 
-namespace platform {
+#include <cstdint>
+#include <cstring>
+
+namespace text {
 namespace {
 
 // How a character starting with a given lead byte goes on: its length, the lead's share of the code point,
@@ -26,6 +29,13 @@ LeadShape ShapeOf(unsigned char lead) {
 }
 
 bool IsContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// Eight bytes without a high bit.
+bool IsAsciiWord(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
 
 Utf8Sequence IllFormed(std::size_t length, Utf8Error error) { return {kReplacementCharacter, length, error}; }
 
@@ -77,6 +87,10 @@ std::u32string DecodeUtf8(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        if (text.size() - i >= 8 && IsAsciiWord(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         Utf8Sequence sequence = DecodeUtf8Sequence(text, i);
         if (!sequence.ok()) return false;
         i += sequence.length;
@@ -110,4 +124,4 @@ std::string EncodeUtf8(std::u32string_view text) {
     return encoded;
 }
 
-}  // namespace platform
+}  // namespace text

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "socketio/Utf8.h"
+#include "text/Utf8.h"
 
-namespace socketio {
+namespace text {
 namespace {
 
-TEST(Utf8Test, AcceptsWellFormedTextUpToEveryBoundary) {
+TEST(Utf8ValidityTest, AcceptsWellFormedTextUpToEveryBoundary) {
     const struct {
         const char* name;
         std::string text;
@@ -35,7 +35,7 @@ TEST(Utf8Test, AcceptsWellFormedTextUpToEveryBoundary) {
     }
 }
 
-TEST(Utf8Test, RefusesEveryIllFormedSequence) {
+TEST(Utf8ValidityTest, RefusesEveryIllFormedSequence) {
     const struct {
         const char* name;
         std::string text;
@@ -66,4 +66,4 @@ TEST(Utf8Test, RefusesEveryIllFormedSequence) {
 }
 
 }  // namespace
-}  // namespace socketio
+}  // namespace text
