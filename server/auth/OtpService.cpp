@@ -4,6 +4,16 @@
 
 namespace server::auth {
 
+std::string OtpSendLimitText(OtpSendLimit limit) {
+    switch (limit) {
+        case OtpSendLimit::TooSoon: return "Please wait 30 seconds before asking for a new OTP";
+        case OtpSendLimit::SentEnoughToday:
+            return "Too many OTPs were sent to this number today, please try again tomorrow";
+        case OtpSendLimit::WrongEnoughToday: break;
+    }
+    return "Too many wrong OTPs for this number today, please try again tomorrow";
+}
+
 std::string OtpService::CodeHash(const std::string& mobile, const std::string& code) const {
     return Secrets::Hex(Secrets::HmacSha256(key_, "otp:" + mobile + ":" + code));
 }

@@ -17,6 +17,9 @@ enum class OtpPacing { Resend, Registration };
 // Why a number may not be sent a code now.
 enum class OtpSendLimit { TooSoon, SentEnoughToday, WrongEnoughToday };
 
+// What the player reads when a number may not be sent a code now.
+std::string OtpSendLimitText(OtpSendLimit limit);
+
 // How many codes a number may be sent, and how many wrong codes it may be tried with, in a day: without
 // these a number could be guessed at five tries a code all day long.
 struct OtpLimits {

@@ -19,16 +19,6 @@ constexpr std::size_t kMaxAssertion = 4096;
 
 constexpr const char* kWrongOtpsToday = "Too many wrong OTPs for this number today, please try again tomorrow";
 
-std::string SendLimitText(auth::OtpSendLimit limit) {
-    switch (limit) {
-        case auth::OtpSendLimit::TooSoon: return "Please wait 30 seconds before asking for a new OTP";
-        case auth::OtpSendLimit::SentEnoughToday:
-            return "Too many OTPs were sent to this number today, please try again tomorrow";
-        case auth::OtpSendLimit::WrongEnoughToday: break;
-    }
-    return kWrongOtpsToday;
-}
-
 bool IsSocial(const std::string& loginType) { return loginType == "facebook" || loginType == "google"; }
 bool IsLoginType(const std::string& loginType) { return loginType == "custom" || IsSocial(loginType); }
 
@@ -57,7 +47,7 @@ std::optional<std::string> AccountApi::RegistrationRefusal(store::Connection& co
     if (holders.AnyBlocked()) return std::string(kBlocked);
     if (auto refusal = claims_.Refusal(holders)) return refusal;
     if (auto limit = services_.otps.SendLimit(connection, account.mobile, auth::OtpPacing::Registration))
-        return SendLimitText(*limit);
+        return auth::OtpSendLimitText(*limit);
     return std::nullopt;
 }
 
@@ -190,7 +180,8 @@ net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
     const auto account = store::AccountStore(*connection).FindByMobile(mobile);
     if (!account) return Answers::Refused("Invalid User");
     if (account->blocked) return Answers::Refused(kBlocked);
-    if (auto limit = services_.otps.SendLimit(*connection, mobile)) return Answers::Refused(SendLimitText(*limit));
+    if (auto limit = services_.otps.SendLimit(*connection, mobile))
+        return Answers::Refused(auth::OtpSendLimitText(*limit));
     const auto code = services_.otps.Issue(*connection, mobile);
     transaction.Commit();
     Deliver(mobile, code);

@@ -164,13 +164,18 @@ net::HttpResponse KycApi::SubmitBank(store::Connection& connection, const store:
 
 // The account moves to the new number at once, unverified, since the game logs in with the number it was
 // told; the number counts as verified only once the OTP sent to it comes back. The pending number entered
-// again is sent its OTP again (the earlier one stands while the 30 s between codes run).
+// again is sent its OTP again (the earlier one stands while the 30 s between codes run). A number that may
+// not be sent a code now is refused before anything changes: a change that sends no code would leave the
+// account on a number it can never confirm.
 net::HttpResponse KycApi::ChangeMobile(store::Connection& connection, const store::Account& account,
                                        const std::string& mobile) {
     if (!InputRules::IsMobile(mobile)) return http::Answers::Ok(Refusal("Please enter valid mobile number."));
     if (mobile == account.mobile && account.mobileVerified)
         return http::Answers::Ok(Refusal("Your mobile number already verified."));
     store::Transaction transaction(connection);
+    const auto limit = services_.otps.SendLimit(connection, mobile);
+    const bool earlierCodeStands = limit == auth::OtpSendLimit::TooSoon && mobile == account.mobile;
+    if (limit && !earlierCodeStands) return http::Answers::Ok(Refusal(auth::OtpSendLimitText(*limit)));
     store::AccountStore accounts(connection);
     if (mobile != account.mobile) {
         if (accounts.FindByMobile(mobile)) return http::Answers::Ok(Refusal("Mobile already exist"));

@@ -217,6 +217,22 @@ TEST_F(KycTest, ThePendingNumberEnteredAgainIsSentAnOtpAgainAndAVerifiedOneIsSai
     EXPECT_EQ(Submit({{"mobile", "9000000697"}}).json.value("message", ""), "Mobile already exist");
 }
 
+TEST_F(KycTest, ANumberThatMayGetNoMoreCodesTodayIsRefusedInsteadOfToldACodeWasSent) {
+    constexpr const char* kNew = "9000000696";
+    for (int sent = 0; sent < 10; ++sent) {
+        server_.Clock().Advance(31);
+        ASSERT_EQ(Submit({{"mobile", kNew}}).json.value("success", 0), 4) << "code " << sent;
+    }
+    const std::string lastCode = server_.LatestOtp(kNew);
+    server_.Clock().Advance(31);
+    const auto refused = Submit({{"mobile", kNew}});
+    EXPECT_EQ(refused.json.value("status", true), false) << refused.body;
+    EXPECT_EQ(refused.json.value("success", 0), 6);
+    EXPECT_EQ(refused.json.value("message", ""),
+              "Too many OTPs were sent to this number today, please try again tomorrow");
+    EXPECT_EQ(server_.LatestOtp(kNew), lastCode) << "no code was sent";
+}
+
 TEST_F(KycTest, PhotosAndTheirAddressesNeverReachTheLog) {
     ASSERT_EQ(SubmitAadhaar().json.value("success", 0), 1);
     const std::string address = Kyc()["adharFron_img"];
