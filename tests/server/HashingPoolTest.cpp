@@ -58,10 +58,10 @@ class BusyHashingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         account_ = server_.CreateAccount("9000000601");
-        const std::uint64_t before = server_.Hashing().JobsStarted();
+        startedBefore_ = server_.Hashing().JobsStarted();
         const auto blocked = [released = released_] { released.wait(); };
         ASSERT_TRUE(server_.Hashing().Submit(blocked));
-        ASSERT_TRUE(WaitForStarted(server_.Hashing(), before + 1));
+        ASSERT_TRUE(WaitForStarted(server_.Hashing(), startedBefore_ + 1));
         ASSERT_TRUE(server_.Hashing().Submit(blocked));
     }
     void TearDown() override { Release(); }
@@ -77,6 +77,7 @@ protected:
         config.accounts.hashQueue = 1;
     }};
     TestAccount account_;
+    std::uint64_t startedBefore_ = 0;
     std::promise<void> release_;
     std::shared_future<void> released_ = release_.get_future().share();
     bool isReleased_ = false;
@@ -129,6 +130,8 @@ TEST_F(BusyHashingTest, RequestsThatHashAreRefusedAtOnceAndTheOthersAnswered) {
 
 TEST_F(BusyHashingTest, LoginsGoThroughAgainOnceTheHashingThreadIsFree) {
     Release();
+    // The waiting job leaves the queue only when the freed thread takes it.
+    ASSERT_TRUE(WaitForStarted(server_.Hashing(), startedBefore_ + 2));
     const auto login = server_.Post("/api/login", LoginBody(account_, account_.password));
     EXPECT_EQ(login.json.value("status", false), true) << login.body;
     const auto wrong = server_.Post("/api/login", LoginBody(account_, "not-the-password"));
