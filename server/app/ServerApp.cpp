@@ -136,7 +136,7 @@ struct ServerApp::Parts {
           sessions(clock),
           otps(SubKey(key, "otp"), clock,
                auth::OtpLimits{config.accounts.otpSendsPerDay, config.accounts.otpTriesPerDay}),
-          outbox(log),
+          outbox(log, serverConfig.devPages),
           identities(SubKey(key, "identity"), clock),
           temporaryPasswords(SubKey(key, "temporary-password"), clock),
           services{*pool,

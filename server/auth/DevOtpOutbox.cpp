@@ -17,8 +17,10 @@ void DevOtpOutbox::Send(const std::string& mobile, OtpMessageKind kind, const st
         latest_[mobile] = OutboxMessage{mobile, kind, secret};
     }
     const char* what = kind == OtpMessageKind::Otp ? "an OTP" : "a temporary password";
-    log_.Write(std::string("otp-sender: ") + what + " for mobile " + MaskedMobile(mobile) +
-               " is waiting at GET /dev/otp (loopback only)");
+    const char* where = isPageOn_ ? " is waiting at GET /dev/otp (loopback only)"
+                                  : " was kept, but this server has no SMS gateway and its development pages"
+                                    " are off (--dev-pages), so nobody can read it";
+    log_.Write(std::string("otp-sender: ") + what + " for mobile " + MaskedMobile(mobile) + where);
 }
 
 std::optional<OutboxMessage> DevOtpOutbox::Latest(const std::string& mobile) const {
