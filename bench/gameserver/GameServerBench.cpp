@@ -71,7 +71,7 @@ Players MakeAccounts(const std::string& dbPath, int count) {
         !game::GameSchema::Migrate(*connection).empty()) {
         throw std::runtime_error("cannot prepare the database: " + error);
     }
-    auth::Secrets::Initialise();
+    if (!auth::Secrets::Initialise()) throw std::runtime_error("cannot start the secure generator");
     const SystemClock clock;
     const auth::SessionTokens sessions(clock);
     Players players;
@@ -87,7 +87,7 @@ Players MakeAccounts(const std::string& dbPath, int count) {
         // An account, not a registration: its number is confirmed, so its sessions are good.
         store::AccountStore(*connection).Confirm(id, clock.NowSeconds());
         store::Ledger(*connection)
-            .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", 100000, "bench", std::nullopt});
+            .Credit(store::LedgerEntry{id, store::Wallet::Main, "deposit", 100000, "bench", std::nullopt});
         players.tokens.push_back(sessions.Issue(*connection, id));
         players.userIds.push_back(std::to_string(id));
     }

@@ -21,7 +21,10 @@ struct ConnectedClient {
             loop.scheduler, platform::SocketIoOptions{server.Address(), Json{{"token", "b"}}, 4.0});
         client->On("flood", [this](const std::string&) { ++received; });
         client->On("echo", [this](const std::string&) { ++received; });
-        client->Open();
+        if (const std::string error = client->Open(); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
         if (!loop.RunUntil([this] { return client->IsConnected(); })) state.SkipWithError("the client did not connect");
     }
 

@@ -36,6 +36,11 @@ constexpr int kTablesPerTransaction = 5'000;
 constexpr double kGoalSeconds = 10.0;
 constexpr std::int64_t kNow = 1'800'000'000;
 
+// Books that the stores refuse to write are no books to audit.
+void Require(bool done, const char* what) {
+    if (!done) throw std::runtime_error(std::string("the stores refused to ") + what);
+}
+
 class BooksBuilder {
 public:
     explicit BooksBuilder(const std::string& path) {
@@ -96,12 +101,13 @@ private:
         for (int d = 0; d < 5; ++d) Deposit(id, 20'000, d);
         store::PaymentOrderStore(*connection_)
             .Create(store::PaymentOrder{"C" + std::to_string(id), id, 10'000, "created"}, kNow);
-        store::PaymentOrderStore(*connection_).Complete("C" + std::to_string(id), "cancelled", kNow);
+        Require(store::PaymentOrderStore(*connection_).Complete("C" + std::to_string(id), "cancelled", kNow),
+                "cancel an order");
         if (!store::OperatorCredits(*connection_).Grant(id, store::Wallet::Bonus, 2'000, "welcome", kNow))
             throw std::runtime_error("grant refused");
         if (store::ActivityStore(*connection_).ClaimSocialReward(id, "facebook", 100, kNow)) {
             store::Ledger(*connection_)
-                .Post(store::LedgerEntry{id, store::Wallet::Bonus, "reward", 100, "facebook", std::nullopt});
+                .Credit(store::LedgerEntry{id, store::Wallet::Bonus, "reward", 100, "facebook", std::nullopt});
         }
         if (i % 2 == 0 && store::Ledger(*connection_).Spend(id, 2'500, "purchase", "dice-neon", std::nullopt)) {
             store::CatalogueStore(*connection_).RecordPurchase(id, "dice-neon", kNow);
@@ -113,16 +119,16 @@ private:
         const std::string orderId = "D" + std::to_string(accountId) + "x" + std::to_string(n);
         store::PaymentOrderStore orders(*connection_);
         orders.Create(store::PaymentOrder{orderId, accountId, paise, "created"}, kNow);
-        orders.Complete(orderId, "paid", kNow);
+        Require(orders.Complete(orderId, "paid", kNow), "pay an order");
         store::Ledger(*connection_)
-            .Post(store::LedgerEntry{accountId, store::Wallet::Main, "deposit", paise, orderId, orderId});
+            .Credit(store::LedgerEntry{accountId, store::Wallet::Main, "deposit", paise, orderId, orderId});
     }
 
     // A table of two players, of one player and three computers, or of three players and a computer.
     game::TableTerms Terms(std::int64_t n, int players) {
         const std::int64_t fee = n % 7 == 0 ? 5'000 : 1'000;
-        return game::TableTerms{std::to_string(1'000'000'000 + n), "bench", game::TableKind::Public, players,
-                                "Classic", fee, 1'000};
+        return game::TableTerms{
+            std::to_string(1'000'000'000 + n), "bench", game::TableKind::Public, players, "Classic", fee, 1'000};
     }
 
     std::vector<std::int64_t> Humans(std::int64_t n, int& players) {
@@ -152,7 +158,7 @@ private:
         // A computer wins one table in three where computers sit.
         const bool computerWins = static_cast<int>(humans.size()) < players && random_() % 3 == 0;
         const std::int64_t winner = computerWins ? 0 : humans[random_() % humans.size()];
-        ledger.Settle(terms.tableId, winner, winner ? terms.PrizePaise() : 0, kNow);
+        Require(ledger.Settle(terms.tableId, winner, winner ? terms.PrizePaise() : 0, kNow), "settle a table");
     }
 
     // As the withdrawal request debits the win wallet; the operator approves most, rejects some, leaves a few.
@@ -169,15 +175,16 @@ private:
         request.payoutMobile = "9123456789";
         request.createdAt = kNow;
         const std::int64_t id = withdrawals.Create(request);
-        ledger.Post(store::LedgerEntry{accountId, store::Wallet::Win, "withdrawal", -5'000, std::to_string(id),
-                                       std::nullopt});
+        Require(ledger.Post(store::LedgerEntry{accountId, store::Wallet::Win, "withdrawal", -5'000, std::to_string(id),
+                                               std::nullopt}),
+                "debit a withdrawal");
         const int decision = static_cast<int>(random_() % 10);
         if (decision < 7) {
-            withdrawals.Decide(id, "approved", "", kNow);
+            Require(withdrawals.Decide(id, "approved", "", kNow), "approve a withdrawal");
         } else if (decision < 9) {
-            withdrawals.Decide(id, "rejected", "bench", kNow);
-            ledger.Post(store::LedgerEntry{accountId, store::Wallet::Win, "withdrawal_refund", 5'000,
-                                           std::to_string(id), std::nullopt});
+            Require(withdrawals.Decide(id, "rejected", "bench", kNow), "reject a withdrawal");
+            ledger.Credit(store::LedgerEntry{accountId, store::Wallet::Win, "withdrawal_refund", 5'000,
+                                             std::to_string(id), std::nullopt});
         }
     }
 

@@ -214,8 +214,8 @@ int AdminCommand::DecideWithdrawal(store::Connection& connection, const Argument
     if (!approve) {
         // The held amount goes back to the win wallet it came from.
         store::Ledger(connection)
-            .Post(store::LedgerEntry{withdrawal->accountId, store::Wallet::Win, "withdrawal_refund",
-                                     withdrawal->amountPaise, std::to_string(*id), std::nullopt});
+            .Credit(store::LedgerEntry{withdrawal->accountId, store::Wallet::Win, "withdrawal_refund",
+                                       withdrawal->amountPaise, std::to_string(*id), std::nullopt});
     }
     Audit(connection, approve ? "withdrawal-approve" : "withdrawal-reject", "withdrawal " + args[0], reason);
     transaction.Commit();

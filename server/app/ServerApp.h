@@ -26,11 +26,11 @@ public:
     ServerApp& operator=(const ServerApp&) = delete;
 
     // Starts the web listener; the error text when the address cannot be used (a port in use).
-    std::optional<std::string> Start();
+    [[nodiscard]] std::optional<std::string> Start();
     std::uint16_t HttpPort() const;
     // Settles the tables the last run left running, then starts the game listener; the error text when it
     // cannot. Apart from Start, so that tests of the web API alone never bind a game port.
-    std::optional<std::string> StartGame();
+    [[nodiscard]] std::optional<std::string> StartGame();
     std::uint16_t GamePort() const;
     void Stop();
 

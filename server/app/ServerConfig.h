@@ -86,9 +86,9 @@ public:
     static std::string Usage();
 
 private:
-    static std::optional<std::string> ApplyFile(const std::string& path, ServerConfig& config);
-    static std::optional<std::string> ApplyFlag(const std::string& flag, const std::string& value,
-                                                ServerConfig& config);
+    [[nodiscard]] static std::optional<std::string> ApplyFile(const std::string& path, ServerConfig& config);
+    [[nodiscard]] static std::optional<std::string> ApplyFlag(const std::string& flag, const std::string& value,
+                                                              ServerConfig& config);
     // The game's and the accounts' numeric settings; nothing when `flag` is not one of them.
     static std::optional<std::optional<std::string>> ApplyNumberFlag(const std::string& flag, const std::string& value,
                                                                      ServerConfig& config);

@@ -44,8 +44,8 @@ public:
                                           OtpPacing pacing = OtpPacing::Resend) const;
     // A new code for the number, bound to whoever holds the number now, to be delivered by the caller once
     // its transaction has committed; nullopt when SendLimit says no.
-    std::optional<std::string> Issue(store::Connection& connection, const std::string& mobile,
-                                     OtpPacing pacing = OtpPacing::Resend) const;
+    [[nodiscard]] std::optional<std::string> Issue(store::Connection& connection, const std::string& mobile,
+                                                   OtpPacing pacing = OtpPacing::Resend) const;
     // Checks the code of the number for the account that holds it; a code sent to an earlier holder of the
     // number counts as none.
     OtpCheck Verify(store::Connection& connection, std::int64_t accountId, const std::string& mobile,

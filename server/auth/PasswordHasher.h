@@ -11,7 +11,7 @@ class PasswordHasher {
 public:
     // The encoded hash (algorithm, limits, salt and digest in one text); nullopt when memory is short.
     static std::optional<std::string> Hash(const std::string& password);
-    static bool Verify(const std::string& encodedHash, const std::string& password);
+    [[nodiscard]] static bool Verify(const std::string& encodedHash, const std::string& password);
 };
 
 }  // namespace server::auth

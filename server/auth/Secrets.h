@@ -10,7 +10,7 @@ namespace server::auth {
 class Secrets {
 public:
     // Must run once before any other call; false when libsodium cannot start.
-    static bool Initialise();
+    [[nodiscard]] static bool Initialise();
 
     static std::string RandomBytes(std::size_t count);
     static std::string RandomDigits(int count);
@@ -25,7 +25,7 @@ public:
     static bool EqualInConstantTime(std::string_view a, std::string_view b);
 
     // The server's signing key: read from the file, or made and written there (mode 0600) at first start.
-    static std::optional<std::string> LoadOrCreateKey(const std::string& path, std::string& error);
+    [[nodiscard]] static std::optional<std::string> LoadOrCreateKey(const std::string& path, std::string& error);
 };
 
 }  // namespace server::auth

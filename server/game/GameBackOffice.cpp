@@ -67,9 +67,13 @@ void GameBackOffice::SettleTable(std::string tableId, std::int64_t winnerAccount
             bool isRecorded = true;
             try {
                 const std::int64_t now = parts_.clock.NowSeconds();
+                bool isSettledNow = false;
                 parts_.money.Run([&](store::Connection& connection) {
-                    TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now);
+                    isSettledNow = TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now);
                 });
+                // Settled already (or refunded after a restart): the prize is not paid a second time.
+                if (!isSettledNow)
+                    parts_.log.Write("game: table " + tableId + " was settled before; no prize paid now");
             } catch (const std::exception& fault) {
                 Fault("paying a prize", fault);
                 isRecorded = false;

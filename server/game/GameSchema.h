@@ -17,7 +17,7 @@ public:
 
     static const std::vector<std::string>& Migrations();
     // Applies what is missing; the error text, empty on success.
-    static std::string Migrate(store::Connection& connection);
+    [[nodiscard]] static std::string Migrate(store::Connection& connection);
     // True when the database has every migration of this program and none it does not know.
     static bool IsCurrent(store::Connection& connection);
 };

@@ -47,7 +47,7 @@ public:
     GameServer& operator=(const GameServer&) = delete;
 
     // Refunds the tables the last run left running, then listens; the error text when it cannot.
-    std::optional<std::string> Start();
+    [[nodiscard]] std::optional<std::string> Start();
     std::uint16_t Port() const;
     // The tables refunded by Start.
     const std::vector<std::string>& RefundedTables() const;

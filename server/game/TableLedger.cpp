@@ -77,10 +77,9 @@ bool TableLedger::Settle(const std::string& tableId, std::int64_t winnerAccountI
         connection_.Prepare("UPDATE game_stakes SET status = 'settled' WHERE table_id = ? AND status = 'held'");
     stakes.Bind(1, std::string_view(tableId)).Run();
     if (paid > 0) {
-        const bool posted = store::Ledger(connection_)
-                                .Post(store::LedgerEntry{winnerAccountId, store::Wallet::Win, "payout", paid, tableId,
-                                                         "payout:" + tableId});
-        if (!posted) throw std::runtime_error("prize refused by the ledger");
+        store::Ledger(connection_)
+            .Credit(
+                store::LedgerEntry{winnerAccountId, store::Wallet::Win, "payout", paid, tableId, "payout:" + tableId});
     }
     return true;
 }
@@ -116,8 +115,8 @@ void TableLedger::RefundTable(const std::string& tableId, std::int64_t now) {
     for (const auto& fee : taken) {
         if (fee.paise <= 0) continue;
         const std::string key = "refund:" + tableId + ":" + std::to_string(fee.accountId) + ":" + fee.wallet;
-        ledger.Post(store::LedgerEntry{fee.accountId, *store::WalletFromName(fee.wallet), "stake_refund", fee.paise,
-                                       tableId, key});
+        ledger.Credit(store::LedgerEntry{fee.accountId, *store::WalletFromName(fee.wallet), "stake_refund", fee.paise,
+                                         tableId, key});
     }
     auto stakes =
         connection_.Prepare("UPDATE game_stakes SET status = 'refunded' WHERE table_id = ? AND status = 'held'");

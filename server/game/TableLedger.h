@@ -38,14 +38,15 @@ public:
     OpeningOutcome Open(const TableTerms& terms, const std::vector<std::int64_t>& humans, std::int64_t now);
     // Ends a running table and pays the prize into the winner's win wallet (no winner account: the prize
     // stays with the house). False, and nothing paid, when the table is not running any more.
-    bool Settle(const std::string& tableId, std::int64_t winnerAccountId, std::int64_t prizePaise, std::int64_t now);
+    [[nodiscard]] bool Settle(const std::string& tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,
+                              std::int64_t now);
     // Every table still recorded as running (its server stopped mid-match): each fee goes back to the
     // wallets it came from. The tables refunded.
     std::vector<std::string> RefundInterrupted(std::int64_t now);
     std::optional<TableRecord> Find(const std::string& tableId);
 
 private:
-    bool TakeFee(const std::string& tableId, std::int64_t accountId, std::int64_t feePaise);
+    [[nodiscard]] bool TakeFee(const std::string& tableId, std::int64_t accountId, std::int64_t feePaise);
     void RefundTable(const std::string& tableId, std::int64_t now);
 
     store::Connection& connection_;

@@ -15,7 +15,7 @@ public:
     WebSocketHandshake() = delete;
 
     // Why the request is not a WebSocket opening; nothing when it is one.
-    static std::optional<std::string> Check(const net::HttpRequest& request);
+    [[nodiscard]] static std::optional<std::string> Check(const net::HttpRequest& request);
     // Sec-WebSocket-Accept for a client's Sec-WebSocket-Key.
     static std::string AcceptKey(std::string_view key);
     // The 101 answer to a request that passed Check.

@@ -73,7 +73,7 @@ net::HttpResponse ShopApi::SocialReward(const net::HttpRequest& request, const s
             {{"status", true}, {"message", "Reward already credited"}, {"result", {"already credited"}}});
     }
     store::Ledger(*connection)
-        .Post(
+        .Credit(
             store::LedgerEntry{account.id, store::Wallet::Bonus, "reward", kSocialRewardPaise, platform, std::nullopt});
     transaction.Commit();
     return Answers::Ok({{"status", true}, {"message", "Reward credited"}, {"result", {"done"}}});

@@ -51,7 +51,7 @@ public:
     // text when the address cannot be used.
     [[nodiscard]] std::optional<std::string> Listen();
     // Listens (unless done) and starts the threads; the error text when the address cannot be used.
-    std::optional<std::string> Start();
+    [[nodiscard]] std::optional<std::string> Start();
     std::uint16_t Port() const;
     // Closes the listener and lets the running handlers finish; idempotent.
     void Stop();

@@ -129,12 +129,16 @@ net::HttpResponse PaymentPage::Confirm(const net::HttpRequest& request) {
 net::HttpResponse PaymentPage::Settle(store::Connection& connection, const store::PaymentOrder& order, bool pay) {
     if (order.status == "paid") return ResultPage(200, "Payment successful", "This order is already paid.");
     if (order.status == "cancelled") return ResultPage(200, "Payment cancelled", "This order was cancelled.");
-    store::PaymentOrderStore(connection)
-        .Complete(order.orderId, pay ? "paid" : "cancelled", services_.clock.NowSeconds());
+    // The order was read in this write transaction, so a second confirmation cannot have settled it since;
+    // should one have, it is not paid twice.
+    if (!store::PaymentOrderStore(connection)
+             .Complete(order.orderId, pay ? "paid" : "cancelled", services_.clock.NowSeconds())) {
+        return ResultPage(200, "Payment settled", "This order was already settled.");
+    }
     if (!pay) return ResultPage(200, "Payment cancelled", "Nothing was charged.");
     store::Ledger(connection)
-        .Post(store::LedgerEntry{order.accountId, store::Wallet::Main, "deposit", order.amountPaise, order.orderId,
-                                 order.orderId});
+        .Credit(store::LedgerEntry{order.accountId, store::Wallet::Main, "deposit", order.amountPaise, order.orderId,
+                                   order.orderId});
     return ResultPage(200, "Payment successful",
                       "Rs " + Money::FormatPaise(order.amountPaise) + " was added to your main wallet.");
 }

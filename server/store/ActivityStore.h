@@ -17,8 +17,8 @@ public:
                    std::int64_t now);
     void AddAnalyticsEvent(std::optional<std::int64_t> accountId, const std::string& event, std::int64_t now);
     // Records the reward as claimed, with the amount it pays; false when the account had claimed it already.
-    bool ClaimSocialReward(std::int64_t accountId, const std::string& platform, std::int64_t amountPaise,
-                           std::int64_t now);
+    [[nodiscard]] bool ClaimSocialReward(std::int64_t accountId, const std::string& platform, std::int64_t amountPaise,
+                                         std::int64_t now);
 
 private:
     Connection& connection_;

@@ -41,7 +41,8 @@ public:
     void SubmitPan(std::int64_t accountId, const std::string& number, const std::string& image, std::int64_t now);
     void SubmitBank(std::int64_t accountId, const KycRecord& bank, std::int64_t now);
     // The operator's decision; false when the item has nothing submitted.
-    bool Decide(std::int64_t accountId, KycItem item, KycStatus status, const std::string& reason, std::int64_t now);
+    [[nodiscard]] bool Decide(std::int64_t accountId, KycItem item, KycStatus status, const std::string& reason,
+                              std::int64_t now);
 
 private:
     void EnsureRow(std::int64_t accountId, std::int64_t now);

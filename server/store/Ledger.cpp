@@ -1,5 +1,7 @@
 #include "server/store/Ledger.h"
 
+#include "server/store/StoreError.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -72,6 +74,14 @@ bool Ledger::Post(const LedgerEntry& entry) {
     return true;
 }
 
+void Ledger::Credit(const LedgerEntry& entry) {
+    if (entry.amountPaise <= 0 || !Post(entry)) {
+        throw StoreError("the ledger refused a credit of " + std::to_string(entry.amountPaise) + " paise to account " +
+                             std::to_string(entry.accountId),
+                         0);
+    }
+}
+
 bool Ledger::Spend(std::int64_t accountId, std::int64_t amountPaise, const std::string& kind,
                    const std::string& reference, const std::optional<std::string>& idempotencyKey) {
     const auto balances = Read(accountId);
@@ -80,7 +90,9 @@ bool Ledger::Spend(std::int64_t accountId, std::int64_t amountPaise, const std::
     for (const Wallet wallet : {Wallet::Main, Wallet::Bonus, Wallet::Win}) {
         const std::int64_t part = std::min(remaining, WalletBalance(*balances, wallet));
         if (part == 0) continue;
-        Post(LedgerEntry{accountId, wallet, kind, -part, reference, idempotencyKey});
+        // The part was read from the balance in this transaction, so only a broken database refuses it.
+        if (!Post(LedgerEntry{accountId, wallet, kind, -part, reference, idempotencyKey}))
+            throw StoreError("the ledger refused a debit it had checked for account " + std::to_string(accountId), 0);
         remaining -= part;
     }
     return true;

@@ -41,11 +41,14 @@ public:
 
     std::optional<Balances> Read(std::int64_t accountId);
     // Applies the entry; false (and nothing written) when it would make the wallet negative.
-    bool Post(const LedgerEntry& entry);
+    [[nodiscard]] bool Post(const LedgerEntry& entry);
+    // Applies a credit (a positive amount), which only a missing account can refuse: that is a fault of the
+    // books rather than an outcome, so it throws StoreError and the caller's transaction rolls back.
+    void Credit(const LedgerEntry& entry);
     // Debits an amount from the main wallet first, then the bonus, then the winnings; false (and nothing
     // written) when the available balance is short.
-    bool Spend(std::int64_t accountId, std::int64_t amountPaise, const std::string& kind, const std::string& reference,
-               const std::optional<std::string>& idempotencyKey);
+    [[nodiscard]] bool Spend(std::int64_t accountId, std::int64_t amountPaise, const std::string& kind,
+                             const std::string& reference, const std::optional<std::string>& idempotencyKey);
     // Sum of the account's ledger rows of one wallet; equals the balance unless the database was tampered with.
     std::int64_t SumOfEntries(std::int64_t accountId, Wallet wallet);
 

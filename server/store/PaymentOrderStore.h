@@ -23,7 +23,7 @@ public:
     std::optional<PaymentOrder> Find(const std::string& orderId);
     void Create(const PaymentOrder& order, std::int64_t now);
     // Completes a created order; false when it is already paid or cancelled.
-    bool Complete(const std::string& orderId, const std::string& status, std::int64_t now);
+    [[nodiscard]] bool Complete(const std::string& orderId, const std::string& status, std::int64_t now);
 
 private:
     Connection& connection_;

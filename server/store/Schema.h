@@ -13,7 +13,7 @@ class Schema {
 public:
     static const std::vector<std::string>& Migrations();
     // Brings the database up to date; returns the error text of a failed migration, empty on success.
-    static std::string Migrate(Connection& connection);
+    [[nodiscard]] static std::string Migrate(Connection& connection);
     static int Version(Connection& connection);
     // True when the database has every migration of this program and none it does not know.
     static bool IsCurrent(Connection& connection);

@@ -30,7 +30,7 @@ public:
     std::int64_t Create(const Withdrawal& withdrawal);
     std::optional<Withdrawal> Find(std::int64_t id);
     // Moves a pending request to approved or rejected; false when it is not pending.
-    bool Decide(std::int64_t id, const std::string& status, const std::string& reason, std::int64_t now);
+    [[nodiscard]] bool Decide(std::int64_t id, const std::string& status, const std::string& reason, std::int64_t now);
     std::vector<Withdrawal> List(bool pendingOnly, int limit);
 
 private:

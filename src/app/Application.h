@@ -28,9 +28,9 @@ public:
     int Run(std::istream& commands, std::ostream& answers);
 
 private:
-    bool OpenBackend();
+    [[nodiscard]] bool OpenBackend();
     std::string ConfigureSettings();
-    bool OpenStorage();
+    [[nodiscard]] bool OpenStorage();
     bool BuildEngine();
     bool ShowFirstScene();
     int RunHeadless(std::istream& commands, std::ostream& answers);

@@ -69,7 +69,7 @@ public:
     platform::Node* CurrentSceneRoot() const { return sceneRoot_.Get(); }
     // Once the records are loaded: shows the main menu and keeps the display on for the rest of the run, as
     // the phone's screen stays on while the game runs. False when the main menu cannot be built.
-    bool StartRunning();
+    [[nodiscard]] bool StartRunning();
 
     // True when a player is logged in; otherwise, in the main menu, asks him to log in.
     bool CheckUserVerification();

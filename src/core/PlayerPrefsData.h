@@ -42,7 +42,7 @@ public:
     static constexpr std::string_view PasswordFileName = "password.credential";
 
     // Returns an error text when the store cannot be opened.
-    static std::string Open(const std::filesystem::path& dataFolder);
+    [[nodiscard]] static std::string Open(const std::filesystem::path& dataFolder);
     static void Close();
     static bool IsOpen();
     // The store itself, for the keys other parts keep directly ("firstTimeLoad", "firsttime4", ...).
@@ -51,6 +51,7 @@ public:
 
     // The saves below flush the store. A failed flush is logged here, and its writes stay pending (and
     // readable) for the next flush; its reason is returned for a caller that can do more, empty on success.
+    // They are not [[nodiscard]]: the failure is already in the log, and a record setter can do no more.
 
     // Stores under the key's name, then flushes.
     static std::string SaveData(PrefsKey key, std::string_view text);

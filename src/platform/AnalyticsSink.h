@@ -24,7 +24,7 @@ public:
     explicit AnalyticsSink(std::filesystem::path file, TimeSource now = UtcNow);
 
     // Opens the file for appending; an empty text when it can be written, else why not.
-    std::string Open();
+    [[nodiscard]] std::string Open();
     bool IsOpen() const { return output_.is_open(); }
     // The line as written (time first, then the record's members), or empty when nothing was written.
     std::string Append(const Json& record);

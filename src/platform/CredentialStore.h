@@ -24,8 +24,8 @@ public:
     CredentialReadResult Read() const;
 
     // Both return an empty text on success, else the reason.
-    std::string Write(std::string_view value) const;
-    std::string Clear() const;
+    [[nodiscard]] std::string Write(std::string_view value) const;
+    [[nodiscard]] std::string Clear() const;
 
     const std::filesystem::path& File() const { return file_; }
 

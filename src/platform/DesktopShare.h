@@ -29,7 +29,7 @@ public:
 
 private:
     std::filesystem::path NextScreenshotFile() const;
-    std::string SaveScreenshot(const std::filesystem::path& file);
+    [[nodiscard]] std::string SaveScreenshot(const std::filesystem::path& file);
 
     Engine& engine_;
     std::filesystem::path dataFolder_;

@@ -18,6 +18,6 @@ struct DecodedImage {
 std::optional<DecodedImage> DecodeImage(const std::vector<std::uint8_t>& bytes);
 std::optional<DecodedImage> DecodeImageFile(const std::filesystem::path& file);
 std::vector<std::uint8_t> EncodePng(const DecodedImage& image);
-bool WritePng(const std::filesystem::path& file, const DecodedImage& image, std::string& error);
+[[nodiscard]] bool WritePng(const std::filesystem::path& file, const DecodedImage& image, std::string& error);
 
 }  // namespace platform

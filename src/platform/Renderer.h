@@ -52,7 +52,7 @@ public:
     virtual void DrawText(const TextDraw& draw) = 0;
     virtual void EndFrame() = 0;
     // Writes the last finished frame as a PNG file.
-    virtual bool SavePng(const std::filesystem::path& file, std::string& error) = 0;
+    [[nodiscard]] virtual bool SavePng(const std::filesystem::path& file, std::string& error) = 0;
 };
 
 }  // namespace platform

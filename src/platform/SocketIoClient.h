@@ -30,7 +30,7 @@ public:
     void OnError(ReasonHandler handler) override { handlers_->onError = std::move(handler); }
     void On(const std::string& event, EventHandler handler) override { handlers_->events[event] = std::move(handler); }
 
-    std::string Open() override;
+    [[nodiscard]] std::string Open() override;
     bool Emit(const std::string& event, const Json& argument) override;
     void Close() override;
     bool IsConnected() const override { return handlers_->state == State::Connected; }

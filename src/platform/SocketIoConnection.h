@@ -35,10 +35,10 @@ public:
     virtual void On(const std::string& event, EventHandler handler) = 0;
 
     // Starts connecting; an error text when the connection cannot even start (a malformed address).
-    virtual std::string Open() = 0;
+    [[nodiscard]] virtual std::string Open() = 0;
     // Sends the event with one argument; emits made while connecting leave once the server has accepted the
     // connection. False when the connection is over (the event is dropped).
-    virtual bool Emit(const std::string& event, const Json& argument) = 0;
+    [[nodiscard]] virtual bool Emit(const std::string& event, const Json& argument) = 0;
     // Ends the connection; a joined one reports its disconnect, "io client disconnect", before Close returns.
     virtual void Close() = 0;
     virtual bool IsConnected() const = 0;

@@ -19,7 +19,7 @@ public:
 
     // Returns an empty text once the opener has started, else the reason (unsupported address, opener
     // missing). The browser's own failures come later and are logged.
-    std::string Open(const std::string& address);
+    [[nodiscard]] std::string Open(const std::string& address);
 
 private:
     void ReapFinished();

@@ -46,5 +46,5 @@ struct ServiceSettings {
     static std::string IdentityAddress() { return GameConstant::GAME_PORTAL_URL + "/dev/identity"; }
 
 private:
-    std::string Apply(std::string_view name, const std::string& value);
+    [[nodiscard]] std::string Apply(std::string_view name, const std::string& value);
 };

@@ -108,7 +108,7 @@ private:
             if (self->ending == Ending::DestroyInsideDisconnectHandlerOfClose) self->client.reset();
         });
         cycle.client->OnError([self](const std::string&) { self->client.reset(); });
-        cycle.client->Open();
+        ASSERT_EQ(cycle.client->Open(), "");
         if (cycle.ending == Ending::CloseAndDestroyAtOnce) {
             cycle.client->Close();
             cycle.client.reset();

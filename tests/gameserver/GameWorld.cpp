@@ -67,9 +67,9 @@ PlayerIdentity GameWorld::Account(const std::string& name, std::int64_t mainPais
         const std::string orderId = "W" + std::to_string(id) + "x" + std::to_string(nextOrder_++);
         store::PaymentOrderStore orders(*connection);
         orders.Create(store::PaymentOrder{orderId, id, mainPaise, "created"}, clock_.NowSeconds());
-        orders.Complete(orderId, "paid", clock_.NowSeconds());
+        if (!orders.Complete(orderId, "paid", clock_.NowSeconds())) throw std::runtime_error("order not paid");
         store::Ledger(*connection)
-            .Post(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, orderId, orderId});
+            .Credit(store::LedgerEntry{id, store::Wallet::Main, "deposit", mainPaise, orderId, orderId});
         transaction.Commit();
     }
     return PlayerIdentity{id, name};

@@ -134,7 +134,7 @@ private:
                           const std::vector<std::int64_t>& humans, std::int64_t winner) {
         OpenTable(connection, terms, humans);
         store::Transaction transaction(connection);
-        game::TableLedger(connection).Settle(terms.tableId, winner, winner ? terms.PrizePaise() : 0, kNow);
+        ASSERT_TRUE(game::TableLedger(connection).Settle(terms.tableId, winner, winner ? terms.PrizePaise() : 0, kNow));
         transaction.Commit();
     }
 

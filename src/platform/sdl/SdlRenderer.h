@@ -27,7 +27,7 @@ public:
     void DrawPicture(const PictureDraw& draw) override;
     void DrawText(const TextDraw& draw) override;
     void EndFrame() override {}
-    bool SavePng(const std::filesystem::path& file, std::string& error) override;
+    [[nodiscard]] bool SavePng(const std::filesystem::path& file, std::string& error) override;
     // Shows the frame in the window (nothing off-screen).
     void Present();
 
