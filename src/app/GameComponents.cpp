@@ -1,17 +1,51 @@
 #include "app/GameComponents.h"
 
 #include "core/GameConstant.h"
+#include "core/GlobalGameManager.h"
 #include "match/MatchComponents.h"
 #include "online/OnlineComponents.h"
 #include "online/SocketController.h"
 #include "screens/MenuHandller.h"
 #include "screens/ScreenComponents.h"
 #include "services/AccountRequests.h"
+#include "services/LoginExchange.h"
 #include "services/MainMenuStartUp.h"
 #include "services/ServiceComponents.h"
 #include "services/WebServices.h"
 #include "wallet/NativeFunctionalityIntegration.h"
 #include "wallet/WalletComponents.h"
+
+namespace {
+
+// The match reaches the web client through these; each looks the client up when it runs, since the client
+// may be made after the components are registered.
+MatchServices MatchWebServices() {
+    MatchServices services;
+    services.sendRequest = [](RequestType requestType, const std::string& body,
+                              MatchServices::ResponseCallback callback) {
+        if (!WebServices::instance) return;
+        WebServices::instance->SendRequest(requestType, body, false, true, std::move(callback));
+    };
+    services.downloadImage = [](const std::string& imageUrl, const std::string& imageName,
+                                MatchServices::PictureCallback callback) {
+        if (!WebServices::instance) return;
+        WebServices::instance->DownloadImage(
+            imageUrl, imageName,
+            [callback = std::move(callback)](platform::PictureRef picture, const std::string&) { callback(picture); });
+    };
+    services.loginBody = [] {
+        if (!WebServices::instance || !GlobalGameManager::instance) return platform::Json::object();
+        return LoginExchange::Body(GlobalGameManager::instance->GetPlayerPersonalDetails(),
+                                   WebServices::instance->GetDevice().uniqueIdentifier);
+    };
+    services.applyLoginResult = [](const platform::Json& answer) {
+        if (GlobalGameManager::instance)
+            LoginExchange::ApplyResult(answer, GlobalGameManager::instance->GetPlayerPersonalDetails());
+    };
+    return services;
+}
+
+}  // namespace
 
 void RegisterGameComponents(platform::ComponentRegistry& registry) {
     RegisterScreenComponents(registry);
@@ -36,7 +70,7 @@ void RegisterGameComponents(platform::ComponentRegistry& registry) {
         if (MainMenuStartUp::instance) MainMenuStartUp::instance->updateyoutubeView();
     };
     MenuHandller::Register(registry, std::move(menu));
-    RegisterMatchComponents(registry);
+    RegisterMatchComponents(registry, MatchWebServices());
     RegisterWalletComponents(registry);
     // The game-server client learns the network state and the session token from the web client.
     SocketController::Dependencies dependencies;

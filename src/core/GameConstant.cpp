@@ -18,8 +18,8 @@ struct Setting {
     std::function<std::string()> fallback;
 };
 
-const std::array<Setting, 12>& Settings() {
-    static const std::array<Setting, 12> settings = {{
+const std::array<Setting, 15>& Settings() {
+    static const std::array<Setting, 15> settings = {{
         {"GAME_PORTAL_URL", &GameConstant::GAME_PORTAL_URL, [] { return std::string(GameConstant::LOCAL_PORTAL); }},
         {"PRIVACY_POLICY_URL", &GameConstant::PRIVACY_POLICY_URL,
          [] { return GameConstant::GAME_PORTAL_URL + "/privacy.html"; }},
@@ -38,6 +38,12 @@ const std::array<Setting, 12>& Settings() {
          [] { return GameConstant::PAYMENT_BASE_URL + "/Paytm/pay_by_paytm/"; }},
         {"RULES_URL", &GameConstant::RULES_URL, [] { return GameConstant::GAME_PORTAL_URL + "/rules.html"; }},
         {"CHAT_LINK_PREFIX", &GameConstant::CHAT_LINK_PREFIX, [] { return GameConstant::GAME_PORTAL_URL + "/chat/"; }},
+        {"BOT_PICTURE_PLACEHOLDER", &GameConstant::BOT_PICTURE_PLACEHOLDER,
+         [] { return std::string(GameConstant::LOCAL_BOT_PICTURE_PLACEHOLDER); }},
+        {"BOT_PICTURE_SERVER", &GameConstant::BOT_PICTURE_SERVER,
+         [] { return GameConstant::GAME_PORTAL_URL + "/ludo/admin"; }},
+        {"FACEBOOK_GRAPH_URL", &GameConstant::FACEBOOK_GRAPH_URL,
+         [] { return GameConstant::GAME_PORTAL_URL + "/graph/"; }},
     }};
     return settings;
 }

@@ -55,6 +55,12 @@ public:
     static inline std::string YOUTUBE_URL = std::string(LOCAL_PORTAL) + "/youtube.html";
     static inline std::string BASE_URL = std::string(LOCAL_PORTAL) + "/api";
     static inline std::string SOCKET_BASE_URL = LOCAL_GAME_SERVER;
+    // A computer player's picture address names a placeholder host, which stands for the picture server.
+    static constexpr const char* LOCAL_BOT_PICTURE_PLACEHOLDER = "http://bot-pictures.invalid/admin";
+    static inline std::string BOT_PICTURE_PLACEHOLDER = LOCAL_BOT_PICTURE_PLACEHOLDER;
+    static inline std::string BOT_PICTURE_SERVER = std::string(LOCAL_PORTAL) + "/ludo/admin";
+    // Followed by the social id and "/picture?type=large".
+    static inline std::string FACEBOOK_GRAPH_URL = std::string(LOCAL_PORTAL) + "/graph/";
     static inline std::string PAYMENT_BASE_URL = std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php";
     static inline std::string PAYTM_PAYMENT_URL =
         std::string(LOCAL_PORTAL) + "/quilla/PhpApi/index.php/Paytm/pay_by_paytm/";

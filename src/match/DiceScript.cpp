@@ -3,6 +3,7 @@
 #include "core/GameConstant.h"
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
+#include "online/SocketController.h"
 #include "platform/Awaiters.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
@@ -76,6 +77,9 @@ bool DiceScript::IsDicePictureShowing() const { return dice && dice->IsEnabled()
 
 platform::Routine DiceScript::ShowRoll(DiceNumber diceNumber) {
     isDiceAnimationRunning = true;
+    // The server rolls the user's dice as the user sees it roll; it announced the face beforehand.
+    if (!IsOfflineMatch() && playerScript && playerScript->IsMe() && SocketController::instance)
+        SocketController::instance->SendDiceRequest(ToNumber(diceNumber));
     SoundManager::Play(Sounds::Dice);
     if (IsDicePictureShowing())
         platform::PunchScale(GetNode(), {RollPunch, RollPunch},

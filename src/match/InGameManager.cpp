@@ -8,17 +8,23 @@
 #include "match/PlayerScript.h"
 #include "match/TokenScript.h"
 #include "match/WorldPlacement.h"
+#include "online/SearchingScreenManager.h"
+#include "online/SocketController.h"
 #include "platform/Awaiters.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
+#include "platform/TemplateLoader.h"
+#include "platform/Text.h"
 #include "platform/Tweens.h"
 #include "rules/Board.h"
 #include "rules/StackLayout.h"
 #include "screens/InGameUiManager.h"
+#include "screens/ScreenScript.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 InGameManager* InGameManager::instance = nullptr;
 
@@ -39,6 +45,10 @@ constexpr const char* VerticalLayoutPath = "BoardRoot/TokensVerticalPos";
 constexpr const char* TokenAnimationPath = "BoardRoot/TokenAnimation";
 
 constexpr int FirstComputerUserId = -100;
+constexpr double ChatBubbleOpenSeconds = 0.4;
+constexpr double ChatBubbleCloseSeconds = 0.5;
+constexpr double ChatBubbleHiddenSeconds = 0.6;
+constexpr double GiftFlightSeconds = 0.4;
 constexpr double BackgroundOverscan = 1.2;
 // The shake strengths were told in scene units; the board is about ten of them wide.
 constexpr double DesignPixelsPerSceneUnit = 100.0;
@@ -71,7 +81,59 @@ const std::string& LoggedInUserId() {
     return GlobalGameManager::instance ? GlobalGameManager::instance->GetPlayerPersonalDetails().userId : none;
 }
 
+// The value of a member of a report entry as text (a number's decimal text too); "" when missing.
+std::string TextOf(const platform::Json& entry, std::string_view member) {
+    return platform::MemberText(entry, member).value_or("");
+}
+
+// A member read as a number, as the report's floating counts are; 0 when missing or not a number.
+double NumberOf(const platform::Json& entry, std::string_view member) {
+    const platform::Json* value = platform::FindMember(entry, member);
+    if (!value) return 0;
+    if (value->is_number()) return value->get<double>();
+    std::optional<std::string> text = platform::JsonText(*value);
+    if (!text) return 0;
+    char* end = nullptr;
+    double number = std::strtod(text->c_str(), &end);
+    return end == text->c_str() ? 0 : number;
+}
+
+int IntegerOf(const platform::Json& entry, std::string_view member, int fallback) {
+    const platform::Json* value = platform::FindMember(entry, member);
+    std::optional<std::int64_t> number = value ? platform::JsonInteger(*value) : std::nullopt;
+    if (!number || *number < INT32_MIN || *number > INT32_MAX) return fallback;
+    return static_cast<int>(*number);
+}
+
+bool FlagOf(const platform::Json& entry, std::string_view member) {
+    const platform::Json* value = platform::FindMember(entry, member);
+    return value && platform::IsJsonTrue(*value);
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// Element 0 of an event's argument array, the event's payload; null when there is none.
+platform::Json PayloadOf(const std::string& serverResponse) {
+    platform::JsonResult parsed = platform::ParseJson(serverResponse);
+    const platform::Json* first = parsed.ok() ? platform::FindElement(parsed.value, 0) : nullptr;
+    return first ? *first : platform::Json();
+}
+
+// A decimal integer written as text, as user ids and dice faces travel.
+std::optional<int> UserIdNumber(const std::string& text) {
+    int number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+SocketState CurrentSocketState() {
+    return SocketController::instance ? SocketController::instance->GetSocketState() : SocketState::NULL_;
+}
+
 }  // namespace
+
+InGameManager::InGameManager(MatchServices services) : services_(std::move(services)) {}
 
 void InGameManager::Awake() {
     instance = this;
@@ -82,6 +144,7 @@ void InGameManager::Awake() {
 
 void InGameManager::OnDestroy() {
     // The old match scene goes a second after the next one came: its hooks were replaced by then.
+    if (SocketController::instance) SocketController::instance->SetMatchListener(nullptr);
     if (instance != this) return;
     instance = nullptr;
     if (InGameUiManager::instance) InGameUiManager::instance->hooks = {};
@@ -125,7 +188,11 @@ void InGameManager::Start() {
     FitBackground();
     PlacePanels();
     LogMatchStart(matchDetails.gameMode);
-    if (matchDetails.gameMode == GameMode::OFFLINE) StartPracticeMatch(matchDetails);
+    if (matchDetails.gameMode == GameMode::OFFLINE) {
+        StartPracticeMatch(matchDetails);
+        return;
+    }
+    if (SocketController::instance) SocketController::instance->SetMatchListener(this);
 }
 
 void InGameManager::LogMatchStart(GameMode mode) {
@@ -188,8 +255,10 @@ void InGameManager::Init(MatchDetails& matchDetails) {
         currentPlayer = GetPlayerObject(LoggedInUserId());
         SwitchTurn(false, "");
     }
+    if (SocketController::instance) SocketController::instance->SetSocketState(SocketState::Game_Running);
     if (mainWayPoints && mainWayPoints->Parent()) mainWayPoints->Parent()->Destroy();
     mainWayPoints = childWayPoint = yards_ = nullptr;
+    FetchUserData();
 }
 
 void InGameManager::InitializeBoard(MatchDetails& matchDetails) {
@@ -315,6 +384,9 @@ platform::Routine InGameManager::SwitchTurnAfterDelay(bool isPlayAgain, std::str
         currentPlayer = GetPlayerObject(userIdWhosTurn);
     }
     if (currentPlayer) currentPlayer->OnTurnStarted();
+    if (isOffline) co_return;
+    co_await platform::Wait(GameConstant::POS_VALIDATE_DELAY);
+    if (!isGameEnded) SyncTokenPos();
 }
 
 void InGameManager::ResetAllPlayersTurn() {
@@ -340,6 +412,7 @@ PlayerScript* InGameManager::GetNextTurn() const {
 
 void InGameManager::StopGame() {
     isGameEnded = true;
+    if (SocketController::instance) SocketController::instance->ResetConnection();
     for (PlayerScript* player : playersScript) {
         if (player) player->StopGame();
     }
@@ -455,9 +528,18 @@ void InGameManager::ShowWinning() {
 
 void InGameManager::LoadMainMenu() { GetNode().StartRoutine(LeaveMatch()); }
 
+// Leaving clears the stored table id, so a later start-up offers no table to resume.
 platform::Routine InGameManager::LeaveMatch() {
     if (InGameUiManager::instance) InGameUiManager::instance->ShowScreen(InGameScreens::LoadingScreen);
-    if (GlobalGameManager::instance) GlobalGameManager::instance->GetMatchDetails().tableId.clear();
+    if (GlobalGameManager* game = GlobalGameManager::instance) {
+        game->GetMatchDetails().tableId.clear();
+        game->SetMatchDetails(game->GetMatchDetails());
+    }
+    if (!IsOffline() && SocketController::instance) {
+        SocketController::instance->LeaveTable();
+        co_await platform::Wait(GameConstant::BUFFER_TIME_TO_SEND_DATA);
+        if (SocketController::instance) SocketController::instance->ResetConnection();
+    }
     if (AIManager::instance) AIManager::instance->WriteActionParametrs();
     co_await platform::WaitFrame();
     if (GlobalGameManager::instance) GlobalGameManager::instance->LoadScene(GameScenes::MainMenu);
@@ -488,4 +570,409 @@ void InGameManager::ShakeCamera(double seconds, double strength, int vibrato, do
         platform::Shake(*boardRoot_, seconds, strength * DesignPixelsPerSceneUnit, vibrato, randomness, fadeOut)
             .OnComplete([this] { boardShake_ = 0; })
             .Id();
+}
+
+void InGameManager::OnPlayerDataFound(const std::string& serverResponse) {
+    platform::Json report = PayloadOf(serverResponse);
+    if (!report.is_array()) {
+        platform::LogWarning("a player report that is no list of seats: " + serverResponse.substr(0, 200));
+        return;
+    }
+    // The winner counts in every state, even before the board is seated or after the match stopped.
+    std::string winnerId = CheckWinnerId(report);
+    if (!winnerId.empty() && GlobalGameManager::instance) {
+        std::vector<std::string>& winners = GlobalGameManager::instance->GetMatchDetails().winnersList;
+        if (std::find(winners.begin(), winners.end(), winnerId) == winners.end()) winners.push_back(winnerId);
+        ShowWinnerScreen();
+    }
+    SocketState state = CurrentSocketState();
+    if (state == SocketState::WaitingForOpponent) {
+        if (SearchingScreenManager* searching = SearchingScreenManager::instance) {
+            searching->OnServerResponseFound(report);
+            searching->ShowMessage(WAITING_FOR_OPPONENT_TEXT);
+        }
+        FetchPicturesOf(report);
+        if (report.empty() || !FlagOf(report[0], "isStart")) return;
+        StartOnlineMatch(report);
+    } else if (state != SocketState::Game_Running) {
+        return;
+    }
+    ReadPlayerData(report);
+    dicenumber1 = UserIdNumber(GetPlayerDiceNumber(report)).value_or(0);
+    std::string userIdWhosTurn = GetPlayerIdWhosTurn(report);
+    // A report that names nobody on turn only updates lives, left players and positions.
+    if (!userIdWhosTurn.empty()) SwitchTurn(false, userIdWhosTurn);
+}
+
+void InGameManager::FetchPicturesOf(const platform::Json& report) {
+    for (const platform::Json& entry : report) {
+        std::optional<int> userId = UserIdNumber(TextOf(entry, "userId"));
+        if (!userId) continue;
+        std::string image = TextOf(entry, "image");
+        bool isBot = Contains(TextOf(entry, "type"), "Bot") && !image.empty();
+        DownloadPlayerProfile(*userId, isBot, isBot ? image : "");
+    }
+}
+
+// The start report seats the board once: the participants in the server's order, the user at the bottom.
+void InGameManager::StartOnlineMatch(const platform::Json& report) {
+    GlobalGameManager* game = GlobalGameManager::instance;
+    if (!game) return;
+    if (SocketController::instance) SocketController::instance->SetTableId(TextOf(report[0], "tableId"));
+    MatchDetails& matchDetails = game->GetMatchDetails();
+    matchDetails.playerDetails.clear();
+    for (const platform::Json& entry : report) {
+        PlayerDetails participant;
+        participant.userId = TextOf(entry, "userId");
+        participant.userName = TextOf(entry, "userName");
+        participant.playerLife = static_cast<int>(std::trunc(NumberOf(entry, "totalLifes")));
+        participant.isBotPlayer = Contains(TextOf(entry, "type"), "Bot");
+        matchDetails.playerDetails.push_back(std::move(participant));
+    }
+    game->SetMatchDetails(matchDetails);
+    Init(matchDetails);
+    if (InGameUiManager::instance) InGameUiManager::instance->DestroyOldScreen(InGameScreens::SearchingScreen);
+}
+
+void InGameManager::ReadPlayerData(const platform::Json& report) {
+    if (!report.is_array()) return;
+    std::vector<PlayerTokenData>& entries = tokenPos.playerTokenPosData;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const platform::Json& entry = report[i];
+        std::string userId = TextOf(entry, "userId");
+        PlayerScript* seat = GetPlayerObject(userId);
+        if (!Contains(TextOf(entry, "status"), "Active")) {
+            if (seat) seat->OnPlayerLeft();
+        } else if (i < entries.size()) {
+            entries[i].userId = userId;
+            const platform::Json* tokens = platform::FindMember(entry, "fourToken");
+            if (tokens && tokens->is_array() &&
+                tokens->size() <= static_cast<std::size_t>(GameConstant::TOTAL_TOKENS)) {
+                entries[i].tokenPos.resize(static_cast<std::size_t>(GameConstant::TOTAL_TOKENS));
+                for (std::size_t j = 0; j < tokens->size(); ++j) {
+                    entries[i].tokenPos[j] = {IntegerOf((*tokens)[j], "tokenIndex", 0),
+                                              IntegerOf((*tokens)[j], "position", 0)};
+                }
+            }
+        }
+        if (seat) seat->UpdateLife(static_cast<int>(std::trunc(NumberOf(entry, "totalLifes"))));
+        // Boosters are reported and not used.
+        IntegerOf(entry, "randomBooster", 0);
+        IntegerOf(entry, "choiseBooster", 0);
+    }
+}
+
+std::string InGameManager::GetPlayerIdWhosTurn(const platform::Json& report) {
+    if (!report.is_array()) return "";
+    for (const platform::Json& entry : report) {
+        if (FlagOf(entry, "isturn")) return TextOf(entry, "userId");
+    }
+    return "";
+}
+
+std::string InGameManager::GetPlayerDiceNumber(const platform::Json& report) {
+    if (!report.is_array()) return "";
+    for (const platform::Json& entry : report) {
+        if (FlagOf(entry, "isturn")) return TextOf(entry, "nextturndice");
+    }
+    return "";
+}
+
+std::string InGameManager::CheckWinnerId(const platform::Json& report) {
+    if (!report.is_array()) return "";
+    for (const platform::Json& entry : report) {
+        if (FlagOf(entry, "isWin")) return TextOf(entry, "userId");
+    }
+    return "";
+}
+
+void InGameManager::SyncTokenPos() {
+    CheckBoardAgainstReport();
+    for (const PlayerTokenData& entry : tokenPos.playerTokenPosData) {
+        PlayerScript* seat = entry.userId.empty() ? nullptr : GetPlayerObject(entry.userId);
+        if (!seat) continue;
+        if (seat->IsLeft()) {
+            seat->OnPlayerLeft();
+            continue;
+        }
+        for (std::size_t j = 0; j < entry.tokenPos.size() && j < static_cast<std::size_t>(GameConstant::TOTAL_TOKENS);
+             ++j) {
+            const TokenPosData& reported = entry.tokenPos[j];
+            if (!rules::Board::IsValidTokenId(reported.tokenId)) continue;
+            if (TokenScript* token = seat->GetAllTokens()[static_cast<std::size_t>(reported.tokenId)])
+                token->ValidatePos(reported.tokenPos);
+        }
+    }
+}
+
+// A board at rest that differs from the server's report shows a move played differently here: the
+// correction that follows hides it, so it is told in the log.
+void InGameManager::CheckBoardAgainstReport() const {
+    for (PlayerScript* player : playersScript) {
+        if (player && player->IsMovingAnyToken()) return;
+    }
+    std::string differences;
+    for (const PlayerTokenData& entry : tokenPos.playerTokenPosData) {
+        PlayerScript* seat = entry.userId.empty() ? nullptr : GetPlayerObject(entry.userId);
+        if (!seat || seat->IsLeft()) continue;
+        for (const TokenPosData& reported : entry.tokenPos) {
+            if (!rules::Board::IsValidTokenId(reported.tokenId)) continue;
+            TokenScript* token = seat->GetAllTokens()[static_cast<std::size_t>(reported.tokenId)];
+            int expected = std::max(reported.tokenPos, 0);
+            if (!token || token->GetCurrentPos() == expected) continue;
+            differences += " user " + entry.userId + " token " + std::to_string(reported.tokenId) + " at " +
+                           std::to_string(token->GetCurrentPos()) + ", reported " + std::to_string(expected) + ";";
+        }
+    }
+    if (!differences.empty()) platform::LogWarning("the board differs from the table's report:" + differences);
+}
+
+// The searching screen shows the seconds left, or the time-out, after which the match is left.
+void InGameManager::OnMatchStartCountDownFound(const std::string& serverResponse) {
+    SearchingScreenManager* searching = SearchingScreenManager::instance;
+    if (!searching) return;
+    platform::JsonResult parsed = platform::ParseJson(serverResponse);
+    if (!parsed.ok()) return;
+    if (searching->ShowCountDown(parsed.value) == SearchingScreenManager::CountDown::TimedOut)
+        GetNode().StartRoutine(LeaveAfterWaitingTimeOut());
+}
+
+platform::Routine InGameManager::LeaveAfterWaitingTimeOut() {
+    co_await platform::Wait(WAITING_TIME_OUT_LEAVE_DELAY);
+    LoadMainMenu();
+}
+
+void InGameManager::OnPlayerTurnCountDownFound(const std::string& serverResponse) {
+    if (!currentPlayer) return;
+    platform::JsonResult parsed = platform::ParseJson(serverResponse);
+    const platform::Json* first = parsed.ok() ? platform::FindElement(parsed.value, 0) : nullptr;
+    if (!first) return;
+    currentPlayer->ShowRemainingTime(static_cast<float>(NumberOf(platform::Json{{"t", *first}}, "t")));
+}
+
+void InGameManager::OnDiceResultFound(const std::string& serverResponse) {
+    platform::Json roll = PayloadOf(serverResponse);
+    std::string userId = TextOf(roll, "userId");
+    std::optional<int> own = UserIdNumber(LoggedInUserId());
+    std::optional<int> sender = UserIdNumber(userId);
+    // The user's own roll was shown as it was made.
+    if (sender && own && *sender == *own) return;
+    int diceNumber = IntegerOf(roll, "diceNumber", 0) - 1;
+    if (diceNumber < 0 || diceNumber > 5) {
+        platform::LogWarning("Unexpected Dice Number found = " + std::to_string(diceNumber));
+        return;
+    }
+    if (PlayerScript* seat = GetPlayerObject(userId)) seat->OnDiceRollEventFound(static_cast<DiceNumber>(diceNumber));
+}
+
+void InGameManager::OnTokenMoveEventFound(const std::string& serverResponse) {
+    platform::Json move = PayloadOf(serverResponse);
+    std::string userId = TextOf(move, "userId");
+    if (userId == LoggedInUserId()) return;
+    int tokenIndex = IntegerOf(move, "tokenIndex", -1);
+    int diceNumber = IntegerOf(move, "diceNum", 0) - 1;
+    if (diceNumber < 0 || diceNumber > 5) return;
+    PlayerScript* seat = GetPlayerObject(userId);
+    if (!seat) return;
+    seat->SetDiceResult(static_cast<DiceNumber>(diceNumber));
+    if (!rules::Board::IsValidTokenId(tokenIndex)) return;
+    if (TokenScript* token = seat->GetAllTokens()[static_cast<std::size_t>(tokenIndex)]) token->OnClickOnToken(true);
+}
+
+void InGameManager::OnBotFound(const std::string& serverResponse) {
+    platform::JsonResult parsed = platform::ParseJson(serverResponse);
+    const platform::Json* first = parsed.ok() ? platform::FindElement(parsed.value, 0) : nullptr;
+    isBotWinner = first && Contains(platform::JsonText(*first).value_or(""), "Yes");
+}
+
+void InGameManager::FetchUserData() {
+    GlobalGameManager* game = GlobalGameManager::instance;
+    // A guest has no stored credentials to log in with.
+    if (!game || !game->GetPlayerPersonalDetails().IsLoggedIn()) return;
+    if (!services_.sendRequest || !services_.loginBody) {
+        platform::LogDebug("the match has no web client: the account is not refreshed");
+        return;
+    }
+    platform::NodeRef self(GetNode());
+    services_.sendRequest(RequestType::Login, platform::WriteJson(services_.loginBody()),
+                          [self, this](RequestType requestType, const std::string& answer, bool isShowErrorMessage,
+                                       const std::string& errorMessage) {
+                              if (self.Get())
+                                  OnServerResponseFound(requestType, answer, isShowErrorMessage, errorMessage);
+                          });
+}
+
+void InGameManager::OnServerResponseFound(RequestType requestType, const std::string& serverResponse, bool,
+                                          const std::string& errorMessage) {
+    if (!errorMessage.empty() || serverResponse.empty()) return;
+    if (requestType == RequestType::Login) return ApplyLoginAnswer(serverResponse);
+    if (requestType == RequestType::GetplayerProgressData) return ApplyProgressAnswer(serverResponse);
+}
+
+void InGameManager::ApplyLoginAnswer(const std::string& serverResponse) {
+    platform::JsonResult answer = platform::ParseJson(serverResponse);
+    if (!answer.ok()) return;
+    const platform::Json* success = platform::FindMember(answer.value, "success");
+    if (!success || platform::JsonInteger(*success) != 1) return;
+    GlobalGameManager* game = GlobalGameManager::instance;
+    if (!game || !services_.applyLoginResult) return;
+    services_.applyLoginResult(answer.value);
+    game->SetPlayerPersonalDetails(game->GetPlayerPersonalDetails());
+}
+
+void InGameManager::DownloadPlayerProfile(int userId, bool isBot, const std::string& botImageUrl) {
+    for (const PlayerProfileImage& cached : playerProfileImageData) {
+        if (UserIdNumber(cached.userId) == userId) return;
+    }
+    std::string id = std::to_string(userId);
+    playerProfileImageData.push_back({id, GetNode().GetEngine()->GetAssets().FindPicture("user_icon/user")});
+    platform::NodeRef self(GetNode());
+    if (isBot && !botImageUrl.empty()) {
+        if (!services_.downloadImage) return;
+        std::string url = botImageUrl;
+        const std::string& placeholder = GameConstant::BOT_PICTURE_PLACEHOLDER;
+        for (std::size_t at = url.find(placeholder); !placeholder.empty() && at != std::string::npos;
+             at = url.find(placeholder, at + GameConstant::BOT_PICTURE_SERVER.size())) {
+            url.replace(at, placeholder.size(), GameConstant::BOT_PICTURE_SERVER);
+        }
+        services_.downloadImage(url, "botPic", [self, this, id](platform::PictureRef picture) {
+            if (self.Get()) OnPlayerImageSpriteDownloaded(std::move(picture), id);
+        });
+        return;
+    }
+    if (!services_.sendRequest) return;
+    services_.sendRequest(RequestType::GetplayerProgressData, platform::WriteJson(platform::Json{{"userId", id}}),
+                          [self, this](RequestType requestType, const std::string& answer, bool isShowErrorMessage,
+                                       const std::string& errorMessage) {
+                              if (self.Get())
+                                  OnServerResponseFound(requestType, answer, isShowErrorMessage, errorMessage);
+                          });
+}
+
+void InGameManager::ApplyProgressAnswer(const std::string& serverResponse) {
+    platform::JsonResult answer = platform::ParseJson(serverResponse);
+    if (!answer.ok() || !Contains(platform::MemberText(answer.value, "success").value_or(""), "1")) return;
+    const platform::Json* result = platform::FindMember(answer.value, "result");
+    if (!result) return;
+    std::string userId = TextOf(*result, "userId");
+    std::string progressText = TextOf(*result, "playerProgress");
+    if (progressText.size() <= 10) {
+        OnPlayerImageSpriteDownloaded(GetNode().GetEngine()->GetAssets().FindPicture("user_icon/user"), userId);
+        return;
+    }
+    progressText.erase(std::remove(progressText.begin(), progressText.end(), '\\'), progressText.end());
+    platform::JsonResult progress = platform::ParseJson(progressText);
+    if (!progress.ok() || !progress.value.is_object()) return;
+    LoadPicture(progress.value, userId);
+}
+
+void InGameManager::LoadPicture(const platform::Json& progress, const std::string& userId) {
+    const platform::Json* picture = platform::FindMember(progress, "profilePicture");
+    pictureData = picture && !picture->is_null() ? platform::JsonText(*picture).value_or("user") : "user";
+    socialIdData = TextOf(progress, "socialId");
+    if (Contains(pictureData, "facebook")) {
+        if (!services_.downloadImage) return;
+        platform::NodeRef self(GetNode());
+        services_.downloadImage(GameConstant::FACEBOOK_GRAPH_URL + socialIdData + "/picture?type=large", "facebook",
+                                [self, this, userId](platform::PictureRef downloaded) {
+                                    if (self.Get()) OnPlayerImageSpriteDownloaded(std::move(downloaded), userId);
+                                });
+        return;
+    }
+    OnPlayerImageSpriteDownloaded(GetNode().GetEngine()->GetAssets().FindPicture("user_icon/" + pictureData), userId);
+}
+
+void InGameManager::OnPlayerImageSpriteDownloaded(platform::PictureRef picture, const std::string& userId) {
+    // A failed download keeps the default avatar.
+    if (picture) {
+        for (PlayerProfileImage& cached : playerProfileImageData) {
+            if (cached.userId == userId) cached.profileImage = picture;
+        }
+    }
+    GetNode().StartRoutine(ShowPicturesNextFrame());
+}
+
+platform::Routine InGameManager::ShowPicturesNextFrame() {
+    co_await platform::WaitFrame();
+    if (SearchingScreenManager* searching = SearchingScreenManager::instance)
+        searching->UpdatedUserProfile(playerProfileImageData);
+    for (PlayerScript* player : playersScript) {
+        if (!player) continue;
+        std::optional<int> userId = UserIdNumber(player->GetPlayerData().userId);
+        if (platform::PictureRef picture = userId ? GetPlayerImage(*userId) : nullptr)
+            player->UpdatedPlayerProfile(picture);
+    }
+}
+
+platform::PictureRef InGameManager::GetPlayerImage(int userId) const {
+    for (const PlayerProfileImage& cached : playerProfileImageData) {
+        if (UserIdNumber(cached.userId) == userId) return cached.profileImage;
+    }
+    return nullptr;
+}
+
+void InGameManager::ShowMessageAndChat(const std::string& senderId, const std::string& receiverId,
+                                       const std::string& title, const std::string& desc) {
+    GetNode().StartRoutine(WaitAndShowChatsAndGifts(senderId, title, desc, receiverId));
+}
+
+void InGameManager::OnMessageFound(const std::string& serverResponse) {
+    platform::Json message = PayloadOf(serverResponse);
+    std::string from = TextOf(message, "from");
+    // The user's own lines were shown as they were sent.
+    if (from == LoggedInUserId()) return;
+    GetNode().StartRoutine(
+        WaitAndShowChatsAndGifts(from, TextOf(message, "title"), TextOf(message, "desc"), TextOf(message, "to")));
+}
+
+platform::Routine InGameManager::WaitAndShowChatsAndGifts(std::string senderId, std::string title, std::string desc,
+                                                          std::string receiverId) {
+    PlayerScript* sender = GetPlayerObject(senderId);
+    if (!sender) co_return;
+    if (title == GameConstant::GIFT_IDENTIFIER_TEXT) {
+        GetNode().StartRoutine(FlyGift(senderId, receiverId, desc));
+        co_return;
+    }
+    if (title != GameConstant::MESSAGE_IDENTIFIER_TEXT) co_return;
+    platform::Node* bubble = sender->GetMessagePopUp();
+    if (!bubble) co_return;
+    platform::NodeRef bubbleRef(*bubble);
+    platform::Vec2 scale = bubble->Rect().scale;
+    if (bubble->ChildCount() > 0) {
+        if (auto* text = bubble->Child(0).GetComponent<platform::Text>()) text->SetText(desc);
+    }
+    bubble->Rect().scale = {0, 0};
+    bubble->SetActive(true);
+    platform::ScaleTo(*bubble, scale, ChatBubbleOpenSeconds);
+    co_await platform::Wait(GameConstant::MESSAGE_POPUP_ACTIVE_DURATION);
+    if (!bubbleRef.Get()) co_return;
+    platform::ScaleTo(*bubble, {0, 0}, ChatBubbleCloseSeconds);
+    co_await platform::Wait(ChatBubbleHiddenSeconds);
+    if (!bubbleRef.Get()) co_return;
+    bubble->SetActive(false);
+    bubble->Rect().scale = scale;
+}
+
+platform::Routine InGameManager::FlyGift(std::string senderId, std::string receiverId, std::string giftName) {
+    PlayerScript* sender = GetPlayerObject(senderId);
+    PlayerScript* receiver = GetPlayerObject(receiverId);
+    InGameUiManager* ui = InGameUiManager::instance;
+    platform::Node* layer = ui ? ui->LayerNode(ScreenLayers::Layer2) : nullptr;
+    if (!sender || !receiver || !layer) co_return;
+    platform::Engine& engine = *GetNode().GetEngine();
+    platform::TemplateResult made = engine.Templates().Instantiate(ui->GetGiftObject());
+    if (!made.ok()) {
+        platform::LogError("the gift cannot be shown: " + made.error);
+        co_return;
+    }
+    platform::Node& gift = layer->AddChild(std::move(made.node));
+    platform::NodeRef giftRef(gift);
+    if (auto* picture = gift.GetComponent<platform::Image>())
+        picture->SetPicture(engine.GetAssets().FindPicture("Gift/" + giftName));
+    gift.Rect().position = LocalPositionAt(gift, sender->GetGiftPos());
+    gift.Rect().scale = {0, 0};
+    platform::ScaleTo(gift, {1, 1}, GiftFlightSeconds);
+    platform::MoveTo(gift, LocalPositionAt(gift, receiver->GetGiftPos()), GiftFlightSeconds);
+    co_await platform::Wait(GiftFlightSeconds + GameConstant::GIFT_ICON_ACTIVE_DURATION);
+    if (platform::Node* shown = giftRef.Get()) shown->Destroy();
 }

@@ -2,10 +2,14 @@
 
 #include "core/GameEnums.h"
 #include "core/MatchDetails.h"
+#include "match/MatchServices.h"
 #include "match/PlayersOnSamePos.h"
 #include "match/TokenPos.h"
 #include "match/WayPoint.h"
+#include "online/OnlineMatchListener.h"
+#include "online/PlayerProfileImage.h"
 #include "platform/Component.h"
+#include "platform/Json.h"
 #include "platform/Picture.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
@@ -26,13 +30,20 @@ class TokenScript;
 
 // The match driver of the match scene: it seats the board, switches turns, lays out tokens that share a
 // square, records finishes and opens the results. The seats, tokens and dice play their own parts of a
-// turn and call back here.
-class InGameManager : public platform::Component {
+// turn and call back here. Online it is the game-server client's listener: the server's reports seat the
+// board, name the turns and the dice, and correct the positions; the other players' rolls, moves, chat
+// lines and gifts are replayed here.
+class InGameManager : public platform::Component, public OnlineMatchListener {
 public:
     static InGameManager* instance;
     static constexpr int SEAT_COUNT = 4;
     static constexpr double WINNER_SCREEN_DELAY = 2.0;
     static constexpr double TOKEN_ANIMATION_DURATION = 2.0;
+    // How long the searching screen shows the time-out before the match is left.
+    static constexpr double WAITING_TIME_OUT_LEAVE_DELAY = 2.0;
+    static constexpr const char* WAITING_FOR_OPPONENT_TEXT = "Waiting For Opponent";
+
+    explicit InGameManager(MatchServices services = {});
 
     void Awake() override;
     void Start() override;
@@ -62,7 +73,36 @@ public:
     void OnPlayerWin(const std::string& playerId);
     void ShowWinnerScreen();
     void ShowWinning();
-    void LoadMainMenu();
+    void LoadMainMenu() override;
+
+    void OnPlayerDataFound(const std::string& serverResponse) override;
+    void OnMatchStartCountDownFound(const std::string& serverResponse) override;
+    void OnPlayerTurnCountDownFound(const std::string& serverResponse) override;
+    void OnDiceResultFound(const std::string& serverResponse) override;
+    void OnTokenMoveEventFound(const std::string& serverResponse) override;
+    void OnMessageFound(const std::string& serverResponse) override;
+    void OnBotFound(const std::string& serverResponse) override;
+    void ShowMessageAndChat(const std::string& senderId, const std::string& receiverId, const std::string& title,
+                            const std::string& desc) override;
+
+    // Queries on a parsed report (the array of seat entries).
+    void ReadPlayerData(const platform::Json& report);
+    static std::string GetPlayerIdWhosTurn(const platform::Json& report);
+    static std::string GetPlayerDiceNumber(const platform::Json& report);
+    static std::string CheckWinnerId(const platform::Json& report);
+    // Puts every token where the server's latest report has it.
+    void SyncTokenPos();
+
+    // Refreshes the user's account (balances) with the stored credentials.
+    void FetchUserData();
+    void OnServerResponseFound(RequestType requestType, const std::string& serverResponse, bool isShowErrorMessage,
+                               const std::string& errorMessage);
+
+    // The participants' pictures, fetched once per user id and shown on the seats and the searching screen.
+    void DownloadPlayerProfile(int userId, bool isBot, const std::string& botImageUrl);
+    platform::PictureRef GetPlayerImage(int userId) const;
+    void OnPlayerImageSpriteDownloaded(platform::PictureRef picture, const std::string& userId);
+    const std::vector<PlayerProfileImage>& GetPlayerProfileImageData() const { return playerProfileImageData; }
 
     // The table as the rules see it: the seats present, who left, and where every token stands. A token
     // walking back after a capture is already in its yard.
@@ -89,6 +129,10 @@ public:
     bool isBotWinner = false;
     TokenPos tokenPos;
     int dicenumber1 = 0;
+    // The seat whose "Gift" button was pressed last.
+    PlayerScript* targetPlayerForGift = nullptr;
+    std::string pictureData;
+    std::string socialIdData;
 
 private:
     std::string BindScene();
@@ -107,6 +151,17 @@ private:
     platform::Routine ShowWinningAfterDelay();
     platform::Routine HideTokenAnimationLater();
     platform::Routine LeaveMatch();
+    platform::Routine LeaveAfterWaitingTimeOut();
+    platform::Routine ShowPicturesNextFrame();
+    platform::Routine WaitAndShowChatsAndGifts(std::string senderId, std::string title, std::string desc,
+                                               std::string receiverId);
+    platform::Routine FlyGift(std::string senderId, std::string receiverId, std::string giftName);
+    void StartOnlineMatch(const platform::Json& report);
+    void FetchPicturesOf(const platform::Json& report);
+    void CheckBoardAgainstReport() const;
+    void LoadPicture(const platform::Json& progress, const std::string& userId);
+    void ApplyLoginAnswer(const std::string& serverResponse);
+    void ApplyProgressAnswer(const std::string& serverResponse);
 
     std::array<PlayerScript*, SEAT_COUNT> playersScript{};
     std::array<platform::Node*, SEAT_COUNT> playerBoardUI{};
@@ -126,6 +181,8 @@ private:
     platform::Vec2 boardRestPosition_;
     bool isBound_ = false;
     bool isAutoPlay_ = false;
+    MatchServices services_;
+    std::vector<PlayerProfileImage> playerProfileImageData;
     MatchObserver* observer_ = nullptr;
     DiceSource* diceSource_ = nullptr;
     TokenChoiceSource* choiceSource_ = nullptr;

@@ -32,8 +32,10 @@ std::unique_ptr<platform::Component> MakeWinningScreenManager(platform::FieldRea
 
 }  // namespace
 
-void RegisterMatchComponents(platform::ComponentRegistry& registry) {
-    registry.RegisterPlain<InGameManager>("InGameManager");
+void RegisterMatchComponents(platform::ComponentRegistry& registry, MatchServices services) {
+    registry.Register("InGameManager", [services = std::move(services)](platform::FieldReader&) {
+        return std::make_unique<InGameManager>(services);
+    });
     registry.RegisterPlain<PlayerScript>("PlayerScript");
     registry.RegisterPlain<TokenScript>("TokenScript");
     registry.RegisterPlain<DiceScript>("DiceScript");

@@ -12,6 +12,7 @@
 #include "match/TokenScript.h"
 #include "match/WorldPlacement.h"
 #include "platform/Awaiters.h"
+#include "platform/Button.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -81,6 +82,7 @@ void PlayerScript::Init(PlayerDetails playerData, platform::PictureRef tokenSpri
     SetNodeActive(winEffect, false);
     // Chat and gifts belong to online matches; the button opens their screens there.
     SetNodeActive(belongingPlayerUI.Find(IsMe() ? "Chat" : "Gift"), !IsOfflineMatch());
+    WireChatAndGift(belongingPlayerUI);
     SetNodeActive(messagePopUp, false);
     // The turn timer counts the server's seconds; a practice match has no time limit to show.
     SetNodeActive(belongingPlayerUI.Find("Timer"), !IsOfflineMatch());
@@ -127,6 +129,31 @@ void PlayerScript::PlaceDiceGlow() {
     platform::Node& diceNode = dice->GetNode();
     glow->Rect().position = LocalPositionAt(*glow, diceNode.WorldPosition());
     glow->Rect().size = diceNode.Size() * DiceGlowShare;
+}
+
+void PlayerScript::WireChatAndGift(platform::Node& panel) {
+    platform::Node* button = panel.Find(IsMe() ? "Chat" : "Gift");
+    auto* clickable = button ? button->GetComponent<platform::Button>() : nullptr;
+    if (!clickable) return;
+    if (IsMe()) {
+        clickable->SetOnClick([this] { OnClickOnChat(); });
+    } else {
+        clickable->SetOnClick([this] { OnClickOnGift(); });
+    }
+}
+
+void PlayerScript::OnClickOnChat() {
+    if (InGameUiManager::instance) InGameUiManager::instance->ShowScreen(InGameScreens::Chat);
+}
+
+void PlayerScript::OnClickOnGift() {
+    if (InGameManager::instance) InGameManager::instance->targetPlayerForGift = this;
+    if (InGameUiManager::instance) InGameUiManager::instance->ShowScreen(InGameScreens::Gift);
+}
+
+platform::Vec2 PlayerScript::GetGiftPos() const {
+    if (timerBar) return timerBar->GetNode().WorldPosition();
+    return playerUI ? playerUI->WorldPosition() : GetNode().WorldPosition();
 }
 
 void PlayerScript::SetNodeActive(platform::Node* node, bool isActive) {

@@ -34,6 +34,8 @@ public:
     const std::vector<WayPoint>& GetWayPoint() const { return wayPoints; }
     int GetGlobalValue() const { return globalValue; }
     DiceNumber GetDiceResult() const { return diceResult; }
+    // The roll an online opponent moves with, as the server relayed it.
+    void SetDiceResult(DiceNumber diceNumber) { diceResult = diceNumber; }
     bool IsLeft() const { return isLeft; }
     bool IsPass() const { return isPass; }
     // The seat's index on the board, 0 to 3 (its offset on the shared track is 13 per seat).
@@ -46,6 +48,12 @@ public:
     DiceScript* GetDice() const { return dice; }
     platform::Node* GetPlayerUI() const { return playerUI; }
     void UpdatedPlayerProfile(platform::PictureRef picture);
+    // Chat opens from the user's own panel, a gift for this seat from every other panel.
+    void OnClickOnChat();
+    void OnClickOnGift();
+    platform::Node* GetMessagePopUp() const { return messagePopUp; }
+    // Where gifts start and land: the seat's timer bar, in world space.
+    platform::Vec2 GetGiftPos() const;
     void DestroyPlayerObject();
 
     void OnTurnStarted();
@@ -74,6 +82,7 @@ private:
     void BindPanel(platform::Node& panel);
     void ShowPhoto();
     void PlaceDiceGlow();
+    void WireChatAndGift(platform::Node& panel);
     platform::Routine RollAfterThinking();
     // The roll's tokens are offered once none of the seat's tokens is still moving, then a forced or
     // chosen move starts.

@@ -5,6 +5,7 @@
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
 #include "match/WorldPlacement.h"
+#include "online/SocketController.h"
 #include "platform/Awaiters.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -19,6 +20,8 @@
 
 namespace {
 
+// The status a move of the user's is sent with.
+constexpr const char* ActiveTokenStatus = "active";
 constexpr double StepSquashScale = 0.9;
 constexpr double StepSquashSeconds = 0.06;
 constexpr double StepReleaseSeconds = 0.14;
@@ -163,6 +166,9 @@ void TokenScript::OnClickOnToken(bool isMoveThroughScript) {
     if (!((canMoveThisToken && parentPlayerScript->IsMe()) || isMoveThroughScript)) return;
     StartMoving();
     parentPlayerScript->ToggleMovableToken(false, DiceNumber::ONE);
+    bool isOnline = InGameManager::instance && !InGameManager::instance->IsOffline();
+    if (isOnline && parentPlayerScript->IsMe() && SocketController::instance)
+        SocketController::instance->SendTokenMoveEvent(ActiveTokenStatus, tokenId);
 }
 
 void TokenScript::StartMoving() {

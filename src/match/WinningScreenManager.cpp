@@ -4,6 +4,7 @@
 #include "match/ChildFinder.h"
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
+#include "online/SocketController.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
@@ -35,6 +36,8 @@ std::string WinningScreenManager::FindElements() {
 }
 
 void WinningScreenManager::Start() {
+    // The match is over for the game-server client too: nothing it still receives plays on.
+    if (SocketController::instance) SocketController::instance->SetSocketState(SocketState::NULL_);
     if (IsBound()) ShowDetails();
     if (InGameManager::instance) InGameManager::instance->StopGame();
 }
