@@ -1,0 +1,403 @@
+#include "OnlineMatchFixture.h"
+
+#include "match/WinningScreenManager.h"
+
+namespace {
+
+using platform::Json;
+
+ReportSeat Human(const std::string& userId, std::array<int, 4> positions = {}) {
+    ReportSeat seat;
+    seat.userId = userId;
+    seat.userName = "Player" + userId;
+    seat.positions = positions;
+    return seat;
+}
+
+ReportSeat Bot(const std::string& userId) {
+    ReportSeat seat = Human(userId);
+    seat.isBot = true;
+    seat.userName = "CPU_" + userId;
+    return seat;
+}
+
+ReportSeat OnTurn(ReportSeat seat, int dice) {
+    seat.isTurn = true;
+    seat.nextDice = dice;
+    return seat;
+}
+
+class OnlineMatchTest : public OnlineMatchFixture {
+protected:
+    // A two-player match seated with the user on turn or the opponent, as the case needs.
+    void StartTwoPlayers(BoardColors color = BoardColors::BLUE) {
+        Connect(2, color);
+        Report({OnTurn(Human(UserId), 3), Human("30")});
+        // The board is uncovered a second after seating.
+        Advance(1.1);
+        ASSERT_EQ(SeatOf(UserId), 0);
+        ASSERT_EQ(SeatOf("30"), 2);
+    }
+};
+
+struct SeatingCase {
+    const char* name;
+    std::vector<std::string> participants;
+    std::array<const char*, 4> seats;  // the user id each seat shows, "" for a removed seat
+};
+
+class OnlineSeatingTest : public OnlineMatchTest, public ::testing::WithParamInterface<SeatingCase> {};
+
+// Every client seats the server's list round the board from its own seat, the user at the bottom; three
+// players leave the gap after the third in list order, so all clients agree on who follows whom.
+TEST_P(OnlineSeatingTest, TheStartReportSeatsTheListRoundTheBoardFromTheUser) {
+    const SeatingCase& c = GetParam();
+    Connect(static_cast<int>(c.participants.size()), BoardColors::GREEN);
+    std::vector<ReportSeat> seats;
+    for (const std::string& id : c.participants) seats.push_back(Human(id));
+    seats[0] = OnTurn(seats[0], 2);
+    Report(seats);
+    Advance(0.3);
+
+    for (int seat = 0; seat < 4; ++seat) {
+        PlayerScript* player = manager->GetAllPlayers()[static_cast<std::size_t>(seat)];
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        if (std::string(c.seats[seat]).empty()) {
+            EXPECT_EQ(player, nullptr);
+            continue;
+        }
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetPlayerData().userId, c.seats[seat]);
+        EXPECT_EQ(player->GetPlayerData().boardColor, static_cast<BoardColors>((2 + seat) % 4));
+    }
+    EXPECT_EQ(Match().tableId, TableId);
+    EXPECT_EQ(SocketController::instance->GetTableId(), TableId);
+    ASSERT_EQ(Match().playerDetails.size(), c.participants.size());
+    for (std::size_t i = 0; i < c.participants.size(); ++i)
+        EXPECT_EQ(Match().playerDetails[i].userId, c.participants[i]);
+    EXPECT_EQ(SocketController::instance->GetSocketState(), SocketState::Game_Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, OnlineSeatingTest,
+                         ::testing::Values(SeatingCase{"TwoUserSecond", {"30", "12"}, {"12", "", "30", ""}},
+                                           SeatingCase{"TwoUserFirst", {"12", "30"}, {"12", "", "30", ""}},
+                                           SeatingCase{"ThreeUserFirst", {"12", "30", "31"}, {"12", "30", "31", ""}},
+                                           SeatingCase{"ThreeUserSecond", {"30", "12", "31"}, {"12", "31", "", "30"}},
+                                           SeatingCase{"ThreeUserThird", {"30", "31", "12"}, {"12", "", "30", "31"}},
+                                           SeatingCase{
+                                               "FourUserThird", {"30", "31", "12", "32"}, {"12", "32", "30", "31"}}),
+                         [](const ::testing::TestParamInfo<SeatingCase>& info) { return info.param.name; });
+
+TEST_F(OnlineMatchTest, ReportsWhileTheTableFillsSeatNothingAndTheStartReportSeatsOnce) {
+    Connect(2);
+    Report({Human(UserId)}, false);
+    Advance(0.3);
+    EXPECT_EQ(SeatOf(UserId), -1);
+    EXPECT_FALSE(manager->isBoardInitialised);
+
+    Report({OnTurn(Human(UserId), 3), Human("30")});
+    Advance(0.3);
+    ASSERT_EQ(SeatOf("30"), 2);
+    PlayerScript* opponent = &Seat(2);
+    // A later report of the running match (it says isStart too) seats nothing again.
+    Report({Human(UserId), OnTurn(Human("30"), 4)});
+    Advance(0.3);
+    EXPECT_EQ(&Seat(2), opponent);
+    EXPECT_EQ(Match().playerDetails.size(), 2u);
+}
+
+// The server announces the face; the user's tap shows it and sends the roll, and a forced move goes by
+// itself and is sent too.
+TEST_F(OnlineMatchTest, TheUsersRollShowsTheAnnouncedFaceAndTheForcedMoveIsSent) {
+    Connect(2);
+    Report({OnTurn(Human(UserId), 6), Human("30")});
+    Advance(1.1);
+    ASSERT_TRUE(Dice(0).IsDiceRollAvailable());
+    EXPECT_FALSE(Dice(2).IsDiceRollAvailable());
+
+    TapDice(0);
+    ASSERT_TRUE(RunUntil([&] { return Pos(0, 0) == 1; }, 5));
+    RunUntilTokensRest();
+    Advance(0.5);
+
+    std::vector<Json> rolls = Sent("diceRoll");
+    ASSERT_EQ(rolls.size(), 1u);
+    EXPECT_EQ(rolls[0]["diceNumber"], 6);
+    EXPECT_EQ(rolls[0]["tableId"], TableId);
+    EXPECT_EQ(rolls[0]["userId"], UserId);
+    EXPECT_EQ(PictureOf(&Dice(0).GetNode()), "Dices/BLUEDice/6");
+    std::vector<Json> moves = Sent("moveToken");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0]["tokenIndex"], 0);
+    EXPECT_EQ(moves[0]["status"], "active");
+    EXPECT_EQ(moves[0]["tableId"], TableId);
+    // The roll leaves before the move.
+    EXPECT_LT(std::find_if(server->emitted.begin(), server->emitted.end(),
+                           [](const std::string& line) { return line.find("diceRoll") != std::string::npos; }),
+              std::find_if(server->emitted.begin(), server->emitted.end(),
+                           [](const std::string& line) { return line.find("moveToken") != std::string::npos; }));
+}
+
+TEST_F(OnlineMatchTest, WithAChoiceNothingMovesUntilTheUserTapsAndTheTappedTokenIsSent) {
+    Connect(2);
+    Report({OnTurn(Human(UserId, {5, 12, 0, 0}), 2), Human("30")});
+    Advance(1.1);
+    ASSERT_EQ(Pos(0, 0), 5);
+    ASSERT_EQ(Pos(0, 1), 12);
+    TapDice(0);
+    Advance(1.0);
+    EXPECT_TRUE(IsOffered(0, 0));
+    EXPECT_TRUE(IsOffered(0, 1));
+    EXPECT_TRUE(Sent("moveToken").empty());
+    // A tap on the opponent's token does nothing.
+    TapToken(2, 0);
+    EXPECT_TRUE(Sent("moveToken").empty());
+
+    TapToken(0, 1);
+    RunUntilTokensRest();
+    Advance(0.5);
+    EXPECT_EQ(Pos(0, 1), 14);
+    std::vector<Json> moves = Sent("moveToken");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0]["tokenIndex"], 1);
+    EXPECT_FALSE(IsOffered(0, 0)) << "after the first tap nothing is offered";
+}
+
+// A human opponent's dice shows the face the report announced; a computer's shows the relayed one.
+TEST_F(OnlineMatchTest, AnOpponentsRollShowsTheAnnouncedFaceForAHumanAndTheRelayedOneForABot) {
+    Connect(4);
+    Report({Human(UserId), OnTurn(Human("30"), 5), Bot("-1"), Human("31")});
+    Advance(0.3);
+    ServerSends("diceResult", Json{{"userId", "30"}, {"diceNumber", 2}});
+    Advance(1.0);
+    EXPECT_EQ(PictureOf(&Dice(SeatOf("30")).GetNode()),
+              "Dices/" + std::string(BoardColorName(static_cast<BoardColors>(SeatOf("30")))) + "Dice/5");
+
+    Report({Human(UserId), Human("30"), OnTurn(Bot("-1"), 5), Human("31")});
+    Advance(0.3);
+    ServerSends("diceResult", Json{{"userId", "-1"}, {"diceNumber", 2}});
+    Advance(1.0);
+    EXPECT_EQ(PictureOf(&Dice(SeatOf("-1")).GetNode()),
+              "Dices/" + std::string(BoardColorName(static_cast<BoardColors>(SeatOf("-1")))) + "Dice/2");
+}
+
+struct IgnoredEventCase {
+    const char* name;
+    const char* event;
+    Json payload;
+    const char* logged;  // a line the client logs, or ""
+};
+
+class OnlineIgnoredEventTest : public OnlineMatchTest, public ::testing::WithParamInterface<IgnoredEventCase> {};
+
+// Rolls and moves that cannot be played leave the board and every dice as they were.
+TEST_P(OnlineIgnoredEventTest, LeavesTheBoardAndTheDiceAsTheyWere) {
+    const IgnoredEventCase& c = GetParam();
+    StartTwoPlayers();
+    Report({Human(UserId, {3, 0, 0, 0}), OnTurn(Human("30", {0, 7, 0, 0}), 4)});
+    Advance(0.3);
+    platform::PictureRef userFace = Dice(0).ShownPicture();
+    platform::PictureRef opponentFace = Dice(2).ShownPicture();
+
+    ServerSends(c.event, c.payload);
+    Advance(2.0);
+    EXPECT_EQ(Pos(0, 0), 3);
+    EXPECT_EQ(Pos(2, 1), 7);
+    for (int tokenId : {0, 2, 3}) EXPECT_EQ(Pos(2, tokenId), 0);
+    EXPECT_EQ(Dice(0).ShownPicture(), userFace);
+    EXPECT_EQ(Dice(2).ShownPicture(), opponentFace);
+    EXPECT_FALSE(Dice(2).IsDiceAnimationRunning());
+    if (std::string(c.logged).empty()) return;
+    EXPECT_TRUE(Logged(c.logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, OnlineIgnoredEventTest,
+    ::testing::Values(
+        IgnoredEventCase{"OwnRoll", "diceResult", Json{{"userId", "12"}, {"diceNumber", 4}}, ""},
+        IgnoredEventCase{"OwnRollAsNumber", "diceResult", Json{{"userId", 12}, {"diceNumber", 4}}, ""},
+        IgnoredEventCase{"FaceZero", "diceResult", Json{{"userId", "30"}, {"diceNumber", 0}},
+                         "Unexpected Dice Number found = -1"},
+        IgnoredEventCase{"FaceSeven", "diceResult", Json{{"userId", "30"}, {"diceNumber", 7}},
+                         "Unexpected Dice Number found = 6"},
+        IgnoredEventCase{"RollOfNobodySeated", "diceResult", Json{{"userId", "99"}, {"diceNumber", 4}}, ""},
+        IgnoredEventCase{"OwnMove", "moveTokenResult", Json{{"userId", "12"}, {"tokenIndex", 0}, {"diceNum", 4}}, ""},
+        IgnoredEventCase{"MoveWithFaceSeven", "moveTokenResult",
+                         Json{{"userId", "30"}, {"tokenIndex", 1}, {"diceNum", 7}}, ""},
+        IgnoredEventCase{"MoveOfTokenFive", "moveTokenResult",
+                         Json{{"userId", "30"}, {"tokenIndex", 5}, {"diceNum", 4}}, ""},
+        IgnoredEventCase{"MoveOfNobodySeated", "moveTokenResult",
+                         Json{{"userId", "99"}, {"tokenIndex", 1}, {"diceNum", 4}}, ""}),
+    [](const ::testing::TestParamInfo<IgnoredEventCase>& info) { return info.param.name; });
+
+// The relayed move walks the opponent's token and captures where the rules say, as on the server.
+TEST_F(OnlineMatchTest, AnOpponentsRelayedMoveWalksItsTokenAndCapturesTheUsersToken) {
+    StartTwoPlayers();
+    // The opponent (offset 26) at local 20 stands on global 46; three steps take it to global 49, where the
+    // user's token stands at local 49, which is not safe.
+    Report({Human(UserId, {49, 0, 0, 0}), OnTurn(Human("30", {0, 0, 20, 0}), 3)});
+    Advance(0.3);
+    ASSERT_EQ(Pos(2, 2), 20);
+    ServerSends("diceResult", Json{{"userId", "30"}, {"diceNumber", 3}});
+    Advance(0.5);
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 2}, {"diceNum", 3}});
+    ASSERT_TRUE(RunUntil([&] { return Pos(2, 2) == 23; }, 5));
+    ASSERT_TRUE(RunUntilTokensRest());
+    EXPECT_EQ(Pos(0, 0), 0) << "the user's token went home to its yard";
+    EXPECT_EQ(Seat(2).GetDiceResult(), DiceNumber::THREE);
+    EXPECT_TRUE(Sent("moveToken").empty()) << "a replayed move is not sent back";
+}
+
+TEST_F(OnlineMatchTest, ReportsCorrectTheBoardAndTellWhenItDifferedAtRest) {
+    StartTwoPlayers();
+    Report({Human(UserId, {0, 0, 0, 0}), OnTurn(Human("30", {0, 0, 0, 0}), 3)});
+    Advance(0.3);
+    EXPECT_FALSE(Logged("the board differs"));
+
+    Report({Human(UserId, {10, -1, 0, 57}), OnTurn(Human("30", {0, 33, 0, 0}), 3)});
+    Advance(0.3);
+    EXPECT_EQ(Pos(0, 0), 10);
+    EXPECT_EQ(Pos(0, 1), 0);
+    EXPECT_EQ(Pos(0, 3), 57);
+    EXPECT_EQ(Pos(2, 1), 33);
+    EXPECT_TRUE(Logged("the board differs from the table's report: user 12 token 0 at 0, reported 10;"));
+}
+
+TEST_F(OnlineMatchTest, APlayerReportedGoneIsOutForGoodAndNeverOnTurn) {
+    Connect(4);
+    Report({OnTurn(Human(UserId), 3), Human("30", {12, 0, 0, 0}), Human("31"), Human("32")});
+    Advance(0.3);
+    int gone = SeatOf("30");
+    ReportSeat left = Human("30", {12, 0, 0, 0});
+    left.status = "Left";
+    Report({Human(UserId), left, OnTurn(Human("31"), 4), Human("32")});
+    Advance(0.3);
+    EXPECT_TRUE(Seat(gone).IsLeft());
+    EXPECT_EQ(Pos(gone, 0), 0);
+    EXPECT_TRUE(Seat(gone).GetPlayerUI() != nullptr);
+    EXPECT_TRUE(Seat(gone).GetNode().Find("Left_Image")->IsActiveSelf());
+    Report({Human(UserId), left, OnTurn(Human("31"), 2), Human("32")});
+    Advance(0.3);
+    ASSERT_NE(manager->GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(manager->GetCurrentPlayer()->GetPlayerData().userId, "31");
+    EXPECT_EQ(Pos(gone, 0), 0) << "the correction leaves the gone seat's tokens out of play";
+}
+
+TEST_F(OnlineMatchTest, LivesShowTheReportedCount) {
+    StartTwoPlayers();
+    ReportSeat opponent = OnTurn(Human("30"), 3);
+    opponent.lives = 2.0;
+    ReportSeat user = Human(UserId);
+    user.lives = 0.9;
+    Report({user, opponent});
+    Advance(0.3);
+    auto lives = [&](int seat) {
+        std::vector<std::string> shown;
+        for (const auto& life : Seat(seat).GetPlayerUI()->Find("Life_Container")->Children())
+            shown.push_back(PictureOf(life.get()));
+        return shown;
+    };
+    EXPECT_EQ(lives(2), (std::vector<std::string>{"Life/Full", "Life/Full", "Life/Empty"}));
+    EXPECT_EQ(lives(0), (std::vector<std::string>{"Life/Empty", "Life/Empty", "Life/Empty"}));
+}
+
+struct CountdownCase {
+    double seconds;
+    double fill;
+    bool isDiceHidden;
+};
+
+class OnlineCountdownTest : public OnlineMatchTest, public ::testing::WithParamInterface<CountdownCase> {};
+
+// The bar shows three seconds less than the server's count over 17 seconds, and the dice goes in the last
+// seconds so that a roll never races the server's time-out.
+TEST_P(OnlineCountdownTest, TheTurnTimerShowsTheServersCountLessThreeSeconds) {
+    StartTwoPlayers();
+    ASSERT_TRUE(Dice(0).IsDiceRollAvailable());
+    ServerSends("rollDiceTimer", Json(GetParam().seconds));
+    const platform::Image* bar = Seat(0).GetPlayerUI()->Find("Timer/Bar")->GetComponent<platform::Image>();
+    EXPECT_NEAR(bar->FillAmount(), GetParam().fill, 1e-6);
+    EXPECT_EQ(Dice(0).IsDiceRollAvailable(), !GetParam().isDiceHidden);
+    EXPECT_EQ(Dice(0).GetNode().IsActiveSelf(), !GetParam().isDiceHidden);
+    EXPECT_EQ(Seat(0).turnRemainingTime, static_cast<int>(std::max(0.0, GetParam().seconds - 3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OnlineCountdownTest,
+                         ::testing::Values(CountdownCase{2.5, 0, true}, CountdownCase{4.0, 1.0 / 17, true},
+                                           CountdownCase{10.0, 7.0 / 17, false}, CountdownCase{20.0, 1.0, false}));
+
+TEST_F(OnlineMatchTest, TheWinnerReportOpensTheResultTwoSecondsLaterWithTheFeeLost) {
+    Connect(2, BoardColors::BLUE, true);
+    Report({OnTurn(Human(UserId), 3), Human("30")});
+    Advance(0.3);
+    int before = environment->Game().GetPlayerProgressData().Counter(GameMode::ONLINE, MatchCounters::QuickLose);
+    ReportSeat winner = Human("30");
+    winner.isWin = true;
+    Report({OnTurn(Human(UserId), 3), winner});
+    Advance(1.5);
+    EXPECT_FALSE(Ui().IsScreenActive(InGameScreens::WinnerScreen));
+    Report({Human(UserId), winner});
+    Advance(0.6);
+    ScreenScript* result = Ui().GetScreen(InGameScreens::WinnerScreen);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Match().winnersList, std::vector<std::string>{"30"}) << "a winner reported twice counts once";
+    EXPECT_EQ(TextOf(result->GetNode().Find("Card/Message")), "You Lose");
+    EXPECT_EQ(TextOf(result->GetNode().Find("Card/OnlineMode/Profile/Coins")), "-10.00");
+    EXPECT_FALSE(result->GetNode().Find("Card/OnlineMode/Profile/Crwon")->IsActiveSelf());
+    EXPECT_EQ(environment->Game().GetPlayerProgressData().Counter(GameMode::ONLINE, MatchCounters::QuickLose),
+              before + 1);
+    EXPECT_TRUE(manager->IsGameEnded());
+    EXPECT_EQ(SocketController::instance->GetSocketState(), SocketState::NULL_);
+    Advance(3.0);
+    EXPECT_EQ(Ui().GetScreen(InGameScreens::WinnerScreen), result) << "one result screen only";
+}
+
+TEST_F(OnlineMatchTest, TheUsersWinShowsTheCrownAndThePrize) {
+    StartTwoPlayers();
+    ReportSeat user = Human(UserId);
+    user.isWin = true;
+    Report({user, Human("30")});
+    Advance(2.5);
+    ScreenScript* result = Ui().GetScreen(InGameScreens::WinnerScreen);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(TextOf(result->GetNode().Find("Card/Message")), "You win");
+    EXPECT_EQ(TextOf(result->GetNode().Find("Card/OnlineMode/Profile/Coins")), "+18.00");
+    EXPECT_TRUE(result->GetNode().Find("Card/OnlineMode/Profile/Crwon")->IsActiveSelf());
+}
+
+// Leaving asks the table to let go, gives the request 3 s to leave, then closes the connection and loads
+// the main menu with no table left to resume.
+TEST_F(OnlineMatchTest, LeavingSendsTheLeaveRequestAndClosesTheConnectionThreeSecondsLater) {
+    StartTwoPlayers();
+    manager->LoadMainMenu();
+    Advance(0.3);
+    EXPECT_EQ(Sent("leftFromTable").size(), 1u);
+    EXPECT_EQ(Match().tableId, "");
+    EXPECT_TRUE(server->Newest()->IsConnected());
+    Advance(2.5);
+    EXPECT_TRUE(server->Newest()->IsConnected());
+    EXPECT_EQ(environment->Game().GetSceneName(), GameScenes::InGame);
+    Advance(0.5);
+    EXPECT_FALSE(server->Newest() && server->Newest()->IsConnected());
+    Advance(0.1);
+    EXPECT_EQ(environment->Game().GetSceneName(), GameScenes::MainMenu);
+    environment->RestartGame();
+    EXPECT_EQ(environment->Game().GetMatchDetails().tableId, "") << "the cleared table id was stored";
+}
+
+TEST_F(OnlineMatchTest, TheMatchStartRefreshesTheAccountOnceAndAppliesOnlyASuccess) {
+    StartTwoPlayers();
+    std::vector<WebRequest> logins = RequestsOf(RequestType::Login);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].body, R"({"email":"9876543210"})");
+    PlayerPersonalDetails& user = environment->Game().GetPlayerPersonalDetails();
+    user.coins = "5";
+    logins[0].answer(RequestType::Login, R"({"success":0,"result":{"availableBalance":"99"}})", false, "");
+    EXPECT_EQ(user.coins, "5");
+    logins[0].answer(RequestType::Login, R"({"success":1,"result":{"availableBalance":"99"}})", false, "timeout");
+    EXPECT_EQ(user.coins, "5");
+    logins[0].answer(RequestType::Login, R"({"success":1,"result":{"availableBalance":"99"}})", false, "");
+    EXPECT_EQ(user.coins, "99");
+}
+
+}  // namespace
