@@ -1,7 +1,9 @@
 #include "match/MatchComponents.h"
 
 #include "match/AIManager.h"
+#include "match/ChatManager.h"
 #include "match/DiceScript.h"
+#include "match/GiftManager.h"
 #include "match/InGameManager.h"
 #include "match/InGameSocketScreens.h"
 #include "match/PlayerScript.h"
@@ -41,5 +43,7 @@ void RegisterMatchComponents(platform::ComponentRegistry& registry, MatchService
     registry.RegisterPlain<DiceScript>("DiceScript");
     registry.RegisterPlain<AIManager>("AIManager");
     registry.RegisterPlain<InGameSocketScreens>("InGameSocketScreens");
+    registry.RegisterPlain<ChatManager>("ChatManager");
+    registry.RegisterPlain<GiftManager>("GiftManager");
     registry.Register("WinningScreenManager", MakeWinningScreenManager);
 }
