@@ -1,5 +1,7 @@
 #include "app/AutomationDriver.h"
 
+#include "app/MatchProbe.h"
+
 #include "platform/Backend.h"
 #include "platform/Button.h"
 #include "platform/Collider.h"
@@ -166,12 +168,15 @@ Json AutomationDriver::Answer(const Json& command) {
     if (verb == "screenshot") return Screenshot(argument);
     if (verb == "logs") return TakeLogs();
     if (verb == "device") return DeviceState();
+    if (verb == "match") return MatchProbe::Describe();
+    if (verb == "enterOnlineMatch") return MatchProbe::EnterOnlineMatch(argument);
     if (verb == "quit") {
         quit_ = true;
         backend_.RequestQuit();
         return Ok();
     }
-    return Error("unknown command \"" + verb + "\"; known: tap, type, key, wait, dump, screenshot, logs, device, quit");
+    return Error("unknown command \"" + verb +
+                 "\"; known: tap, type, key, wait, dump, screenshot, logs, device, match, enterOnlineMatch, quit");
 }
 
 platform::Node* AutomationDriver::FindVisible(const std::string& path, std::string& error) {

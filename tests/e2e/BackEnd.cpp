@@ -7,10 +7,18 @@
 
 #include <csignal>
 
-BackEnd::BackEnd() : process_(folder_.Path() + "/server.log") {
-    if (!process_.Start({"--db", DatabasePath(), "--http-port", "0", "--game-port", "0", "--dev-pages"})) return;
+BackEnd::BackEnd(std::vector<std::string> serverArguments)
+    : process_(folder_.Path() + "/server.log"), serverArguments_(std::move(serverArguments)) {
+    if (!process_.Start(StartArguments())) return;
     httpPort_ = process_.Port();
     gamePort_ = process_.WaitForGamePort();
+}
+
+std::vector<std::string> BackEnd::StartArguments() const {
+    std::vector<std::string> arguments{"--db",        DatabasePath(),           "--http-port", std::to_string(httpPort_),
+                                       "--game-port", std::to_string(gamePort_), "--dev-pages"};
+    arguments.insert(arguments.end(), serverArguments_.begin(), serverArguments_.end());
+    return arguments;
 }
 
 std::vector<std::string> BackEnd::ClientSettings() const {
@@ -57,4 +65,14 @@ int BackEnd::Answered(const std::string& path) const {
 void BackEnd::Stop() {
     process_.Signal(SIGTERM);
     process_.Wait();
+}
+
+void BackEnd::Kill() {
+    process_.Signal(SIGKILL);
+    process_.Wait();
+}
+
+bool BackEnd::Restart() {
+    if (!process_.Start(StartArguments())) return false;
+    return process_.Port() == httpPort_ && process_.WaitForGamePort() == gamePort_;
 }

@@ -17,7 +17,8 @@ public:
         std::string output;  // what it printed on standard output
     };
 
-    BackEnd();
+    // `serverArguments` are further flags of quilla-server (the game's pace: --table-wait, --turn-pause, ...).
+    explicit BackEnd(std::vector<std::string> serverArguments = {});
 
     bool Started() const { return httpPort_ != 0 && gamePort_ != 0; }
     std::string Log() const { return process_.Log(); }
@@ -41,12 +42,18 @@ public:
     int Answered(const std::string& path) const;
     // Stops the server (SIGTERM) and waits for it.
     void Stop();
+    // Kills the server (SIGKILL), as a crash would, and waits for it.
+    void Kill();
+    // Starts the server again on the same database and the same ports; false when it did not come up.
+    bool Restart();
 
 private:
+    std::vector<std::string> StartArguments() const;
     std::string DevPageValue(const std::string& mobile, const std::string& kind, const std::string& member) const;
 
     server::testing::TemporaryFolder folder_;
     server::testing::ServerProcess process_;
     std::uint16_t httpPort_ = 0;
     std::uint16_t gamePort_ = 0;
+    std::vector<std::string> serverArguments_;
 };

@@ -1,6 +1,7 @@
 #include "OnlineMatchFixture.h"
 
 #include "match/WinningScreenManager.h"
+#include "platform/Button.h"
 
 namespace {
 
@@ -363,6 +364,11 @@ TEST_F(OnlineMatchTest, TheUsersWinShowsTheCrownAndThePrize) {
     EXPECT_EQ(TextOf(result->GetNode().Find("Card/Message")), "You win");
     EXPECT_EQ(TextOf(result->GetNode().Find("Card/OnlineMode/Profile/Coins")), "+18.00");
     EXPECT_TRUE(result->GetNode().Find("Card/OnlineMode/Profile/Crwon")->IsActiveSelf());
+
+    Advance(1.0);
+    result->GetNode().Find("Card/back")->GetComponent<platform::Button>()->Click();
+    Advance(3.5);
+    EXPECT_EQ(environment->Game().GetSceneName(), GameScenes::MainMenu) << "back leaves the match";
 }
 
 // Leaving asks the table to let go, gives the request 3 s to leave, then closes the connection and loads

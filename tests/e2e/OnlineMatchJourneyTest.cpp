@@ -1,0 +1,168 @@
+#include "OnlineTable.h"
+#include "tests/server/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using platform::Json;
+
+// A quick pace for whole matches: the table starts 2 s after its first player, computers act within a
+// quarter second, and the next turn follows a move after 300 ms.
+std::vector<std::string> QuickPace() { return {"--table-wait", "2", "--bot-delay", "150", "--turn-pause", "300"}; }
+
+Json Room(const std::string& roomId, int players, const std::string& entry, const std::string& prize,
+          bool isQuick = false, const std::string& color = "BLUE") {
+    return Json{{"roomId", roomId}, {"players", players}, {"entry", entry},
+                {"prize", prize},   {"quick", isQuick},   {"color", color}};
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The warnings that tell a client played a move differently from the server.
+std::vector<std::string> BoardDifferences(const OnlineTable::Player& player) {
+    std::vector<std::string> found;
+    for (const std::string& line : player.warnings) {
+        if (line.find("the board differs") != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+const std::string ResultScreen = "InGame/InGameUi/Canvas/Layer1/WinnerScreen";
+
+class OnlineMatchJourneyTest : public ::testing::Test {
+protected:
+    void ExpectOneBoardAndOneWinner(OnlineTable& table, const std::string& winnerId) {
+        std::map<std::string, std::vector<int>> first = OnlineTable::BoardOf(table.At(0).lastMatch);
+        for (std::size_t i = 0; i < table.Size(); ++i) {
+            OnlineTable::Player& player = table.At(i);
+            SCOPED_TRACE(player.name);
+            EXPECT_EQ(OnlineTable::BoardOf(player.lastMatch), first);
+            EXPECT_EQ(player.lastMatch["winners"], Json::array({winnerId}));
+            EXPECT_EQ(BoardDifferences(player), std::vector<std::string>{}) << Joined(player.warnings);
+        }
+        ASSERT_TRUE(first.count(winnerId));
+        EXPECT_EQ(first[winnerId], (std::vector<int>{57, 57, 57, 57}));
+    }
+
+    server::testing::TemporaryFolder folder;
+};
+
+// Two players, one Classic table: each roll and move of one reaches the other, both boards agree with the
+// server's report at every rest, the same winner shows on both, and the money moves once each way.
+TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndTheMoneyMovesOnce) {
+    BackEnd backEnd(QuickPace());
+    ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
+    OnlineTable table(backEnd, folder.Path());
+    ASSERT_EQ(table.AddPlayer("Asha", "9876500001"), "");
+    ASSERT_EQ(table.AddPlayer("Ravi", "9876500002"), "");
+    OnlineTable::Wallet ashaBefore = table.WalletOf(table.At(0).userId);
+    OnlineTable::Wallet raviBefore = table.WalletOf(table.At(1).userId);
+    ASSERT_EQ(ashaBefore.main, "100");
+
+    ASSERT_EQ(table.EnterRoom(Room("classic-2-10", 2, "10", "18")), "");
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8))) << table.At(0).lastMatch.dump() << "\n"
+                                                          << table.At(1).lastMatch.dump();
+
+    std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
+    ExpectOneBoardAndOneWinner(table, winnerId);
+    for (std::size_t i = 0; i < table.Size(); ++i) {
+        OnlineTable::Player& player = table.At(i);
+        SCOPED_TRACE(player.name);
+        bool isWinner = player.userId == winnerId;
+        OnlineTable::Wallet after = table.WalletOf(player.userId);
+        EXPECT_EQ(after.main, "90") << "the entry fee leaves the main wallet once";
+        EXPECT_EQ(after.win, isWinner ? "18" : "0") << "the prize less 10% arrives once";
+        EXPECT_EQ(after.bonus, (i == 0 ? ashaBefore : raviBefore).bonus);
+        EXPECT_EQ(player.client->TextOf(ResultScreen + "/Card/Message"), isWinner ? "You win" : "You Lose");
+        EXPECT_EQ(player.client->TextOf(ResultScreen + "/Card/OnlineMode/Profile/Coins"), isWinner ? "+18" : "-10");
+        EXPECT_EQ(player.client->Showing(ResultScreen + "/Card/OnlineMode/Profile/Crwon"), isWinner);
+        // "back" leaves through the match's one way out, to the main menu, once the buttons answer.
+        player.client->Wait(1.0);
+        ASSERT_TRUE(player.client->Tap(ResultScreen + "/Card/back"));
+        EXPECT_TRUE(player.client->WaitForShowing("MainMenu/Buttons/online", std::chrono::seconds(20)));
+    }
+}
+
+// Alone at a table, the player gets a computer opponent when the wait is over and plays it to the end; the
+// computer's rolls and moves arrive like a person's.
+TEST_F(OnlineMatchJourneyTest, APlayerAloneGetsAComputerOpponentAfterTheWaitAndPlaysToTheEnd) {
+    BackEnd backEnd(QuickPace());
+    ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
+    OnlineTable table(backEnd, folder.Path());
+    ASSERT_EQ(table.AddPlayer("Meena", "9876500011"), "");
+    ASSERT_EQ(table.EnterRoom(Room("quick-2-10", 2, "10", "18", true, "GREEN")), "");
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8))) << table.At(0).lastMatch.dump();
+
+    OnlineTable::Player& player = table.At(0);
+    std::map<std::string, std::vector<int>> board = OnlineTable::BoardOf(player.lastMatch);
+    ASSERT_EQ(board.size(), 2u);
+    ASSERT_TRUE(board.count("-1")) << "the computer sits with the server's id for it";
+    EXPECT_EQ(BoardDifferences(player), std::vector<std::string>{}) << Joined(player.warnings);
+    std::string winnerId = player.lastMatch["winners"][0].get<std::string>();
+    EXPECT_EQ(board[winnerId], (std::vector<int>{57, 57, 57, 57}));
+    OnlineTable::Wallet after = table.WalletOf(player.userId);
+    EXPECT_EQ(after.main, "90");
+    EXPECT_EQ(after.win, winnerId == player.userId ? "18" : "0") << "a computer's win leaves the fees with the house";
+}
+
+// Four players at one Quick table: every roll and move reaches the three others.
+TEST_F(OnlineMatchJourneyTest, FourPlayersPlayAWholeQuickMatchAndAllSeeOneBoard) {
+    BackEnd backEnd(QuickPace());
+    ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
+    OnlineTable table(backEnd, folder.Path());
+    ASSERT_EQ(table.AddPlayer("Asha", "9876500021"), "");
+    ASSERT_EQ(table.AddPlayer("Ravi", "9876500022"), "");
+    ASSERT_EQ(table.AddPlayer("Meena", "9876500023"), "");
+    ASSERT_EQ(table.AddPlayer("Kabir", "9876500024"), "");
+    const char* colors[] = {"BLUE", "YELLOW", "GREEN", "RED"};
+    for (std::size_t i = 0; i < table.Size(); ++i)
+        ASSERT_TRUE(table.Enter(table.At(i), Room("quick-4-10", 4, "10", "36", true, colors[i])));
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(12)));
+
+    std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
+    ExpectOneBoardAndOneWinner(table, winnerId);
+    for (std::size_t i = 0; i < table.Size(); ++i) {
+        OnlineTable::Wallet after = table.WalletOf(table.At(i).userId);
+        EXPECT_EQ(after.main, "90") << table.At(i).name;
+        EXPECT_EQ(after.win, table.At(i).userId == winnerId ? "36" : "0") << table.At(i).name;
+    }
+}
+
+// A player whose game is killed in the middle of the match comes back to the main menu; his seat runs out of
+// lives and the other wins. Each fee was taken once, the prize paid once.
+TEST_F(OnlineMatchJourneyTest, AKilledAndRestartedPlayerPaysOnceAndTheOtherIsPaidOnce) {
+    std::vector<std::string> pace = QuickPace();
+    pace.insert(pace.end(), {"--turn-seconds", "3"});
+    BackEnd backEnd(pace);
+    ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
+    OnlineTable table(backEnd, folder.Path());
+    ASSERT_EQ(table.AddPlayer("Asha", "9876500031"), "");
+    ASSERT_EQ(table.AddPlayer("Ravi", "9876500032"), "");
+    ASSERT_EQ(table.EnterRoom(Room("classic-2-10", 2, "10", "18")), "");
+    OnlineTable::Player& killed = table.At(1);
+    bool wasKilled = false;
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8), [&](int) {
+        if (wasKilled || killed.taps < 6) return;
+        wasKilled = true;
+        table.KillAndRestart(killed);
+    }));
+    ASSERT_TRUE(wasKilled);
+    EXPECT_TRUE(killed.client->WaitForShowing("MainMenu/Buttons/online"));
+    EXPECT_EQ(killed.client->TextOf("MainMenu/Header/UserName"), "Ravi") << "he is still logged in";
+
+    OnlineTable::Player& survivor = table.At(0);
+    EXPECT_EQ(survivor.lastMatch["winners"], Json::array({survivor.userId}));
+    EXPECT_EQ(table.WalletOf(survivor.userId).main, "90");
+    EXPECT_EQ(table.WalletOf(survivor.userId).win, "18");
+    EXPECT_EQ(table.WalletOf(killed.userId).main, "90");
+    EXPECT_EQ(table.WalletOf(killed.userId).win, "0");
+}
+
+}  // namespace
