@@ -164,21 +164,23 @@ platform::Routine SocketController::RequestPump() {
     }
 }
 
+// A request waits while there is no open connection, and stays first in line when the emit fails: a move
+// made during a lost connection still reaches the table once the next connection is bound to the seat.
 void SocketController::SendSocketRequest() {
-    if (socketRequest.empty()) return;
-    SocketRequest request = std::move(socketRequest.front());
-    socketRequest.pop_front();
+    if (socketRequest.empty() || !IsConnectionOpen()) return;
+    const SocketRequest& request = socketRequest.front();
     platform::Json argument;
     if (request.plainDataToBeSend) {
         argument = *request.plainDataToBeSend;
     } else if (request.jsonDataToBeSend) {
-        argument = std::move(*request.jsonDataToBeSend);
+        argument = *request.jsonDataToBeSend;
     } else {
         platform::LogWarning("SocketController: dropped \"" + request.emitEvent + "\" without an argument");
+        socketRequest.pop_front();
         return;
     }
-    if (!socketManager) return;
-    socketManager->Emit(request.emitEvent, argument);
+    if (!socketManager->Emit(request.emitEvent, argument)) return;
+    socketRequest.pop_front();
 }
 
 void SocketController::HandleSocketResponse() {
@@ -247,8 +249,13 @@ void SocketController::OnReconnectedHandled(const std::string& data) {
                           "OK");
 }
 
+// The server takes a match's requests only on the connection bound to the seat, so the binding request goes
+// before any request still waiting from the lost connection.
 void SocketController::RequestForMatchStatus() {
-    EnqueueRequest(SocketRequest::WithRecord("userReconnect", ReconnectData::Create(OwnUserId(), TABLE_ID).ToJson()));
+    SocketRequest request =
+        SocketRequest::WithRecord("userReconnect", ReconnectData::Create(OwnUserId(), TABLE_ID).ToJson());
+    platform::LogDebug("SocketController: queued \"" + request.emitEvent + "\" first");
+    socketRequest.push_front(std::move(request));
 }
 
 void SocketController::SendJoiningRequest() {

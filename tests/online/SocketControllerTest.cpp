@@ -383,6 +383,24 @@ TEST_F(SocketControllerTest, AReconnectedClientAsksForTheTableAndTheNextReportRe
     EXPECT_EQ(said[1].substr(said[1].find(' ') + 1), "OnPlayerDataFound [[]]");
 }
 
+// A move made while the connection is down waits for the next one, behind the request that binds the new
+// connection to the seat: the server takes a match's requests only on the seat's connection.
+TEST_F(SocketControllerTest, ARequestMadeWhileTheConnectionIsDownLeavesAfterTheReconnectRequest) {
+    RunningMatch();
+    controller->SetTableId("T9");
+    server.Newest()->Drop();
+    Advance(0.3);
+    controller->SendTokenMoveEvent("active", 2);
+    Advance(1.5);  // the fresh client of 1.4 s is not connected yet
+    EXPECT_TRUE(server.emitted.empty());
+    server.Newest()->Connect();
+    Advance(1.0);
+    ASSERT_EQ(server.emitted.size(), 2u);
+    EXPECT_EQ(server.emitted[0].substr(4, 13), "userReconnect");
+    EXPECT_EQ(server.emitted[1].substr(4),
+              R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real"})");
+}
+
 TEST_F(SocketControllerTest, APlayerReportWithoutTheMatchDriverChangesNothing) {
     StartController(false);
     ConnectAndSettle();
