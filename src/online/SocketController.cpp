@@ -40,6 +40,7 @@ constexpr std::array<std::pair<const char*, SocketEvetns>, 12> kReceivedEvents =
 }};
 
 constexpr const char* kReconnectingText = "ReConnecting";
+constexpr const char* ReconnectRequestName = "userReconnect";
 constexpr const char* kReconnectFailedText = "ReConnect Attempt failed, please check your network connection";
 constexpr const char* kPreviousMatchNotFoundText = "Previous match not found";
 constexpr const char* kReconnectSuccessText = "Reconnect Success";
@@ -150,10 +151,13 @@ void SocketController::EnqueueRequest(SocketRequest request) {
     socketRequest.push_back(std::move(request));
 }
 
+// At most one event every 0.2 s, and an event that finds the pump idle is handed over in the frame it
+// arrives: an opponent's move starts on the board as it comes, not up to 0.2 s later.
 platform::Routine SocketController::ResponsePump() {
     while (true) {
-        co_await platform::Wait(RESPONSE_READ_DELAY);
+        co_await platform::WaitUntil([this] { return !socketResponse.empty(); });
         HandleSocketResponse();
+        co_await platform::Wait(RESPONSE_READ_DELAY);
     }
 }
 
@@ -165,10 +169,13 @@ platform::Routine SocketController::RequestPump() {
 }
 
 // A request waits while there is no open connection, and stays first in line when the emit fails: a move
-// made during a lost connection still reaches the table once the next connection is bound to the seat.
+// made during a lost connection still reaches the table once the next connection is bound to the seat. Until
+// a fresh connection's connect is handled it is bound to no seat, and only the request that binds it leaves.
 void SocketController::SendSocketRequest() {
     if (socketRequest.empty() || !IsConnectionOpen()) return;
     const SocketRequest& request = socketRequest.front();
+    bool isBound = socketState != SocketState::Connecting && socketState != SocketState::ReConnecting;
+    if (!isBound && request.emitEvent != ReconnectRequestName) return;
     platform::Json argument;
     if (request.plainDataToBeSend) {
         argument = *request.plainDataToBeSend;
@@ -253,7 +260,7 @@ void SocketController::OnReconnectedHandled(const std::string& data) {
 // before any request still waiting from the lost connection.
 void SocketController::RequestForMatchStatus() {
     SocketRequest request =
-        SocketRequest::WithRecord("userReconnect", ReconnectData::Create(OwnUserId(), TABLE_ID).ToJson());
+        SocketRequest::WithRecord(ReconnectRequestName, ReconnectData::Create(OwnUserId(), TABLE_ID).ToJson());
     platform::LogDebug("SocketController: queued \"" + request.emitEvent + "\" first");
     socketRequest.push_front(std::move(request));
 }

@@ -61,6 +61,9 @@ private:
     FakeGameServer& server_;
 };
 
+// Timers resolve at the first frame at or after they are due while the event pump watches every frame.
+constexpr double OneFrame = 1.0 / 60;
+
 class SocketControllerTest : public ::testing::Test {
 protected:
     platform::TemporaryFolder folder{"online"};
@@ -231,18 +234,19 @@ TEST_F(SocketControllerTest, RequestsLeaveOneEvery0_2sInTheOrderTheyWereMade) {
     EXPECT_EQ(server.emitted[2], R"(0.8 leftFromTable "")");
 }
 
-TEST_F(SocketControllerTest, ABurstOfServerEventsIsHandledOneBy0_2sInArrivalOrder) {
+// An event that finds the pump idle is handed over at once; a burst then goes one every 0.2 s, in order.
+TEST_F(SocketControllerTest, ABurstOfServerEventsIsHandledInArrivalOrderTheFirstAtOnceThenOneEvery0_2s) {
     RunningMatch();
     ServerSends("diceResult", R"([{"userId":"8","diceNumber":3}])");
     ServerSends("diceResult", R"([{"userId":"9","diceNumber":5}])");
     ServerSends("moveTokenResult", R"([{"userId":"8","tokenIndex":2,"diceNum":3}])");
     Advance(0.1);
-    EXPECT_TRUE(recorder.log.empty());
+    EXPECT_EQ(recorder.log.size(), 1u);
     Advance(0.6);
     EXPECT_EQ(recorder.Take(),
-              (std::vector<std::string>{R"(0.4 OnDiceResultFound [{"userId":"8","diceNumber":3}])",
-                                        R"(0.6 OnDiceResultFound [{"userId":"9","diceNumber":5}])",
-                                        R"(0.8 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
+              (std::vector<std::string>{R"(0.2 OnDiceResultFound [{"userId":"8","diceNumber":3}])",
+                                        R"(0.4 OnDiceResultFound [{"userId":"9","diceNumber":5}])",
+                                        R"(0.6 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
 }
 
 struct DispatchCase {
@@ -293,7 +297,7 @@ TEST_F(SocketControllerTest, AReconnectReplyWithoutSuccessOffersOnlyTheWayBackTo
     RunningMatch();
     ServerSends("userReconnectMsg", R"(["Table not found"])");
     Advance(0.2);
-    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.4 ShowMessage Previous match not found [OK]"});
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.2 ShowMessage Previous match not found [OK]"});
     recorder.yes();
     EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.4 LoadMainMenu"});
 }
@@ -339,25 +343,28 @@ TEST_F(SocketControllerTest, ALostConnectionIsRetriedWithFreshClientsAndThenTheP
     Advance(0.2);
     EXPECT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
     EXPECT_TRUE(controller->IsProcedureRunning());
-    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.4 ShowSocketMessage ReConnecting"});
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"0.2 ShowSocketMessage ReConnecting"});
     server.Newest()->Drop();  // a second loss while the procedure runs starts nothing new
     Advance(29.0);
-    std::vector<double> wanted = {0.4};
-    for (double at = 1.4; at < 29.5; at += 3) wanted.push_back(at);
+    // The procedure starts in the frame after the loss, when the pump hands it over, and its timers resolve
+    // at frames.
+    std::vector<double> wanted = {0.2};
+    for (double at = 1.2; at < 29.5; at += 3) wanted.push_back(at);
     ASSERT_EQ(server.clientsMade.size(), wanted.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(server.clientsMade[i], wanted[i], 1e-6) << i;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_NEAR(server.clientsMade[i], wanted[i] + OneFrame, OneFrame) << i;
     EXPECT_TRUE(recorder.log.empty());
 
     Advance(1.0);
     EXPECT_EQ(recorder.Take(),
-              (std::vector<std::string>{"30.4 CloseSocketMessage",
-                                        "30.4 ShowMessage ReConnect Attempt failed, please check your network "
+              (std::vector<std::string>{"30.2 CloseSocketMessage",
+                                        "30.2 ShowMessage ReConnect Attempt failed, please check your network "
                                         "connection [Retry|Cancel]"}));
     EXPECT_FALSE(controller->IsProcedureRunning());
     recorder.yes();
     EXPECT_EQ(recorder.Take(), std::vector<std::string>{"30.4 ShowSocketMessage ReConnecting"});
     EXPECT_TRUE(controller->IsProcedureRunning());
-    EXPECT_NEAR(server.clientsMade.back(), 30.4, 1e-6);
+    EXPECT_NEAR(server.clientsMade.back(), 30.4, OneFrame);
     recorder.no();
     EXPECT_EQ(recorder.Take(), std::vector<std::string>{"30.4 LoadMainMenu"});
 }
@@ -395,8 +402,12 @@ TEST_F(SocketControllerTest, ARequestMadeWhileTheConnectionIsDownLeavesAfterTheR
     EXPECT_TRUE(server.emitted.empty());
     server.Newest()->Connect();
     Advance(1.0);
-    ASSERT_EQ(server.emitted.size(), 2u);
+    ASSERT_EQ(server.emitted.size(), 1u) << "nothing before the new connection is bound to the seat";
     EXPECT_EQ(server.emitted[0].substr(4, 13), "userReconnect");
+    ServerSends("userReconnectMsg", R"(["Reconnect Success"])");
+    ServerSends("playerObject", "[[]]");
+    Advance(1.0);
+    ASSERT_EQ(server.emitted.size(), 2u);
     EXPECT_EQ(server.emitted[1].substr(4),
               R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real"})");
 }
@@ -447,7 +458,7 @@ TEST_F(SocketControllerTest, AFailedFirstConnectionIsTriedAgainWithAFreshClient)
     EXPECT_EQ(server.clientsMade.size(), 1u);
     Advance(0.2);
     ASSERT_EQ(server.clientsMade.size(), 2u);
-    EXPECT_NEAR(server.clientsMade[1], 3.0, 1e-6);
+    EXPECT_NEAR(server.clientsMade[1], 3.0, OneFrame);
     ConnectAndSettle();
     EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
     EXPECT_EQ(server.emitted.size(), 1u);
