@@ -169,14 +169,13 @@ Json AutomationDriver::Answer(const Json& command) {
     if (verb == "logs") return TakeLogs();
     if (verb == "device") return DeviceState();
     if (verb == "match") return MatchProbe::Describe();
-    if (verb == "enterOnlineMatch") return MatchProbe::EnterOnlineMatch(argument);
     if (verb == "quit") {
         quit_ = true;
         backend_.RequestQuit();
         return Ok();
     }
     return Error("unknown command \"" + verb +
-                 "\"; known: tap, type, key, wait, dump, screenshot, logs, device, match, enterOnlineMatch, quit");
+                 "\"; known: tap, type, key, wait, dump, screenshot, logs, device, match, quit");
 }
 
 platform::Node* AutomationDriver::FindVisible(const std::string& path, std::string& error) {

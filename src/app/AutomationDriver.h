@@ -21,8 +21,10 @@ class Node;
 // Drives the game from JSON lines on an input stream, one JSON answer line each, so that tests, benchmarks
 // and people can reach every screen without a mouse:
 //   {"tap":"MainMenu/Buttons/online"}  {"tap":[x, y]}  {"type":{"path":"…","text":"abc"}}  {"key":"back"}
-//   {"wait":1.5}  {"dump":"path"}  {"screenshot":"out.png"}  {"logs":true}  {"device":true}  {"quit":true}
-// ("device" tells the device states a player sees but no node holds: whether the display is kept on.)
+//   {"wait":1.5}  {"dump":"path"}  {"screenshot":"out.png"}  {"logs":true}  {"device":true}  {"match":true}
+//   {"quit":true}
+// ("device" tells the device states a player sees but no node holds: whether the display is kept on; "match"
+// describes the board of a match on show, see MatchProbe.)
 // A dump tells each node's texts with their colours, pictures, fills, events and field contents.
 // Headless, time stands still between commands and "wait" advances the virtual clock; with a window the
 // game runs in real time and "wait" lets it run that long before the next command.

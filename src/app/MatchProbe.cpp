@@ -5,16 +5,49 @@
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
 #include "match/TokenScript.h"
-#include "online/OnlineMatchEntry.h"
 #include "online/SocketController.h"
+#include "platform/Image.h"
 #include "platform/Node.h"
+#include "platform/Text.h"
 #include "screens/InGameUiManager.h"
 
 using platform::Json;
 
 namespace {
 
-Json Error(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
+// The lives the seat's panel shows: its full-life pictures.
+int LivesShown(const PlayerScript& player) {
+    const platform::Node* panel = player.GetPlayerUI();
+    const platform::Node* lives = panel ? panel->Find("Life_Container") : nullptr;
+    if (!lives) return 0;
+    int full = 0;
+    for (const auto& life : lives->Children()) {
+        const platform::Image* picture = life->GetComponent<platform::Image>();
+        if (picture && picture->GetPicture() && picture->GetPicture()->name == "Life/Full") ++full;
+    }
+    return full;
+}
+
+// The chat line the seat's bubble shows, "" while it is hidden.
+std::string BubbleText(const PlayerScript& player) {
+    const platform::Node* bubble = player.GetMessagePopUp();
+    if (!bubble || !bubble->IsActiveInHierarchy() || bubble->ChildCount() == 0) return "";
+    const platform::Text* text = bubble->Child(0).GetComponent<platform::Text>();
+    return text ? text->GetText() : "";
+}
+
+// The gifts flying over the board now, by picture.
+Json GiftsFlying() {
+    Json gifts = Json::array();
+    InGameUiManager* ui = InGameUiManager::instance;
+    const platform::Node* layer = ui ? ui->LayerNode(ScreenLayers::Layer2) : nullptr;
+    if (!layer) return gifts;
+    for (const auto& child : layer->Children()) {
+        const platform::Image* picture = child->GetComponent<platform::Image>();
+        if (child->Name() == "Gift" && picture && picture->GetPicture()) gifts.push_back(picture->GetPicture()->name);
+    }
+    return gifts;
+}
 
 Json SeatOf(const PlayerScript& player) {
     Json tokens = Json::array();
@@ -32,7 +65,9 @@ Json SeatOf(const PlayerScript& player) {
     }
     Json seat{{"seat", player.SeatIndex()},  {"userId", player.GetPlayerData().userId},
               {"isMe", player.IsMe()},       {"isLeft", player.IsLeft()},
-              {"tokens", std::move(tokens)}, {"isMoving", isMoving}};
+              {"tokens", std::move(tokens)}, {"isMoving", isMoving},
+              {"lives", LivesShown(player)}, {"bubble", BubbleText(player)}};
+    if (const platform::Node* panel = player.GetPlayerUI()) seat["panelPath"] = panel->Path();
     if (!player.IsMe()) return seat;
     const DiceScript* dice = player.GetDice();
     seat["canRoll"] = dice && dice->IsDiceRollAvailable() && dice->GetNode().IsActiveInHierarchy();
@@ -65,41 +100,6 @@ Json MatchProbe::Describe() {
                 {"boardCovered", ui && ui->GameHidePanel() && ui->GameHidePanel()->IsActiveInHierarchy()},
                 {"result", ui && ui->IsScreenActive(InGameScreens::WinnerScreen)},
                 {"winners", std::move(winners)},
+                {"giftsFlying", GiftsFlying()},
                 {"seats", std::move(seats)}};
-}
-
-namespace {
-
-std::optional<BoardColors> ColorNamed(const std::string& name) {
-    for (int number = 0; number < 4; ++number) {
-        std::optional<BoardColors> color = BoardColorFromNumber(number);
-        if (color && BoardColorName(*color) == name) return color;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-Json MatchProbe::EnterOnlineMatch(const Json& choice) {
-    if (!choice.is_object()) return Error("enterOnlineMatch takes an object");
-    try {
-        return EnterChecked(choice);
-    } catch (const Json::exception& wrongType) {
-        return Error(std::string("enterOnlineMatch: ") + wrongType.what());
-    }
-}
-
-Json MatchProbe::EnterChecked(const Json& choice) {
-    OnlineMatchChoice settled;
-    settled.roomId = choice.value("roomId", "");
-    settled.numberOfPlayers = choice.value("players", 2);
-    std::optional<BoardColors> color = ColorNamed(choice.value("color", "BLUE"));
-    if (!color) return Error("unknown colour");
-    settled.color = *color;
-    settled.entryAmount = choice.value("entry", "0");
-    settled.winnigAmount = choice.value("prize", "0");
-    settled.isQuickMode = choice.value("quick", false);
-    if (choice.value("friends", false)) settled.gameMode = GameMode::PlAY_WITH_FRIENDS;
-    if (!OnlineMatchEntry::Enter(settled)) return Error("the match scene could not be loaded");
-    return Json{{"ok", true}};
 }

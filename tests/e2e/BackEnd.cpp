@@ -15,8 +15,10 @@ BackEnd::BackEnd(std::vector<std::string> serverArguments)
 }
 
 std::vector<std::string> BackEnd::StartArguments() const {
-    std::vector<std::string> arguments{"--db",        DatabasePath(),           "--http-port", std::to_string(httpPort_),
-                                       "--game-port", std::to_string(gamePort_), "--dev-pages"};
+    std::vector<std::string> arguments{"--db",        DatabasePath(),
+                                       "--http-port", std::to_string(httpPort_),
+                                       "--game-port", std::to_string(gamePort_),
+                                       "--dev-pages"};
     arguments.insert(arguments.end(), serverArguments_.begin(), serverArguments_.end());
     return arguments;
 }

@@ -23,6 +23,7 @@ public:
     bool Started() const { return httpPort_ != 0 && gamePort_ != 0; }
     std::string Log() const { return process_.Log(); }
     std::uint16_t HttpPort() const { return httpPort_; }
+    std::uint16_t GamePort() const { return gamePort_; }
     std::string HttpAddress() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
     std::string GameAddress() const { return "http://127.0.0.1:" + std::to_string(gamePort_) + "/socket.io/"; }
     std::string DatabasePath() const { return folder_.Path() + "/quilla.db"; }

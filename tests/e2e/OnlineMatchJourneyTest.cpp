@@ -9,31 +9,6 @@ namespace {
 
 using platform::Json;
 
-// A quick pace for whole matches: the table starts 2 s after its first player, computers act within a
-// quarter second, and the next turn follows a move after 300 ms.
-std::vector<std::string> QuickPace() { return {"--table-wait", "2", "--bot-delay", "150", "--turn-pause", "300"}; }
-
-Json Room(const std::string& roomId, int players, const std::string& entry, const std::string& prize,
-          bool isQuick = false, const std::string& color = "BLUE") {
-    return Json{{"roomId", roomId}, {"players", players}, {"entry", entry},
-                {"prize", prize},   {"quick", isQuick},   {"color", color}};
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-// The warnings that tell a client played a move differently from the server.
-std::vector<std::string> BoardDifferences(const OnlineTable::Player& player) {
-    std::vector<std::string> found;
-    for (const std::string& line : player.warnings) {
-        if (line.find("the board differs") != std::string::npos) found.push_back(line);
-    }
-    return found;
-}
-
 const std::string ResultScreen = "InGame/InGameUi/Canvas/Layer1/WinnerScreen";
 
 class OnlineMatchJourneyTest : public ::testing::Test {
@@ -45,7 +20,8 @@ protected:
             SCOPED_TRACE(player.name);
             EXPECT_EQ(OnlineTable::BoardOf(player.lastMatch), first);
             EXPECT_EQ(player.lastMatch["winners"], Json::array({winnerId}));
-            EXPECT_EQ(BoardDifferences(player), std::vector<std::string>{}) << Joined(player.warnings);
+            EXPECT_EQ(OnlineTable::BoardDifferences(player), std::vector<std::string>{})
+                << OnlineTable::Joined(player.warnings);
         }
         ASSERT_TRUE(first.count(winnerId));
         EXPECT_EQ(first[winnerId], (std::vector<int>{57, 57, 57, 57}));
@@ -57,7 +33,7 @@ protected:
 // Two players, one Classic table: each roll and move of one reaches the other, both boards agree with the
 // server's report at every rest, the same winner shows on both, and the money moves once each way.
 TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndTheMoneyMovesOnce) {
-    BackEnd backEnd(QuickPace());
+    BackEnd backEnd(OnlineTable::QuickPace(30));
     ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
     OnlineTable table(backEnd, folder.Path());
     ASSERT_EQ(table.AddPlayer("Asha", "9876500001"), "");
@@ -66,7 +42,7 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
     OnlineTable::Wallet raviBefore = table.WalletOf(table.At(1).userId);
     ASSERT_EQ(ashaBefore.main, "100");
 
-    ASSERT_EQ(table.EnterRoom(Room("classic-2-10", 2, "10", "18")), "");
+    ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
     ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8))) << table.At(0).lastMatch.dump() << "\n"
                                                           << table.At(1).lastMatch.dump();
 
@@ -81,7 +57,8 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
         EXPECT_EQ(after.win, isWinner ? "18" : "0") << "the prize less 10% arrives once";
         EXPECT_EQ(after.bonus, (i == 0 ? ashaBefore : raviBefore).bonus);
         EXPECT_EQ(player.client->TextOf(ResultScreen + "/Card/Message"), isWinner ? "You win" : "You Lose");
-        EXPECT_EQ(player.client->TextOf(ResultScreen + "/Card/OnlineMode/Profile/Coins"), isWinner ? "+18" : "-10");
+        EXPECT_EQ(player.client->TextOf(ResultScreen + "/Card/OnlineMode/Profile/Coins"),
+                  isWinner ? "+18.00" : "-10.00");
         EXPECT_EQ(player.client->Showing(ResultScreen + "/Card/OnlineMode/Profile/Crwon"), isWinner);
         // "back" leaves through the match's one way out, to the main menu, once the buttons answer.
         player.client->Wait(1.0);
@@ -93,18 +70,19 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
 // Alone at a table, the player gets a computer opponent when the wait is over and plays it to the end; the
 // computer's rolls and moves arrive like a person's.
 TEST_F(OnlineMatchJourneyTest, APlayerAloneGetsAComputerOpponentAfterTheWaitAndPlaysToTheEnd) {
-    BackEnd backEnd(QuickPace());
+    BackEnd backEnd(OnlineTable::QuickPace(2));
     ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
     OnlineTable table(backEnd, folder.Path());
     ASSERT_EQ(table.AddPlayer("Meena", "9876500011"), "");
-    ASSERT_EQ(table.EnterRoom(Room("quick-2-10", 2, "10", "18", true, "GREEN")), "");
+    ASSERT_EQ(table.EnterRoom(OnlineTable::Quick(2, 2)), "");
     ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8))) << table.At(0).lastMatch.dump();
 
     OnlineTable::Player& player = table.At(0);
     std::map<std::string, std::vector<int>> board = OnlineTable::BoardOf(player.lastMatch);
     ASSERT_EQ(board.size(), 2u);
     ASSERT_TRUE(board.count("-1")) << "the computer sits with the server's id for it";
-    EXPECT_EQ(BoardDifferences(player), std::vector<std::string>{}) << Joined(player.warnings);
+    EXPECT_EQ(OnlineTable::BoardDifferences(player), std::vector<std::string>{})
+        << OnlineTable::Joined(player.warnings);
     std::string winnerId = player.lastMatch["winners"][0].get<std::string>();
     EXPECT_EQ(board[winnerId], (std::vector<int>{57, 57, 57, 57}));
     OnlineTable::Wallet after = table.WalletOf(player.userId);
@@ -114,16 +92,15 @@ TEST_F(OnlineMatchJourneyTest, APlayerAloneGetsAComputerOpponentAfterTheWaitAndP
 
 // Four players at one Quick table: every roll and move reaches the three others.
 TEST_F(OnlineMatchJourneyTest, FourPlayersPlayAWholeQuickMatchAndAllSeeOneBoard) {
-    BackEnd backEnd(QuickPace());
+    BackEnd backEnd(OnlineTable::QuickPace(30));
     ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
     OnlineTable table(backEnd, folder.Path());
     ASSERT_EQ(table.AddPlayer("Asha", "9876500021"), "");
     ASSERT_EQ(table.AddPlayer("Ravi", "9876500022"), "");
     ASSERT_EQ(table.AddPlayer("Meena", "9876500023"), "");
     ASSERT_EQ(table.AddPlayer("Kabir", "9876500024"), "");
-    const char* colors[] = {"BLUE", "YELLOW", "GREEN", "RED"};
     for (std::size_t i = 0; i < table.Size(); ++i)
-        ASSERT_TRUE(table.Enter(table.At(i), Room("quick-4-10", 4, "10", "36", true, colors[i])));
+        ASSERT_EQ(table.Enter(table.At(i), OnlineTable::Quick(4, static_cast<int>(i))), "");
     ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(12)));
 
     std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
@@ -138,20 +115,21 @@ TEST_F(OnlineMatchJourneyTest, FourPlayersPlayAWholeQuickMatchAndAllSeeOneBoard)
 // A player whose game is killed in the middle of the match comes back to the main menu; his seat runs out of
 // lives and the other wins. Each fee was taken once, the prize paid once.
 TEST_F(OnlineMatchJourneyTest, AKilledAndRestartedPlayerPaysOnceAndTheOtherIsPaidOnce) {
-    std::vector<std::string> pace = QuickPace();
+    std::vector<std::string> pace = OnlineTable::QuickPace(30);
     pace.insert(pace.end(), {"--turn-seconds", "3"});
     BackEnd backEnd(pace);
     ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
     OnlineTable table(backEnd, folder.Path());
     ASSERT_EQ(table.AddPlayer("Asha", "9876500031"), "");
     ASSERT_EQ(table.AddPlayer("Ravi", "9876500032"), "");
-    ASSERT_EQ(table.EnterRoom(Room("classic-2-10", 2, "10", "18")), "");
+    ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
     OnlineTable::Player& killed = table.At(1);
     bool wasKilled = false;
     ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8), [&](int) {
-        if (wasKilled || killed.taps < 6) return;
+        if (wasKilled || killed.taps < 6) return false;
         wasKilled = true;
         table.KillAndRestart(killed);
+        return false;
     }));
     ASSERT_TRUE(wasKilled);
     EXPECT_TRUE(killed.client->WaitForShowing("MainMenu/Buttons/online"));

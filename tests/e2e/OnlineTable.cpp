@@ -6,11 +6,12 @@
 
 using platform::Json;
 
-std::string OnlineTable::AddPlayer(const std::string& name, const std::string& mobile, const std::string& deposit) {
+std::string OnlineTable::AddPlayer(const std::string& name, const std::string& mobile, const std::string& deposit,
+                                   std::vector<std::string> clientArguments) {
     Player player;
     player.name = name;
     player.mobile = mobile;
-    player.client = std::make_unique<PlayerClient>(backEnd_, folder_ / mobile);
+    player.client = std::make_unique<PlayerClient>(backEnd_, folder_ / mobile, std::move(clientArguments));
     NewAccount account;
     account.userName = name;
     account.email = name + "@example.com";
@@ -21,27 +22,62 @@ std::string OnlineTable::AddPlayer(const std::string& name, const std::string& m
     if (player.userId.empty()) return name + ": no account for " + mobile;
     BackEnd::AdminResult credit = backEnd_.Admin({"credit", player.userId, "main", deposit, "test deposit"});
     if (credit.exitCode != 0) return name + ": the credit failed: " + credit.output;
+    // The game learns the new balance when it logs in again at start.
+    player.client->Restart();
+    if (!journey::ReachMainMenu(*player.client)) return name + ": no main menu after the restart";
     players_.push_back(std::move(player));
     return "";
 }
 
-bool OnlineTable::Enter(Player& player, const Json& choice) {
-    // The main menu locks its buttons for a moment after any screen change; the room selection would only
-    // send the player once he could press again.
-    player.client->Wait(0.6);
-    Json answer = player.client->Send(Json{{"enterOnlineMatch", choice}});
-    return answer.value("ok", false);
+namespace {
+
+// A tap once the screens' half-second button lock, taken by every screen that opened, has run out.
+bool Press(PlayerClient& client, const std::string& path) {
+    client.Wait(0.7);
+    return client.Tap(path);
 }
 
-std::string OnlineTable::EnterRoom(const Json& choice) {
+}  // namespace
+
+std::string OnlineTable::Enter(Player& player, const Choice& choice) {
+    PlayerClient& client = *player.client;
+    const std::string selection = "ColorSelection/";
+    const std::string rooms = "RoomSelection/";
+    if (!Press(client, "MainMenu/Buttons/" + choice.menuButton)) return player.name + ": no " + choice.menuButton;
+    if (!client.WaitForShowing(selection + "continue")) return player.name + ": no colour selection";
+    if (!client.WaitUntil([&] { return !client.Showing("LoadingScreen"); })) return player.name + ": rooms never came";
+    if (!Press(client, selection + "Colors/" + std::to_string(choice.color))) return player.name + ": no colour";
+    if (!Press(client, selection + "continue")) return player.name + ": no continue";
+    if (!client.WaitForShowing("PlayerSelection/Players")) return player.name + ": no player count";
+    if (!Press(client, "PlayerSelection/Players/" + std::to_string(choice.players - 2)))
+        return player.name + ": no count of " + std::to_string(choice.players);
+    for (int next = 0; next < choice.nextRooms; ++next) {
+        if (!Press(client, rooms + "Next")) return player.name + ": no next room";
+    }
+    client.Wait(0.6);
+    if (client.TextOf(rooms + "Entry/Text") != choice.entry)
+        return player.name + ": the room shows the fee " + client.TextOf(rooms + "Entry/Text");
+    if (!Press(client, rooms + "Play")) return player.name + ": no play";
+    bool isInMatch =
+        client.WaitUntil([&] { return client.Send(std::string(R"({"match":true})")).value("inMatch", false); });
+    return isInMatch ? "" : player.name + ": no match scene (" + client.MessageText() + ")";
+}
+
+std::string OnlineTable::EnterRoom(const Choice& choice) {
     for (Player& player : players_) {
-        if (!Enter(player, choice)) return player.name + " could not enter the room";
+        std::string failure = Enter(player, choice);
+        if (!failure.empty()) return failure;
     }
     return "";
 }
 
 bool OnlineTable::PlayRound(Player& player) {
     PlayerClient& client = *player.client;
+    // A person asks for another try when the game gives up reconnecting.
+    if (MatchMessageText(client).find("ReConnect Attempt failed") != std::string::npos) {
+        PressMatchMessageButton(client, "Yes");
+        ++player.retries;
+    }
     Json match = client.Send(std::string(R"({"match":true})"));
     if (!match.value("ok", false)) return false;
     player.lastMatch = match;
@@ -70,7 +106,7 @@ void OnlineTable::CollectLogs(Player& player) {
     }
 }
 
-bool OnlineTable::PlayToEnd(std::chrono::seconds bound, const std::function<void(int round)>& everyRound) {
+bool OnlineTable::PlayToEnd(std::chrono::seconds bound, const std::function<bool(int round)>& everyRound) {
     auto deadline = std::chrono::steady_clock::now() + bound;
     for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
         bool isEveryoneDone = true;
@@ -83,21 +119,75 @@ bool OnlineTable::PlayToEnd(std::chrono::seconds bound, const std::function<void
         }
         std::this_thread::sleep_for(RoundRealPause);
         for (Player& player : players_) {
-            if (player.isPlaying) player.client->Wait(RoundGameSeconds);
+            if (player.isPlaying) player.client->Wait(roundGameSeconds_);
         }
         if (round % 25 == 0) {
             for (Player& player : players_) CollectLogs(player);
         }
-        if (everyRound) everyRound(round);
+        if (everyRound && everyRound(round)) break;
     }
     for (Player& player : players_) CollectLogs(player);
     return false;
+}
+
+bool OnlineTable::WaitForAll(const std::function<bool(Player&)>& condition, std::chrono::seconds bound) {
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool isEveryoneThere = true;
+        for (Player& player : players_) {
+            if (player.isPlaying && !condition(player)) isEveryoneThere = false;
+        }
+        if (isEveryoneThere) return true;
+        std::this_thread::sleep_for(RoundRealPause);
+        for (Player& player : players_) {
+            if (player.isPlaying) player.client->Wait(roundGameSeconds_);
+        }
+    }
+    return false;
+}
+
+bool OnlineTable::WaitUntilSeated(std::chrono::seconds bound) {
+    return WaitForAll(
+        [](Player& player) {
+            player.lastMatch = player.client->Send(std::string(R"({"match":true})"));
+            return player.lastMatch.value("seated", false) && !player.lastMatch.value("boardCovered", true);
+        },
+        bound);
+}
+
+namespace {
+
+const std::string MatchPopUp = "Canvas/Layer3/Message";
+
+}  // namespace
+
+std::string OnlineTable::MatchMessageText(PlayerClient& client) {
+    return client.Showing(MatchPopUp) ? client.TextOf(MatchPopUp + "/Panel/Message") : "";
+}
+
+bool OnlineTable::PressMatchMessageButton(PlayerClient& client, const std::string& button) {
+    std::string path = MatchPopUp + (button == "Ok" ? "/Panel/Single/Ok" : "/Panel/Dual/" + button);
+    return client.WaitUntil([&] { return client.Tap(path); }, std::chrono::seconds(5));
 }
 
 void OnlineTable::KillAndRestart(Player& player) {
     player.client->Process().Kill(SIGKILL);
     player.client->Restart();
     player.isPlaying = false;
+}
+
+std::vector<std::string> OnlineTable::BoardDifferences(const Player& player) {
+    std::vector<std::string> found;
+    for (const std::string& line : player.warnings) {
+        if (line.find("the board differs") != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+std::string OnlineTable::Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 std::map<std::string, std::vector<int>> OnlineTable::BoardOf(const Json& match) {
