@@ -772,11 +772,8 @@ void InGameManager::OnTokenMoveEventFound(const std::string& serverResponse) {
     int tokenIndex = IntegerOf(move, "tokenIndex", -1);
     int diceNumber = IntegerOf(move, "diceNum", 0) - 1;
     if (diceNumber < 0 || diceNumber > 5) return;
-    PlayerScript* seat = GetPlayerObject(userId);
-    if (!seat) return;
-    seat->SetDiceResult(static_cast<DiceNumber>(diceNumber));
-    if (!rules::Board::IsValidTokenId(tokenIndex)) return;
-    if (TokenScript* token = seat->GetAllTokens()[static_cast<std::size_t>(tokenIndex)]) token->OnClickOnToken(true);
+    if (PlayerScript* seat = GetPlayerObject(userId))
+        seat->OnTokenMoveEventFound(tokenIndex, static_cast<DiceNumber>(diceNumber));
 }
 
 void InGameManager::OnBotFound(const std::string& serverResponse) {

@@ -351,6 +351,8 @@ void PlayerScript::StopGame() {
     // A stopped match plays nothing more. Its seats reach the match through `InGameManager::instance`, which
     // names the next match once that has loaded, so a roll or a move still under way would play there.
     GetNode().StopAllRoutines();
+    relayedMoves_.clear();
+    isPlayingRelayedMoves_ = false;
     if (dice) dice->StopRoll();
     for (TokenScript* token : tokens) {
         if (token) token->StopGame();
@@ -372,6 +374,24 @@ DiceNumber PlayerScript::GetDiceNumber() {
     bool isBotWinner = InGameManager::instance && InGameManager::instance->isBotWinner;
     EngineRandomSource random(GetNode().GetEngine()->GetRandom());
     return static_cast<DiceNumber>(practiceDice_.GetDiceNumber(isAllTokensInYard, isBotWinner, random) - 1);
+}
+
+void PlayerScript::OnTokenMoveEventFound(int tokenId, DiceNumber diceNumber) {
+    relayedMoves_.push_back({tokenId, diceNumber});
+    if (!isPlayingRelayedMoves_) GetNode().StartRoutine(PlayRelayedMoves());
+}
+
+platform::Routine PlayerScript::PlayRelayedMoves() {
+    isPlayingRelayedMoves_ = true;
+    while (!relayedMoves_.empty()) {
+        if (IsMovingAnyToken()) co_await platform::WaitUntil([this] { return !IsMovingAnyToken(); });
+        RelayedMove move = relayedMoves_.front();
+        relayedMoves_.pop_front();
+        diceResult = move.diceNumber;
+        if (!rules::Board::IsValidTokenId(move.tokenId)) continue;
+        if (TokenScript* token = tokens[static_cast<std::size_t>(move.tokenId)]) token->OnClickOnToken(true);
+    }
+    isPlayingRelayedMoves_ = false;
 }
 
 void PlayerScript::OnDiceRollEventFound(DiceNumber diceNumber) {

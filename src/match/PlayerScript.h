@@ -9,6 +9,7 @@
 #include "rules/PracticeDice.h"
 
 #include <array>
+#include <deque>
 #include <vector>
 
 namespace platform {
@@ -74,6 +75,9 @@ public:
 
     DiceNumber GetDiceNumber();
     void OnDiceRollEventFound(DiceNumber diceNumber);
+    // An online opponent's move as the server relayed it. A move that comes while one of the seat's tokens
+    // still walks waits for the walk; moves play in the order they came.
+    void OnTokenMoveEventFound(int tokenId, DiceNumber diceNumber);
     int ContinuesSixAppearCount() const { return practiceDice_.ContinuesSixAppearCount(); }
 
     int turnRemainingTime = 0;
@@ -84,6 +88,7 @@ private:
     void PlaceDiceGlow();
     void WireChatAndGift(platform::Node& panel);
     platform::Routine RollAfterThinking();
+    platform::Routine PlayRelayedMoves();
     // The roll's tokens are offered once none of the seat's tokens is still moving, then a forced or
     // chosen move starts.
     platform::Routine OfferWhenTokensStopped(DiceNumber diceNumber);
@@ -112,4 +117,10 @@ private:
     platform::Node* winEffect = nullptr;
     std::vector<platform::Image*> lifeImages;
     rules::PracticeDice practiceDice_;
+    struct RelayedMove {
+        int tokenId;
+        DiceNumber diceNumber;
+    };
+    std::deque<RelayedMove> relayedMoves_;
+    bool isPlayingRelayedMoves_ = false;
 };

@@ -249,6 +249,20 @@ TEST_F(OnlineMatchTest, AnOpponentsRelayedMoveWalksItsTokenAndCapturesTheUsersTo
     EXPECT_TRUE(Sent("moveToken").empty()) << "a replayed move is not sent back";
 }
 
+// A six gives the opponent another turn at once; his next move can come while his token still walks the
+// last one. It waits for that walk, then plays: no relayed move is lost.
+TEST_F(OnlineMatchTest, ARelayedMoveOfATokenStillWalkingPlaysAfterTheWalk) {
+    StartTwoPlayers();
+    Report({Human(UserId), OnTurn(Human("30", {10, 0, 0, 0}), 6)});
+    Advance(0.3);
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 0}, {"diceNum", 6}});
+    ASSERT_TRUE(Token(2, 0).IsTokenMoving());
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 0}, {"diceNum", 2}});
+    ASSERT_TRUE(RunUntilTokensRest());
+    EXPECT_EQ(Pos(2, 0), 18) << "both moves played, one after the other";
+    EXPECT_FALSE(Logged("cannot move"));
+}
+
 TEST_F(OnlineMatchTest, ReportsCorrectTheBoardAndTellWhenItDifferedAtRest) {
     StartTwoPlayers();
     Report({Human(UserId, {0, 0, 0, 0}), OnTurn(Human("30", {0, 0, 0, 0}), 3)});
