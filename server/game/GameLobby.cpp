@@ -335,6 +335,12 @@ void GameLobby::AnswerEndedTable(const Request& request, const std::string& tabl
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg("Previous match not found"));
         return;
     }
+    // A player cut off as the match ended learns its outcome before he is told it is over.
+    if (SharedPacket finalReport = FinalReportFor(tableId, request.player.accountId)) {
+        channel_.Send(request.connection, finalReport);
+        channel_.Send(request.connection, ServerEvents::UserReconnectMsg("The match has ended"));
+        return;
+    }
     if (Table* table = FindTable(tableId); table && table->SeatOf(request.player.accountId)) {
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg("You are no longer playing this match"));
         return;
@@ -448,8 +454,33 @@ void GameLobby::OnSeatReleased(Table& table, std::int64_t accountId) {
     if (found != tableOfAccount_.end() && found->second == table.Terms().tableId) tableOfAccount_.erase(found);
 }
 
+SharedPacket GameLobby::FinalReportFor(const std::string& tableId, std::int64_t accountId) {
+    if (const Table* table = FindTable(tableId)) {
+        bool isOver = table->Phase() == TablePhase::Finished || table->Phase() == TablePhase::Closed;
+        return isOver && table->Winner() >= 0 && table->SeatOf(accountId) ? table->Report() : nullptr;
+    }
+    for (const FinishedTable& finished : finishedTables_) {
+        if (finished.tableId != tableId) continue;
+        bool wasSeated =
+            std::find(finished.accounts.begin(), finished.accounts.end(), accountId) != finished.accounts.end();
+        return wasSeated ? finished.finalReport : nullptr;
+    }
+    return nullptr;
+}
+
+void GameLobby::RememberFinishedTable(const Table& table) {
+    if (table.Winner() < 0) return;
+    FinishedTable finished{table.Terms().tableId, {}, table.Report()};
+    for (const TableSeat& seat : table.Seats()) {
+        if (!seat.isBot) finished.accounts.push_back(seat.accountId);
+    }
+    finishedTables_.push_back(std::move(finished));
+    if (finishedTables_.size() > kFinishedTablesKept) finishedTables_.pop_front();
+}
+
 void GameLobby::OnTableClosed(Table& table) {
     const std::string tableId = table.Terms().tableId;
+    RememberFinishedTable(table);
     std::erase_if(tableOfAccount_, [&](const auto& entry) { return entry.second == tableId; });
     std::erase_if(waitingTableOfRoom_, [&](const auto& entry) { return entry.second == tableId; });
     std::erase_if(privateRoomOfCreator_, [&](const auto& entry) { return entry.second == tableId; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ private:
     void FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check);
     void OnUserReconnect(const Request& request, const nlohmann::json& argument);
     void AnswerEndedTable(const Request& request, const std::string& tableId);
+    // The final report of a table that ended lately with the account at it, or null.
+    SharedPacket FinalReportFor(const std::string& tableId, std::int64_t accountId);
+    void RememberFinishedTable(const Table& table);
     void OnDiceRoll(const Request& request, const nlohmann::json& argument);
     void OnMoveToken(const Request& request, const nlohmann::json& argument);
     void OnSendMessage(const Request& request, const nlohmann::json& argument);
@@ -101,6 +105,15 @@ private:
     std::unordered_map<std::int64_t, std::string> tableOfAccount_;
     std::unordered_map<std::int64_t, std::string> privateRoomOfCreator_;
     std::unordered_set<std::int64_t> checking_;
+    // The final reports of the tables that ended lately, newest last, for players whose connection was cut
+    // as the match ended.
+    struct FinishedTable {
+        std::string tableId;
+        std::vector<std::int64_t> accounts;
+        SharedPacket finalReport;
+    };
+    static constexpr std::size_t kFinishedTablesKept = 1024;
+    std::deque<FinishedTable> finishedTables_;
 };
 
 }  // namespace server::game

@@ -64,6 +64,8 @@ public:
     int CurrentSeat() const { return current_; }
     int AnnouncedDice() const { return dice_; }
     int Winner() const { return winner_; }
+    // The table's report as it stands (the final one once the match is over).
+    SharedPacket Report() const;
     // Where a seat of the report sits on the board: two players sit opposite, as every client seats them.
     int BoardSeat(int seat) const;
 
@@ -103,7 +105,6 @@ private:
     void ComputerRoll();
     void ComputerMove();
 
-    SharedPacket Report() const;
     TableSeat MakeSeat(std::int64_t accountId, std::string userId, std::string userName, bool isBot) const;
     void Broadcast(const SharedPacket& packet) const;
     void BroadcastExcept(int seat, const SharedPacket& packet) const;

@@ -44,6 +44,7 @@ constexpr const char* ReconnectRequestName = "userReconnect";
 constexpr const char* kReconnectFailedText = "ReConnect Attempt failed, please check your network connection";
 constexpr const char* kPreviousMatchNotFoundText = "Previous match not found";
 constexpr const char* kReconnectSuccessText = "Reconnect Success";
+constexpr const char* kMatchEndedText = "The match has ended";
 
 MatchDetails& CurrentMatch() { return GlobalGameManager::instance->GetMatchDetails(); }
 
@@ -243,8 +244,12 @@ void SocketController::OnPlayGame(const std::string& data) {
     matchListener_->OnPlayerDataFound(data);
 }
 
+// A table that ended during a cut sends its final report before saying so; the report already ended the
+// wait for the table, and the match shows its result instead of the pop-up.
 void SocketController::OnReconnectedHandled(const std::string& data) {
     if (data.find(kReconnectSuccessText) != std::string::npos) return;
+    bool isDecidedByReport = socketState != SocketState::ReConnecting && socketState != SocketState::WaitingForOpponent;
+    if (data.find(kMatchEndedText) != std::string::npos && isDecidedByReport) return;
     if (!screens_) {
         platform::LogWarning(std::string("SocketController: no screens to show \"") + kPreviousMatchNotFoundText +
                              "\"");

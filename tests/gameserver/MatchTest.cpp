@@ -287,6 +287,31 @@ TEST_F(TwoPlayerMatch, ReconnectingToATableThatIsNotRunningIsNotASuccess) {
     }
 }
 
+// A player whose connection was cut when the match ended asks for his table again: he is sent the final
+// report, which names the winner, before he is told the match has ended; nobody else is.
+TEST_F(TwoPlayerMatch, APlayerReconnectingToTheTableThatJustEndedGetsItsFinalReportFirst) {
+    const std::string tableId = TableId();
+    MatchDriver driver(world_, {asha_, ravi_});
+    ASSERT_TRUE(driver.PlayToEnd());
+    for (auto wait : {std::chrono::seconds(0), std::chrono::seconds(5)}) {
+        SCOPED_TRACE(wait.count());
+        world_.Advance(wait);
+        world_.Channel().Take(asha_.connection);
+        world_.Channel().Take(ravi_.connection);
+        world_.Send(asha_.connection, "userReconnect",
+                    {{"userId", IdOf(asha_)}, {"tableId", tableId}, {"playerType", "Real"}});
+        std::vector<SentEvent> answers = world_.Channel().Take(asha_.connection);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0].name, "playerObject");
+        ASSERT_TRUE(answers[0].argument.is_array());
+        EXPECT_TRUE(std::any_of(answers[0].argument.begin(), answers[0].argument.end(),
+                                [](const nlohmann::json& seat) { return seat.value("isWin", false); }));
+        EXPECT_EQ(answers[1].name, "userReconnectMsg");
+        EXPECT_EQ(answers[1].argument, "The match has ended");
+        EXPECT_TRUE(world_.Channel().Take(ravi_.connection).empty());
+    }
+}
+
 TEST(ComputerPlayers, TakeTheEmptySeatsAfterTheWaitAndPlayLikeAnyone) {
     GameWorld world;
     MatchDriver::Player asha{world.Account("Asha", kHundredRupees), kNoConnection};

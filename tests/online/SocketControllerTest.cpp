@@ -412,6 +412,35 @@ TEST_F(SocketControllerTest, ARequestMadeWhileTheConnectionIsDownLeavesAfterTheR
               R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real"})");
 }
 
+// Cut off as the match ended, the client gets the final report first and then hears the match is over: the
+// report decides the match on the board, and no pop-up sends the player away from its result.
+TEST_F(SocketControllerTest, AMatchThatEndedDuringACutIsDecidedByItsFinalReportWithoutThePopUp) {
+    for (bool isReportSent : {true, false}) {
+        SCOPED_TRACE(isReportSent);
+        RunningMatch();
+        controller->SetTableId("T9");
+        server.Newest()->Drop();
+        Advance(2.0);
+        server.Newest()->Connect();
+        Advance(1.0);
+        recorder.Take();
+        if (isReportSent) ServerSends("playerObject", R"([[{"userId":"7","isWin":true}]])");
+        ServerSends("userReconnectMsg", R"(["The match has ended"])");
+        Advance(1.0);
+        std::vector<std::string> said = recorder.Take();
+        bool isPoppedUp = std::any_of(said.begin(), said.end(), [](const std::string& line) {
+            return line.find("ShowMessage Previous match not found") != std::string::npos;
+        });
+        EXPECT_EQ(isPoppedUp, !isReportSent);
+        bool isReported = std::any_of(said.begin(), said.end(), [](const std::string& line) {
+            return line.find("OnPlayerDataFound") != std::string::npos;
+        });
+        EXPECT_EQ(isReported, isReportSent);
+        test.engine.GetStage().RemoveAllScenes();
+        Advance(0);
+    }
+}
+
 TEST_F(SocketControllerTest, APlayerReportWithoutTheMatchDriverChangesNothing) {
     StartController(false);
     ConnectAndSettle();
