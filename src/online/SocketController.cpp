@@ -235,10 +235,13 @@ void SocketController::OnConnectHandled() {
     if (CurrentMatch().gameMode == GameMode::ONLINE) SendJoiningRequest();
 }
 
+// The report after a reconnect resumes the state the cut interrupted: a table that was still filling waits
+// for its start report, which seats the board.
 void SocketController::OnPlayGame(const std::string& data) {
     if (!matchListener_) return;
     if (socketState == SocketState::ReConnecting) {
-        socketState = SocketState::Game_Running;
+        socketState = stateBeforeCut_ == SocketState::WaitingForOpponent ? SocketState::WaitingForOpponent
+                                                                         : SocketState::Game_Running;
         CloseSocketMessage();
     }
     matchListener_->OnPlayerDataFound(data);
@@ -323,6 +326,7 @@ void SocketController::StartReconnectProcedure() {
 platform::Routine SocketController::WaitForReconnect() {
     isPreocedureRunning = true;
     ShowSocketMessage(kReconnectingText);
+    if (socketState != SocketState::ReConnecting) stateBeforeCut_ = socketState;
     socketState = SocketState::ReConnecting;
     socketManager.reset();
     ReConnect();

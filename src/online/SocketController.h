@@ -133,7 +133,8 @@ private:
     std::string TABLE_ID;
     SocketState socketState = SocketState::NULL_;
     bool isPreocedureRunning = false;
-    bool isResumingTable_ = false;  // this match scene resumes the stored table
+    bool isResumingTable_ = false;                            // this match scene resumes the stored table
+    SocketState stateBeforeCut_ = SocketState::Game_Running;  // what the reconnect procedure interrupted
     platform::RoutineId responsePump_ = 0;
     platform::RoutineId requestPump_ = 0;
 };

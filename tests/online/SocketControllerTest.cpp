@@ -441,6 +441,23 @@ TEST_F(SocketControllerTest, AMatchThatEndedDuringACutIsDecidedByItsFinalReportW
     }
 }
 
+// A cut while the table still fills ends in the waiting state again, so that the start report, or the
+// report the reconnect brings, seats the board as on a connection that was never cut.
+TEST_F(SocketControllerTest, ACutWhileTheTableFillsGoesBackToWaitingForOpponents) {
+    StartController();
+    ConnectAndSettle();
+    ASSERT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+    server.Newest()->Drop();
+    Advance(2.0);
+    server.Newest()->Connect();
+    Advance(1.0);
+    ASSERT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+    ServerSends("userReconnectMsg", R"(["Reconnect Success"])");
+    ServerSends("playerObject", R"([[{"userId":"7","isStart":false}]])");
+    Advance(1.0);
+    EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+}
+
 TEST_F(SocketControllerTest, APlayerReportWithoutTheMatchDriverChangesNothing) {
     StartController(false);
     ConnectAndSettle();
