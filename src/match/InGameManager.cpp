@@ -120,7 +120,7 @@ platform::Json PayloadOf(const std::string& serverResponse) {
 }
 
 // A decimal integer written as text, as user ids and dice faces travel.
-std::optional<int> UserIdNumber(const std::string& text) {
+std::optional<int> IntegerInText(const std::string& text) {
     int number = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -598,7 +598,7 @@ void InGameManager::OnPlayerDataFound(const std::string& serverResponse) {
         return;
     }
     ReadPlayerData(report);
-    dicenumber1 = UserIdNumber(GetPlayerDiceNumber(report)).value_or(0);
+    dicenumber1 = IntegerInText(GetPlayerDiceNumber(report)).value_or(0);
     std::string userIdWhosTurn = GetPlayerIdWhosTurn(report);
     // A report that names nobody on turn only updates lives, left players and positions.
     if (!userIdWhosTurn.empty()) SwitchTurn(false, userIdWhosTurn);
@@ -606,7 +606,7 @@ void InGameManager::OnPlayerDataFound(const std::string& serverResponse) {
 
 void InGameManager::FetchPicturesOf(const platform::Json& report) {
     for (const platform::Json& entry : report) {
-        std::optional<int> userId = UserIdNumber(TextOf(entry, "userId"));
+        std::optional<int> userId = IntegerInText(TextOf(entry, "userId"));
         if (!userId) continue;
         std::string image = TextOf(entry, "image");
         bool isBot = Contains(TextOf(entry, "type"), "Bot") && !image.empty();
@@ -656,9 +656,7 @@ void InGameManager::ReadPlayerData(const platform::Json& report) {
             }
         }
         if (seat) seat->UpdateLife(static_cast<int>(std::trunc(NumberOf(entry, "totalLifes"))));
-        // Boosters are reported and not used.
-        IntegerOf(entry, "randomBooster", 0);
-        IntegerOf(entry, "choiseBooster", 0);
+        // The boosters ("randomBooster", "choiseBooster") are reported and not used.
     }
 }
 
@@ -753,8 +751,8 @@ void InGameManager::OnPlayerTurnCountDownFound(const std::string& serverResponse
 void InGameManager::OnDiceResultFound(const std::string& serverResponse) {
     platform::Json roll = PayloadOf(serverResponse);
     std::string userId = TextOf(roll, "userId");
-    std::optional<int> own = UserIdNumber(LoggedInUserId());
-    std::optional<int> sender = UserIdNumber(userId);
+    std::optional<int> own = IntegerInText(LoggedInUserId());
+    std::optional<int> sender = IntegerInText(userId);
     // The user's own roll was shown as it was made.
     if (sender && own && *sender == *own) return;
     int diceNumber = IntegerOf(roll, "diceNumber", 0) - 1;
@@ -819,7 +817,7 @@ void InGameManager::ApplyLoginAnswer(const std::string& serverResponse) {
 
 void InGameManager::DownloadPlayerProfile(int userId, bool isBot, const std::string& botImageUrl) {
     for (const PlayerProfileImage& cached : playerProfileImageData) {
-        if (UserIdNumber(cached.userId) == userId) return;
+        if (IntegerInText(cached.userId) == userId) return;
     }
     std::string id = std::to_string(userId);
     playerProfileImageData.push_back({id, GetNode().GetEngine()->GetAssets().FindPicture("user_icon/user")});
@@ -895,7 +893,7 @@ platform::Routine InGameManager::ShowPicturesNextFrame() {
         searching->UpdatedUserProfile(playerProfileImageData);
     for (PlayerScript* player : playersScript) {
         if (!player) continue;
-        std::optional<int> userId = UserIdNumber(player->GetPlayerData().userId);
+        std::optional<int> userId = IntegerInText(player->GetPlayerData().userId);
         if (platform::PictureRef picture = userId ? GetPlayerImage(*userId) : nullptr)
             player->UpdatedPlayerProfile(picture);
     }
@@ -903,7 +901,7 @@ platform::Routine InGameManager::ShowPicturesNextFrame() {
 
 platform::PictureRef InGameManager::GetPlayerImage(int userId) const {
     for (const PlayerProfileImage& cached : playerProfileImageData) {
-        if (UserIdNumber(cached.userId) == userId) return cached.profileImage;
+        if (IntegerInText(cached.userId) == userId) return cached.profileImage;
     }
     return nullptr;
 }
