@@ -15,16 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/gameserver/BenchAccounts.h"
 #include "bench/gameserver/RelayLoadClient.h"
-#include "server/auth/Secrets.h"
-#include "server/auth/SessionTokens.h"
-#include "server/common/Clock.h"
-#include "server/game/GameSchema.h"
-#include "server/store/AccountStore.h"
-#include "server/store/Connection.h"
-#include "server/store/Ledger.h"
-#include "server/store/Schema.h"
-#include "server/store/Transaction.h"
 #include "tests/server/TemporaryFolder.h"
 #include "tests/support/ChildProcess.h"
 
@@ -55,44 +47,6 @@ std::int64_t ResidentKiB(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
     }
     return 0;
-}
-
-struct Players {
-    std::vector<std::string> tokens;
-    std::vector<std::string> userIds;
-};
-
-// Accounts with money and live session tokens written straight into a fresh database: a thousand sign-ups
-// through the web API would spend a minute on password hashing that this measurement is not about.
-Players MakeAccounts(const std::string& dbPath, int count) {
-    std::string error;
-    auto connection = store::Connection::Open(dbPath, store::Durability::Normal, error);
-    if (!connection || !store::Schema::Migrate(*connection).empty() ||
-        !game::GameSchema::Migrate(*connection).empty()) {
-        throw std::runtime_error("cannot prepare the database: " + error);
-    }
-    if (!auth::Secrets::Initialise()) throw std::runtime_error("cannot start the secure generator");
-    const SystemClock clock;
-    const auth::SessionTokens sessions(clock);
-    Players players;
-    store::Transaction transaction(*connection);
-    for (int i = 0; i < count; ++i) {
-        store::NewAccount account;
-        account.userName = "Player" + std::to_string(i);
-        account.mobile = std::to_string(9300000000LL + i);
-        account.loginType = "custom";
-        account.referralCode = "B" + std::to_string(100000 + i);
-        account.country = "India";
-        const std::int64_t id = store::AccountStore(*connection).Create(account);
-        // An account, not a registration: its number is confirmed, so its sessions are good.
-        store::AccountStore(*connection).Confirm(id, clock.NowSeconds());
-        store::Ledger(*connection)
-            .Credit(store::LedgerEntry{id, store::Wallet::Main, "deposit", 100000, "bench", std::nullopt});
-        players.tokens.push_back(sessions.Issue(*connection, id));
-        players.userIds.push_back(std::to_string(id));
-    }
-    transaction.Commit();
-    return players;
 }
 
 // A program on the server's CPUs, its standard output and error in a file, read for the line that says

@@ -1,0 +1,321 @@
+// The move relay as a player sees it: from an opponent's move leaving for the game server until the replayed
+// move starts on the player's board, with the server carrying 250 other four-player tables that play whole
+// matches as fast as it answers (QUILLA_BENCH_TABLES changes the count). The player is the game's own match
+// scene (the real game-server client, match driver and seats) on a clock kept in step with real time, his
+// opponent a scripted socket; the server is the real quilla-server on CPUs 0 and 1. Reported: p50, p99 and
+// the largest of the moves replayed while the load ran, in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include "MatchEnvironment.h"
+#include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/RelayLoadClient.h"
+#include "core/GameConstant.h"
+#include "core/GlobalGameManager.h"
+#include "match/DiceScript.h"
+#include "match/InGameManager.h"
+#include "match/PlayerScript.h"
+#include "match/TokenScript.h"
+#include "online/SocketController.h"
+#include "tests/gameserver/GameSocketClient.h"
+#include "tests/server/TemporaryFolder.h"
+#include "tests/support/ChildProcess.h"
+
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace server::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kServerCpus = 2;
+
+int TableCount() {
+    const char* text = std::getenv("QUILLA_BENCH_TABLES");
+    const int tables = text ? std::atoi(text) : 250;
+    return tables > 0 ? tables : 250;
+}
+
+void PinSelfAwayFromServer() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const unsigned cpus = std::thread::hardware_concurrency();
+    for (unsigned cpu = kServerCpus; cpu < cpus; ++cpu) CPU_SET(cpu, &set);
+    if (cpus > kServerCpus) sched_setaffinity(0, sizeof set, &set);
+}
+
+// quilla-server on the server's CPUs; the number after the game server's listening line is its port.
+class ServerOnItsCpus {
+public:
+    explicit ServerOnItsCpus(const std::string& folder) : logPath_(folder + "/server.log") {
+        std::string line = "exec taskset -c 0," + std::to_string(kServerCpus - 1);
+        for (const char* part :
+             {QUILLA_SERVER_PROGRAM, "--db", "", "--http-port", "0", "--threads", "2", "--table-wait", "60",
+              "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0", "--event-rate", "1000000"}) {
+            std::string argument = std::string(part).empty() ? folder + "/quilla.db" : part;
+            line += " '" + argument + "'";
+        }
+        line += " >'" + logPath_ + "' 2>&1";
+        process_ = std::make_unique<testsupport::ChildProcess>(
+            testsupport::ChildProcess::Options{{"/bin/sh", "-c", line}, {}, {}, false});
+    }
+    ~ServerOnItsCpus() {
+        process_->Kill(SIGTERM);
+        process_->Wait(std::chrono::seconds(20));
+    }
+    int GamePort() const {
+        const std::string marker = "game server on http://127.0.0.1:";
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            std::ifstream file(logPath_);
+            std::stringstream text;
+            text << file.rdbuf();
+            const auto at = text.str().find(marker);
+            if (at != std::string::npos) return std::atoi(text.str().c_str() + at + marker.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    }
+
+private:
+    std::string logPath_;
+    std::unique_ptr<testsupport::ChildProcess> process_;
+};
+
+// The opponent: rolls and moves the first token that may move, and notes when each move left.
+class ScriptedOpponent {
+public:
+    ScriptedOpponent(std::uint16_t port, std::string token, std::string userId)
+        : socket_(port), token_(std::move(token)), userId_(std::move(userId)) {}
+
+    void Play(const std::atomic<bool>& stop) {
+        if (socket_.Connect(token_).rfind("40", 0) != 0) return;
+        socket_.Emit("joinRoom", {{"roomId", "classic-2-10"},
+                                  {"players", "2"},
+                                  {"gameMode", "Classic"},
+                                  {"value", "10"},
+                                  {"userId", userId_}});
+        while (!stop) {
+            auto report = socket_.WaitFor("playerObject", std::chrono::seconds(70));
+            socket_.Received().clear();
+            if (!report || !report->argument.is_array() || report->argument.empty()) return;
+            const nlohmann::json& seats = report->argument;
+            for (const auto& seat : seats) {
+                if (seat.value("isWin", false)) return;
+            }
+            for (const auto& seat : seats) {
+                if (seat.value("isturn", false) && seat.value("userId", "") == userId_)
+                    PlayTurn(seat, seats[0].value("tableId", ""));
+            }
+        }
+    }
+
+    // Each move that left: its token and when.
+    std::vector<std::pair<int, Clock::time_point>> MovesSent() {
+        std::lock_guard lock(mutex_);
+        return movesSent_;
+    }
+
+private:
+    void PlayTurn(const nlohmann::json& seat, const std::string& tableId) {
+        const int dice = seat.value("nextturndice", 0);
+        socket_.Emit("diceRoll", {{"diceNumber", dice}, {"tableId", tableId}, {"userId", userId_}});
+        // The player's dice rolls for a moment before the move comes, as a person's would.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (const auto& token : seat.at("fourToken")) {
+            const int position = token.value("position", 0);
+            if (position == 0 ? dice != 6 : position + dice > 57) continue;
+            {
+                std::lock_guard lock(mutex_);
+                movesSent_.emplace_back(token.value("tokenIndex", 0), Clock::now());
+            }
+            socket_.Emit("moveToken", {{"status", "active"},
+                                       {"tokenIndex", token.value("tokenIndex", 0)},
+                                       {"tableId", tableId},
+                                       {"userId", userId_}});
+            return;
+        }
+    }
+
+    game::testing::GameSocketClient socket_;
+    std::string token_;
+    std::string userId_;
+    std::mutex mutex_;
+    std::vector<std::pair<int, Clock::time_point>> movesSent_;
+};
+
+// The player's own match scene: it rolls and taps as soon as it may, and notes when each of the opponent's
+// moves starts on its board.
+class MeasuredPlayer {
+public:
+    MeasuredPlayer(const std::string& folder, std::uint16_t gamePort, std::string token, std::string userId)
+        : environment_(folder) {
+        GameConstant::SOCKET_BASE_URL = "http://127.0.0.1:" + std::to_string(gamePort) + "/socket.io/";
+        SocketController::Dependencies dependencies;
+        dependencies.sessionToken = [token] { return token; };
+        SocketController::Register(environment_.Engine().Components(), dependencies);
+        environment_.Game().SetUserId(userId);
+        MatchDetails& match = environment_.Game().GetMatchDetails();
+        match.gameMode = GameMode::ONLINE;
+        match.roomId = "classic-2-10";
+        match.numberOfPlayers = 2;
+        match.entryAmount = "10";
+        loaded_ = environment_.Error().empty() && environment_.Game().LoadScene(GameScenes::InGame);
+    }
+
+    bool IsLoaded() const { return loaded_; }
+
+    // Runs the scene in step with real time until the result shows or the time is up.
+    void Play(std::chrono::seconds bound, const std::atomic<bool>& stop) {
+        auto last = Clock::now();
+        const auto deadline = last + bound;
+        while (!stop && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            auto now = Clock::now();
+            environment_.Scheduler().Advance(std::chrono::duration<double>(now - last).count());
+            last = now;
+            InGameManager* manager = InGameManager::instance;
+            if (!manager || !manager->isBoardInitialised) continue;
+            if (manager->IsGameEnded()) return;
+            NoteOpponentMoves(*manager);
+            PlayOwnTurn(*manager);
+        }
+    }
+
+    // Each of the opponent's moves that started on the board: its token and when.
+    std::vector<std::pair<int, Clock::time_point>> MovesStarted() const { return movesStarted_; }
+
+private:
+    void NoteOpponentMoves(InGameManager& manager) {
+        for (PlayerScript* player : manager.GetAllPlayers()) {
+            if (!player || player->IsMe()) continue;
+            for (TokenScript* token : player->GetAllTokens()) {
+                if (!token) continue;
+                bool& wasMoving = wasMoving_[static_cast<std::size_t>(token->GetTokenId())];
+                if (token->IsMoving() && !wasMoving) movesStarted_.emplace_back(token->GetTokenId(), Clock::now());
+                wasMoving = token->IsMoving();
+            }
+        }
+    }
+
+    void PlayOwnTurn(InGameManager& manager) {
+        for (PlayerScript* player : manager.GetAllPlayers()) {
+            if (!player || !player->IsMe()) continue;
+            if (player->GetDice() && player->GetDice()->IsDiceRollAvailable())
+                player->GetDice()->OnClickOnDice(false, false, DiceNumber::ONE);
+            for (TokenScript* token : player->GetAllTokens()) {
+                if (token && token->IsActive()) {
+                    token->OnClickOnToken(false);
+                    break;
+                }
+            }
+        }
+    }
+
+    MatchEnvironment environment_;
+    bool loaded_ = false;
+    std::array<bool, 4> wasMoving_{};
+    std::vector<std::pair<int, Clock::time_point>> movesStarted_;
+};
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
+    PinSelfAwayFromServer();
+    for (auto _ : state) {
+        server::testing::TemporaryFolder folder;
+        const int loadConnections = 4 * (TableCount() - 1);
+        const Players players = MakeAccounts(folder.Path() + "/quilla.db", loadConnections + 2);
+        ServerOnItsCpus server(folder.Path());
+        const int port = server.GamePort();
+        if (port == 0) {
+            state.SkipWithError("quilla-server did not start");
+            return;
+        }
+        RelayLoadOptions load;
+        load.port = static_cast<std::uint16_t>(port);
+        load.tokens.assign(players.tokens.begin(), players.tokens.begin() + loadConnections);
+        load.userIds.assign(players.userIds.begin(), players.userIds.begin() + loadConnections);
+
+        // The load runs match after match while the measured table plays; a move counts only while it runs.
+        std::atomic<bool> stop{false};
+        std::mutex loadWindowsMutex;
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> loadWindows;
+        std::string loadFailure;
+        std::thread loadThread([&] {
+            while (!stop) {
+                // A window opens once every load connection is in and closes when its last match ends.
+                Clock::time_point playing{};
+                RelayLoadResult result = RelayLoadClient::Run(load, [&] {
+                    if (playing == Clock::time_point{}) playing = Clock::now();
+                });
+                std::lock_guard lock(loadWindowsMutex);
+                if (result.isComplete && playing != Clock::time_point{}) {
+                    loadWindows.emplace_back(playing, Clock::now());
+                } else if (!result.isComplete) {
+                    loadFailure = result.failure;
+                }
+            }
+        });
+        std::filesystem::create_directories(folder.Path() + "/player");
+        MeasuredPlayer player(folder.Path() + "/player", static_cast<std::uint16_t>(port),
+                              players.tokens[loadConnections], players.userIds[loadConnections]);
+        ScriptedOpponent opponent(static_cast<std::uint16_t>(port), players.tokens[loadConnections + 1],
+                                  players.userIds[loadConnections + 1]);
+        std::thread opponentThread([&] { opponent.Play(stop); });
+        if (player.IsLoaded()) player.Play(std::chrono::minutes(6), stop);
+        stop = true;
+        opponentThread.join();
+        loadThread.join();
+
+        // Each move that started is the earliest one sent before it for the same token and not yet matched.
+        auto sent = opponent.MovesSent();
+        auto started = player.MovesStarted();
+        std::vector<bool> isMatched(sent.size(), false);
+        std::vector<double> latencies;
+        for (const auto& [tokenId, startedAt] : started) {
+            for (std::size_t i = 0; i < sent.size(); ++i) {
+                if (isMatched[i] || sent[i].first != tokenId || sent[i].second > startedAt) continue;
+                isMatched[i] = true;
+                bool isUnderLoad = std::any_of(loadWindows.begin(), loadWindows.end(), [&](const auto& window) {
+                    return sent[i].second >= window.first && sent[i].second <= window.second;
+                });
+                if (isUnderLoad)
+                    latencies.push_back(std::chrono::duration<double, std::milli>(startedAt - sent[i].second).count());
+                break;
+            }
+        }
+        if (latencies.size() < 10) {
+            state.SkipWithError(("too few moves under load: " + std::to_string(latencies.size()) + " of " +
+                                 std::to_string(sent.size()) + " sent, " + std::to_string(started.size()) +
+                                 " started, " + std::to_string(loadWindows.size()) + " load runs; " + loadFailure)
+                                    .c_str());
+            return;
+        }
+        state.counters["load_runs"] = static_cast<double>(loadWindows.size());
+        state.counters["tables"] = TableCount();
+        state.counters["moves"] = static_cast<double>(latencies.size());
+        state.counters["p50_ms"] = Percentile(latencies, 0.5);
+        state.counters["p99_ms"] = Percentile(latencies, 0.99);
+        state.counters["max_ms"] = *std::max_element(latencies.begin(), latencies.end());
+    }
+}
+BENCHMARK(BM_ClientMoveRelayUnderLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+}  // namespace server::bench
+BENCHMARK_MAIN();
