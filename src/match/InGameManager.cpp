@@ -600,8 +600,13 @@ void InGameManager::OnPlayerDataFound(const std::string& serverResponse) {
     ReadPlayerData(report);
     dicenumber1 = IntegerInText(GetPlayerDiceNumber(report)).value_or(0);
     std::string userIdWhosTurn = GetPlayerIdWhosTurn(report);
-    // A report that names nobody on turn only updates lives, left players and positions.
-    if (!userIdWhosTurn.empty()) SwitchTurn(false, userIdWhosTurn);
+    // A report that names nobody on turn changes no turn; it still corrects the board, so that the final
+    // report shows the final board on a device that missed a move.
+    if (!userIdWhosTurn.empty()) {
+        SwitchTurn(false, userIdWhosTurn);
+    } else {
+        GetNode().StartRoutine(SyncTokenPosLater());
+    }
 }
 
 void InGameManager::FetchPicturesOf(const platform::Json& report) {
@@ -733,6 +738,11 @@ void InGameManager::OnMatchStartCountDownFound(const std::string& serverResponse
     if (!parsed.ok()) return;
     if (searching->ShowCountDown(parsed.value) == SearchingScreenManager::CountDown::TimedOut)
         GetNode().StartRoutine(LeaveAfterWaitingTimeOut());
+}
+
+platform::Routine InGameManager::SyncTokenPosLater() {
+    co_await platform::Wait(GameConstant::TURN_SWITCH_DELAY_ONLINE + GameConstant::POS_VALIDATE_DELAY);
+    SyncTokenPos();
 }
 
 platform::Routine InGameManager::LeaveAfterWaitingTimeOut() {

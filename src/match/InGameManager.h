@@ -152,6 +152,7 @@ private:
     platform::Routine HideTokenAnimationLater();
     platform::Routine LeaveMatch();
     platform::Routine LeaveAfterWaitingTimeOut();
+    platform::Routine SyncTokenPosLater();
     platform::Routine ShowPicturesNextFrame();
     platform::Routine WaitAndShowChatsAndGifts(std::string senderId, std::string title, std::string desc,
                                                std::string receiverId);

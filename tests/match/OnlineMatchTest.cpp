@@ -278,6 +278,19 @@ TEST_F(OnlineMatchTest, ReportsCorrectTheBoardAndTellWhenItDifferedAtRest) {
     EXPECT_TRUE(Logged("the board differs from the table's report: user 12 token 0 at 0, reported 10;"));
 }
 
+// The report that ends the match names nobody on turn; a device that missed the last move (its connection
+// was cut) still shows the final board with the result.
+TEST_F(OnlineMatchTest, TheFinalReportPutsTheBoardWhereTheServerHasIt) {
+    StartTwoPlayers();
+    ReportSeat winner = Human("30", {57, 57, 57, 57});
+    winner.isWin = true;
+    Report({Human(UserId, {12, 0, 0, 0}), winner});
+    Advance(0.3);
+    EXPECT_EQ(Pos(0, 0), 12);
+    for (int tokenId = 0; tokenId < 4; ++tokenId) EXPECT_EQ(Pos(2, tokenId), 57);
+    EXPECT_EQ(manager->GetCurrentPlayer(), &Seat(0)) << "the turn does not change";
+}
+
 TEST_F(OnlineMatchTest, APlayerReportedGoneIsOutForGoodAndNeverOnTurn) {
     Connect(4);
     Report({OnTurn(Human(UserId), 3), Human("30", {12, 0, 0, 0}), Human("31"), Human("32")});
