@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -44,7 +45,7 @@ protected:
 TEST_F(OnlineFaultJourneyTest, APlayerBehindACuttingSlowRelayFinishesWithTheSameBoardAndNoLostMove) {
     BackEnd backEnd(OnlineTable::QuickPace(30));
     ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
-    FaultyRelay relay(backEnd.GamePort(), FaultyRelay::Options{500, 1500, 4000, 11});
+    FaultyRelay relay(backEnd.GamePort(), FaultyRelay::Options{500, 4000, 9000, 11});
     ASSERT_NE(relay.Port(), 0);
     OnlineTable table(backEnd, folder.Path());
     table.SetRoundGameSeconds(0.02);
@@ -58,6 +59,8 @@ TEST_F(OnlineFaultJourneyTest, APlayerBehindACuttingSlowRelayFinishesWithTheSame
                                                            << table.At(1).lastMatch.dump();
 
     EXPECT_GE(relay.Drops(), 20) << "the relay cut the connection too seldom to prove anything";
+    std::printf("the relay cut the connection %d times; %d connections went through it\n", relay.Drops(),
+                relay.Connections());
     OnlineTable::Player& steady = table.At(0);
     OnlineTable::Player& cut = table.At(1);
     EXPECT_EQ(OnlineTable::BoardOf(cut.lastMatch), OnlineTable::BoardOf(steady.lastMatch));
@@ -113,6 +116,7 @@ TEST_F(OnlineFaultJourneyTest, ChatLinesAndGiftsReachEverySeatOfTheTableAndNoOth
                         }))
         << "Ravi sees Asha's line at her seat: " << ravi.lastMatch.dump();
 
+    OnlineTable::Snap(*ravi.client, "online-chat");
     const Json* target = SeatWith(ravi.lastMatch, asha.userId);
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(ravi.client->Tap(target->value("panelPath", "") + "/Gift"));
@@ -122,6 +126,8 @@ TEST_F(OnlineFaultJourneyTest, ChatLinesAndGiftsReachEverySeatOfTheTableAndNoOth
         asha,
         [&](const Json& match) { return match.value("giftsFlying", Json::array()) == Json::array({"Gift/rose"}); }))
         << "the gift flies on Asha's device: " << asha.lastMatch.dump();
+
+    OnlineTable::Snap(*asha.client, "online-gift");
 
     // The other table heard of neither, while both travelled and after.
     int looks = 0;

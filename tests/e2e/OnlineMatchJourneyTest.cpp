@@ -43,8 +43,22 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
     ASSERT_EQ(ashaBefore.main, "100");
 
     ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
-    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8))) << table.At(0).lastMatch.dump() << "\n"
-                                                          << table.At(1).lastMatch.dump();
+    bool wasSnapped = false;
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8),
+                                [&](int round) {
+                                    // Asha's board in the middle of the match, her dice rollable and her turn's timer
+                                    // running down.
+                                    OnlineTable::Player& asha = table.At(0);
+                                    if (wasSnapped || round < 150 ||
+                                        asha.lastMatch.dump().find(R"("canRoll":true)") == std::string::npos)
+                                        return false;
+                                    asha.client->Wait(1.0);
+                                    OnlineTable::Snap(*asha.client, "online-board-countdown");
+                                    wasSnapped = true;
+                                    return false;
+                                }))
+        << table.At(0).lastMatch.dump() << "\n"
+        << table.At(1).lastMatch.dump();
 
     std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
     ExpectOneBoardAndOneWinner(table, winnerId);
@@ -60,6 +74,7 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
         EXPECT_EQ(player.client->TextOf(ResultScreen + "/Card/OnlineMode/Profile/Coins"),
                   isWinner ? "+18.00" : "-10.00");
         EXPECT_EQ(player.client->Showing(ResultScreen + "/Card/OnlineMode/Profile/Crwon"), isWinner);
+        OnlineTable::Snap(*player.client, std::string("online-result-") + (isWinner ? "win" : "lose"));
         // "back" leaves through the match's one way out, to the main menu, once the buttons answer.
         player.client->Wait(1.0);
         ASSERT_TRUE(player.client->Tap(ResultScreen + "/Card/back"));
@@ -125,7 +140,16 @@ TEST_F(OnlineMatchJourneyTest, AKilledAndRestartedPlayerPaysOnceAndTheOtherIsPai
     ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
     OnlineTable::Player& killed = table.At(1);
     bool wasKilled = false;
+    bool wasSnapped = false;
     ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8), [&](int) {
+        // The survivor's board once the gone player's seat has lost a life, its timer running.
+        const platform::Json& board = table.At(0).lastMatch;
+        for (const platform::Json& seat : board.value("seats", platform::Json::array())) {
+            if (wasKilled && !wasSnapped && seat.value("userId", "") == killed.userId && seat.value("lives", 3) < 3) {
+                OnlineTable::Snap(*table.At(0).client, "online-board-lives");
+                wasSnapped = true;
+            }
+        }
         if (wasKilled || killed.taps < 6) return false;
         wasKilled = true;
         table.KillAndRestart(killed);

@@ -1,6 +1,7 @@
 #include "OnlineTable.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -49,7 +50,9 @@ std::string OnlineTable::Enter(Player& player, const Choice& choice) {
     if (!Press(client, selection + "Colors/" + std::to_string(choice.color))) return player.name + ": no colour";
     if (!Press(client, selection + "continue")) return player.name + ": no continue";
     if (!client.WaitForShowing("PlayerSelection/Players")) return player.name + ": no player count";
-    if (!Press(client, "PlayerSelection/Players/" + std::to_string(choice.players - 2)))
+    // The count already chosen is the one button that no longer answers.
+    const std::string count = "PlayerSelection/Players/" + std::to_string(choice.players - 2);
+    if (!Press(client, count) && client.Dump(count).value("interactable", true))
         return player.name + ": no count of " + std::to_string(choice.players);
     for (int next = 0; next < choice.nextRooms; ++next) {
         if (!Press(client, rooms + "Next")) return player.name + ": no next room";
@@ -160,6 +163,12 @@ namespace {
 const std::string MatchPopUp = "Canvas/Layer3/Message";
 
 }  // namespace
+
+void OnlineTable::Snap(PlayerClient& client, const std::string& name) {
+    const char* folder = std::getenv("QUILLA_SCREENSHOT_DIR");
+    if (!folder) return;
+    client.Send(Json{{"screenshot", std::string(folder) + "/" + name + ".png"}});
+}
 
 std::string OnlineTable::MatchMessageText(PlayerClient& client) {
     return client.Showing(MatchPopUp) ? client.TextOf(MatchPopUp + "/Panel/Message") : "";

@@ -83,6 +83,8 @@ public:
     // One round of looking and tapping for one player; true when he shows the result.
     bool PlayRound(Player& player);
     void CollectLogs(Player& player);
+    // With QUILLA_SCREENSHOT_DIR set, the player's screen as a picture in that folder, for a person to look at.
+    static void Snap(PlayerClient& client, const std::string& name);
     // The match scene's pop-up, found through its layer (the seat panels have chat bubbles called "Message"):
     // its text, "" when none shows, and a press of its single button or of one of its two.
     static std::string MatchMessageText(PlayerClient& client);
