@@ -1,6 +1,8 @@
 // The move relay as a player sees it: from an opponent's move leaving for the game server until the replayed
 // move starts on the player's board, with the server carrying 250 other four-player tables that play whole
-// matches as fast as it answers (QUILLA_BENCH_TABLES changes the count). The player is the game's own match
+// matches at the server's pace: 600 ms from a move to the next turn, as it runs by default
+// (QUILLA_BENCH_TURN_PAUSE_MS=0 lets every table play as fast as the server answers; QUILLA_BENCH_TABLES
+// changes the count). The player is the game's own match
 // scene (the real game-server client, match driver and seats) on a clock kept in step with real time, his
 // opponent a scripted socket; the server is the real quilla-server on CPUs 0 and 1. Reported: p50, p99 and
 // the largest of the moves replayed while the load ran, in milliseconds.
@@ -45,6 +47,12 @@ int TableCount() {
     return tables > 0 ? tables : 250;
 }
 
+int TurnPauseMs() {
+    const char* text = std::getenv("QUILLA_BENCH_TURN_PAUSE_MS");
+    const int pause = text ? std::atoi(text) : 600;
+    return pause >= 0 ? pause : 600;
+}
+
 void PinSelfAwayFromServer() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -60,8 +68,10 @@ public:
         std::string line = "exec taskset -c 0," + std::to_string(kServerCpus - 1);
         for (const char* part :
              {QUILLA_SERVER_PROGRAM, "--db", "", "--http-port", "0", "--threads", "2", "--table-wait", "60",
-              "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0", "--event-rate", "1000000"}) {
-            std::string argument = std::string(part).empty() ? folder + "/quilla.db" : part;
+              "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "pause", "--event-rate", "1000000"}) {
+            std::string argument = part;
+            if (argument.empty()) argument = folder + "/quilla.db";
+            if (argument == "pause") argument = std::to_string(TurnPauseMs());
             line += " '" + argument + "'";
         }
         line += " >'" + logPath_ + "' 2>&1";
@@ -256,19 +266,18 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
         std::mutex loadWindowsMutex;
         std::vector<std::pair<Clock::time_point, Clock::time_point>> loadWindows;
         std::string loadFailure;
+        // A window opens once every load connection is in and closes when the run returns: when its matches
+        // have ended, or at its deadline with the tables still playing, which is load all the same.
+        load.deadline = std::chrono::seconds(240);
         std::thread loadThread([&] {
             while (!stop) {
-                // A window opens once every load connection is in and closes when its last match ends.
                 Clock::time_point playing{};
                 RelayLoadResult result = RelayLoadClient::Run(load, [&] {
                     if (playing == Clock::time_point{}) playing = Clock::now();
                 });
                 std::lock_guard lock(loadWindowsMutex);
-                if (result.isComplete && playing != Clock::time_point{}) {
-                    loadWindows.emplace_back(playing, Clock::now());
-                } else if (!result.isComplete) {
-                    loadFailure = result.failure;
-                }
+                if (playing != Clock::time_point{}) loadWindows.emplace_back(playing, Clock::now());
+                if (!result.isComplete) loadFailure = result.failure;
             }
         });
         std::filesystem::create_directories(folder.Path() + "/player");
@@ -282,22 +291,22 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
         opponentThread.join();
         loadThread.join();
 
-        // Each move that started is the earliest one sent before it for the same token and not yet matched.
+        // Each move that started answers the latest move sent before it for the same token: a move the server
+        // refused leaves an older one behind, never a later one.
         auto sent = opponent.MovesSent();
         auto started = player.MovesStarted();
-        std::vector<bool> isMatched(sent.size(), false);
         std::vector<double> latencies;
         for (const auto& [tokenId, startedAt] : started) {
-            for (std::size_t i = 0; i < sent.size(); ++i) {
-                if (isMatched[i] || sent[i].first != tokenId || sent[i].second > startedAt) continue;
-                isMatched[i] = true;
-                bool isUnderLoad = std::any_of(loadWindows.begin(), loadWindows.end(), [&](const auto& window) {
-                    return sent[i].second >= window.first && sent[i].second <= window.second;
-                });
-                if (isUnderLoad)
-                    latencies.push_back(std::chrono::duration<double, std::milli>(startedAt - sent[i].second).count());
-                break;
+            const std::pair<int, Clock::time_point>* answered = nullptr;
+            for (const auto& move : sent) {
+                if (move.first == tokenId && move.second <= startedAt) answered = &move;
             }
+            if (!answered) continue;
+            bool isUnderLoad = std::any_of(loadWindows.begin(), loadWindows.end(), [&](const auto& window) {
+                return answered->second >= window.first && answered->second <= window.second;
+            });
+            if (isUnderLoad)
+                latencies.push_back(std::chrono::duration<double, std::milli>(startedAt - answered->second).count());
         }
         if (latencies.size() < 10) {
             state.SkipWithError(("too few moves under load: " + std::to_string(latencies.size()) + " of " +
@@ -308,6 +317,7 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
         }
         state.counters["load_runs"] = static_cast<double>(loadWindows.size());
         state.counters["tables"] = TableCount();
+        state.counters["turn_pause_ms"] = TurnPauseMs();
         state.counters["moves"] = static_cast<double>(latencies.size());
         state.counters["p50_ms"] = Percentile(latencies, 0.5);
         state.counters["p99_ms"] = Percentile(latencies, 0.99);
