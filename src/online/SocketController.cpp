@@ -143,7 +143,13 @@ platform::Routine SocketController::RetryFirstConnection(std::uint64_t failedCli
     if (socketState == SocketState::Connecting && clientNumber_ == failedClient) ReConnect();
 }
 
+// The turn countdown carries no play, only the time left, and comes every second and right after each
+// report: it is shown as it comes, so that it never holds an opponent's move back in the queue.
 void SocketController::Enqueue(SocketEvetns eventType, std::string data) {
+    if (eventType == SocketEvetns::ROLL_DICE_COUNT_DOWN) {
+        if (matchListener_) matchListener_->OnPlayerTurnCountDownFound(data);
+        return;
+    }
     socketResponse.push_back({eventType, std::move(data)});
 }
 

@@ -249,6 +249,20 @@ TEST_F(SocketControllerTest, ABurstOfServerEventsIsHandledInArrivalOrderTheFirst
                                         R"(0.6 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
 }
 
+// The turn countdown only shows the time left, and comes every second and right after each report: it is
+// shown as it comes and takes no place in the queue, so it never holds an opponent's move back.
+TEST_F(SocketControllerTest, TheTurnCountdownIsShownAsItComesAndHoldsNoMoveBack) {
+    RunningMatch();
+    ServerSends("playerObject", "[[]]");
+    ServerSends("rollDiceTimer", "[20]");
+    Advance(0.05);
+    ServerSends("moveTokenResult", R"([{"userId":"8","tokenIndex":2,"diceNum":3}])");
+    Advance(0.2);
+    EXPECT_EQ(recorder.Take(),
+              (std::vector<std::string>{"0.2 OnPlayerTurnCountDownFound [20]", "0.2 OnPlayerDataFound [[]]",
+                                        R"(0.4 OnTokenMoveEventFound [{"userId":"8","tokenIndex":2,"diceNum":3}])"}));
+}
+
 struct DispatchCase {
     std::string event;
     std::string arguments;
