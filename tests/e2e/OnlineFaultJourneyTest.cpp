@@ -116,6 +116,7 @@ TEST_F(OnlineFaultJourneyTest, ChatLinesAndGiftsReachEverySeatOfTheTableAndNoOth
                         }))
         << "Ravi sees Asha's line at her seat: " << ravi.lastMatch.dump();
 
+    ravi.client->Wait(0.4);  // the bubble has grown to its size
     OnlineTable::Snap(*ravi.client, "online-chat");
     const Json* target = SeatWith(ravi.lastMatch, asha.userId);
     ASSERT_NE(target, nullptr);
@@ -127,6 +128,7 @@ TEST_F(OnlineFaultJourneyTest, ChatLinesAndGiftsReachEverySeatOfTheTableAndNoOth
         [&](const Json& match) { return match.value("giftsFlying", Json::array()) == Json::array({"Gift/rose"}); }))
         << "the gift flies on Asha's device: " << asha.lastMatch.dump();
 
+    asha.client->Wait(0.3);  // the gift has grown on its way
     OnlineTable::Snap(*asha.client, "online-gift");
 
     // The other table heard of neither, while both travelled and after.
