@@ -1,5 +1,7 @@
 #include "wallet/ProfileManager.h"
 
+#include "wallet/TransactionRecord.h"
+
 #include "core/GlobalGameManager.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
@@ -18,6 +20,7 @@
 #include "wallet/NativeFunctionalityIntegration.h"
 #include "wallet/PlayerStatistics.h"
 #include "wallet/SubmitFeedBackData.h"
+#include "wallet/TransactionRecord.h"
 
 ProfileManager* ProfileManager::instance = nullptr;
 
@@ -176,7 +179,6 @@ const std::map<std::string, ProfileManager::Handler, std::less<>>& ProfileManage
         {"view_stats", &ProfileManager::OnToggleStats},
         {"close_player_stats", &ProfileManager::OnToggleStats},
         {"submit_feedback", &ProfileManager::OnSubmitFeedback},
-        {"open_history", &ProfileManager::OnOpenHistory},
     };
     return handlers;
 }
@@ -205,6 +207,7 @@ void ProfileManager::FindPages(ElementFinder& finder) {
 void ProfileManager::FindPanels(ElementFinder& finder) {
     fieldPopUp.Bind(finder, "FieldPopUp");
     playerStats = finder.Find("PlayerStats");
+    history = finder.FindComponent<TransactionRecord>("Pages/Transactions/History", "TransactionRecord");
     playerProfileSelectPopUp = finder.Find("PhotoSelectPopUp");
     changePassword = finder.Find("ChangePassword");
     oldPasswordField = finder.FindComponent<platform::InputField>("ChangePassword/Panel/OldPassword", "InputField");
@@ -395,6 +398,10 @@ void ProfileManager::ShowKYCScreen(KYCScreens2 kycScreen) {
 }
 
 void ProfileManager::UpdateScreenData(ProfileScreens profileScreen, KYCScreens2 kycScreenName) {
+    if (profileScreen == ProfileScreens::Transactions) {
+        if (history) history->ShowFirstPage();
+        return;
+    }
     if (profileScreen == ProfileScreens::Support) {
         if (platform::Node* page = screens[static_cast<std::size_t>(ProfileScreens::Support)]) {
             if (platform::Node* text = page->Find("Text")) {
@@ -852,10 +859,6 @@ void ProfileManager::SetTextOfTogglePopUp(platform::Text& txtObj, const std::str
 }
 
 // The transactions tab leads to the transaction history, page by page.
-void ProfileManager::OnOpenHistory(const std::string&) {
-    if (MainMenuController::instance) MainMenuController::instance->ShowScreen(MainMenuScreens::TransactionHistory);
-}
-
 void ProfileManager::OnSubmitFeedback(const std::string&) {
     platform::Node* page = screens[static_cast<std::size_t>(ProfileScreens::Support)];
     platform::Node* node = page ? page->Find("Text") : nullptr;

@@ -23,6 +23,7 @@
 #include <string_view>
 
 class ElementFinder;
+class TransactionRecord;
 
 // The tabbed profile screen: the profile tab (name, e-mail and mobile edits, picture, statistics, password
 // change, log-out), the transactions tab, the KYC tab with its seven pages, and the support tab with the
@@ -31,8 +32,10 @@ class ElementFinder;
 // The template names its parts: "Tabs/<tab>" (the tab buttons) and "Pages/<tab>" for the tabs Profile,
 // Transactions, Kyc and Support; "Pages/Kyc/<page>" for the KYC pages Details, MobileChangeOrVerify,
 // EnterMobile, MobileOtpVerification, Adhar, Pan and BankDetails; and the panels "FieldPopUp",
-// "PlayerStats", "PhotoSelectPopUp" (its pictures under "Panel/Avatars") and "ChangePassword". Each
-// page's own elements are named where they are filled.
+// "PlayerStats", "PhotoSelectPopUp" (its pictures under "Panel/Avatars") and "ChangePassword"; the
+// transactions tab holds the history list itself ("Pages/Transactions/History" with its TransactionRecord),
+// which fetches its first page each time the tab opens. Each page's own elements are named where they are
+// filled.
 //
 // Presses click and act at once (they do not wait out the scene's button lock). Every answer of the web
 // services comes to OnServerResponseFound while the screen exists; a later one is dropped.
@@ -140,7 +143,6 @@ private:
     void OnLogout(const std::string& eventName);
     void OnToggleStats(const std::string& eventName);
     void OnSubmitFeedback(const std::string& eventName);
-    void OnOpenHistory(const std::string& eventName);
 
     void OpenDocumentPage(KYCScreens2 page, bool isVerified, bool isOtherVerified, const char* confirmation,
                           const char* locked);
@@ -189,6 +191,7 @@ private:
     std::array<platform::Node*, KycScreenCount> kycScreens{};
     FieldEntryPopUp fieldPopUp;
     platform::Node* playerStats = nullptr;
+    TransactionRecord* history = nullptr;
     platform::Node* playerProfileSelectPopUp = nullptr;
     platform::Node* changePassword = nullptr;
     platform::InputField* oldPasswordField = nullptr;

@@ -65,9 +65,9 @@ protected:
         return "97" + std::to_string(10000000 + (getpid() % 5000) * 100 + next++);
     }
 
-    // With QUILLA_SCREENSHOTS naming a folder, the frame as the player sees it goes there as <name>.png.
+    // With QUILLA_SCREENSHOT_DIR naming a folder, the frame as the player sees it goes there as <name>.png.
     void Shot(const std::string& name) {
-        const char* shots = std::getenv("QUILLA_SCREENSHOTS");
+        const char* shots = std::getenv("QUILLA_SCREENSHOT_DIR");
         if (!shots) return;
         player->Wait(0.5);  // pop-ups and bars finish moving
         Json answer = player->Send(Json{{"screenshot", std::string(shots) + "/" + name + ".png"}});

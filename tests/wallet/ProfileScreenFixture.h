@@ -293,9 +293,9 @@ protected:
         return lines;
     }
 
-    // With QUILLA_SCREENSHOTS naming a folder, the frame as the player sees it goes there as <name>.png.
+    // With QUILLA_SCREENSHOT_DIR naming a folder, the frame as the player sees it goes there as <name>.png.
     void Screenshot(const std::string& name) {
-        const char* folderName = std::getenv("QUILLA_SCREENSHOTS");
+        const char* folderName = std::getenv("QUILLA_SCREENSHOT_DIR");
         platform::Renderer* renderer = backend.GetRenderer();
         if (!folderName || !renderer) return;
         platform::RenderStage(engine->GetStage(), *renderer, scheduler.NowSeconds());

@@ -245,13 +245,34 @@ TEST_F(ProfileTabTest, FeedbackNeedsATextAndIsThankedFor) {
     EXPECT_EQ(MessageShown(), "Please log in again");
 }
 
-TEST_F(ProfileTabTest, TheTransactionsTabLeadsToTheHistory) {
+// The tab is the history itself: each time it opens it asks for the first page again, so a payment made
+// meanwhile shows without leaving the screen.
+TEST_F(ProfileTabTest, TheTransactionsTabListsTheFirstPageOfTheHistoryEachTimeItOpens) {
+    backEnd.Answer("/getTransactionList", Json{{"success", 1},
+                                               {"result", Json::array({Json{{"transactionDate", "2024-01-02 13:04:05"},
+                                                                            {"transactionAmount", "250"},
+                                                                            {"transactionStatus", "Yes"},
+                                                                            {"transactionId", "D1"}}})}});
     OpenProfileTab();
+    EXPECT_TRUE(backEnd.Bodies("/getTransactionList").empty()) << "nothing asked before the tab opens";
     Press("Tabs/Transactions");
     EXPECT_EQ(ProfileManager::instance->CurrentScreen(), ProfileScreens::Transactions);
     EXPECT_FALSE(IsShown(Screen(), "Pages/Profile"));
-    Press("Pages/Transactions/Open");
-    EXPECT_TRUE(RunUntil([&] { return Screen(MainMenuScreens::TransactionHistory) != nullptr; }));
+    ASSERT_TRUE(RunUntilAnswered("/getTransactionList"));
+    platform::Node* list = Screen().Find("Pages/Transactions/History/List/Content");
+    ASSERT_TRUE(RunUntil([&] { return list->ChildCount() == 1; }));
+    EXPECT_EQ(TextAt(list->Child(0), "Amount"), "Amount : 250");
+    Run(0.6);  // the page buttons wait out the menu's button lock, as everywhere in the menu
+    Press("Pages/Transactions/History/next_history");
+    ASSERT_TRUE(RunUntilAnswered("/getTransactionList", 2));
+    Press("Tabs/Profile");
+    Press("Tabs/Transactions");
+    ASSERT_TRUE(RunUntilAnswered("/getTransactionList", 3));
+    std::vector<Json> pages = backEnd.Bodies("/getTransactionList");
+    EXPECT_EQ(pages[0]["pageNo"], "0");
+    EXPECT_EQ(pages[1]["pageNo"], "1");
+    EXPECT_EQ(pages[2]["pageNo"], "0") << "the tab opens on the first page again";
+    Screenshot("transactions-tab");
 }
 
 TEST_F(ProfileTabTest, LogOutAsksFirstThenForgetsTheAccountItsPasswordAndItsSession) {
