@@ -2,17 +2,17 @@
 
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
-#include "match/ChildFinder.h"
 #include "online/SocketController.h"
 #include "platform/Button.h"
 #include "platform/InputField.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "screens/ElementFinder.h"
 #include "screens/InGameUiManager.h"
 #include "screens/SoundManager.h"
 
 std::string ChatManager::FindElements() {
-    ChildFinder finder(GetNode());
+    ElementFinder finder(GetNode());
     inputField = finder.FindComponent<platform::InputField>("Panel/Input", "InputField");
     return finder.Missing().empty() ? "" : "the chat screen lacks " + finder.Missing();
 }

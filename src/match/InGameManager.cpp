@@ -3,7 +3,6 @@
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
 #include "match/AIManager.h"
-#include "match/ChildFinder.h"
 #include "match/MatchObserver.h"
 #include "match/PlayerScript.h"
 #include "match/TokenScript.h"
@@ -19,6 +18,7 @@
 #include "platform/Tweens.h"
 #include "rules/Board.h"
 #include "rules/StackLayout.h"
+#include "screens/ElementFinder.h"
 #include "screens/InGameUiManager.h"
 #include "screens/ScreenScript.h"
 
@@ -152,7 +152,7 @@ void InGameManager::OnDestroy() {
 }
 
 std::string InGameManager::BindScene() {
-    ChildFinder finder(GetNode());
+    ElementFinder finder(GetNode());
     background = finder.Find(BackgroundPath);
     boardRoot_ = finder.Find(BoardRootPath);
     board = finder.Find(BoardPicturePath);

@@ -1,13 +1,13 @@
 #include "match/WinningScreenManager.h"
 
 #include "core/GlobalGameManager.h"
-#include "match/ChildFinder.h"
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
 #include "online/SocketController.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
+#include "screens/ElementFinder.h"
 #include "screens/InGameUiManager.h"
 #include "screens/SoundManager.h"
 
@@ -25,7 +25,7 @@ MatchCounters ResultCounter(bool isQuickMode, bool isWon) {
 }  // namespace
 
 std::string WinningScreenManager::FindElements() {
-    ChildFinder finder(GetNode());
+    ElementFinder finder(GetNode());
     headingText = finder.FindComponent<platform::Text>(elements_.headingText, "Text");
     messageText = finder.FindComponent<platform::Text>(elements_.messageText, "Text");
     onlineModeScreen = finder.Find(elements_.onlineModeScreen);

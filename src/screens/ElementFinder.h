@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Finds the named children a screen controller works on and remembers every one that is missing, so that a
+// Finds the named children a scene or a screen works on and remembers every one that is missing, so that a
 // template's fault is told in one message.
 class ElementFinder {
 public:
