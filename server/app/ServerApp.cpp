@@ -13,6 +13,7 @@
 #include "server/game/GameServer.h"
 #include "server/http/AccountApi.h"
 #include "server/http/DevApi.h"
+#include "server/http/DiceProofApi.h"
 #include "server/http/InfoApi.h"
 #include "server/http/LoginApi.h"
 #include "server/http/PasswordRouter.h"
@@ -108,6 +109,7 @@ struct ServerApp::Parts {
     http::AccountApi accounts{services};
     http::LoginApi logins{services};
     http::ProgressApi progress{services};
+    http::DiceProofApi diceProofs{services};
     http::InfoApi info{services};
     http::ShopApi shop{services};
     http::SupportApi support{services};
@@ -162,6 +164,7 @@ void ServerApp::Parts::Route() {
     accounts.Register(router, passwordRoutes, kApiBase);
     logins.Register(passwordRoutes, kApiBase);
     progress.Register(router, kApiBase);
+    diceProofs.Register(router, kApiBase);
     info.Register(router, kApiBase);
     shop.Register(router, kApiBase);
     support.Register(router, kApiBase);

@@ -1,5 +1,6 @@
 #include "server/game/GameBackOffice.h"
 
+#include "server/game/TableDiceStore.h"
 #include "server/store/AccountStore.h"
 #include "server/store/Ledger.h"
 #include "server/store/SettingsStore.h"
@@ -43,14 +44,16 @@ void GameBackOffice::CheckPlayer(std::int64_t accountId, std::function<void(Play
     });
 }
 
-void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> humans,
+void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> humans, TableDice dice,
                                std::function<void(OpeningResult)> done) {
-    parts_.runBlocking([this, terms = std::move(terms), humans = std::move(humans), done = std::move(done)]() mutable {
+    parts_.runBlocking([this, terms = std::move(terms), humans = std::move(humans), dice = std::move(dice),
+                        done = std::move(done)]() mutable {
         OpeningResult result;
         try {
             const std::int64_t now = parts_.clock.NowSeconds();
             parts_.money.Run([&](store::Connection& connection) {
                 result.outcome = TableLedger(connection).Open(terms, humans, now);
+                if (result.outcome.isOpened) TableDiceStore(connection).Keep(dice);
             });
         } catch (const std::exception& fault) {
             Fault("taking entry fees", fault);
@@ -60,26 +63,37 @@ void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> human
     });
 }
 
+void GameBackOffice::RecordRoll(std::string tableId, dice::DiceRoll roll) {
+    parts_.runBlocking([this, tableId = std::move(tableId), roll] {
+        try {
+            parts_.money.Run(
+                [&](store::Connection& connection) { TableDiceStore(connection).AddRolls(tableId, {roll}); });
+        } catch (const std::exception& fault) {
+            Fault("keeping a roll", fault);
+        }
+    });
+}
+
 void GameBackOffice::SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,
-                                 std::function<void(bool)> done) {
-    parts_.runBlocking(
-        [this, tableId = std::move(tableId), winnerAccountId, prizePaise, done = std::move(done)]() mutable {
-            bool isRecorded = true;
-            try {
-                const std::int64_t now = parts_.clock.NowSeconds();
-                bool isSettledNow = false;
-                parts_.money.Run([&](store::Connection& connection) {
-                    isSettledNow = TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now);
-                });
-                // Settled already (or refunded after a restart): the prize is not paid a second time.
-                if (!isSettledNow)
-                    parts_.log.Write("game: table " + tableId + " was settled before; no prize paid now");
-            } catch (const std::exception& fault) {
-                Fault("paying a prize", fault);
-                isRecorded = false;
-            }
-            Answer(std::move(done), isRecorded);
-        });
+                                 std::vector<dice::DiceRoll> rolls, std::function<void(bool)> done) {
+    parts_.runBlocking([this, tableId = std::move(tableId), winnerAccountId, prizePaise, rolls = std::move(rolls),
+                        done = std::move(done)]() mutable {
+        bool isRecorded = true;
+        try {
+            const std::int64_t now = parts_.clock.NowSeconds();
+            bool isSettledNow = false;
+            parts_.money.Run([&](store::Connection& connection) {
+                TableDiceStore(connection).AddRolls(tableId, rolls);
+                isSettledNow = TableLedger(connection).Settle(tableId, winnerAccountId, prizePaise, now);
+            });
+            // Settled already (or refunded after a restart): the prize is not paid a second time.
+            if (!isSettledNow) parts_.log.Write("game: table " + tableId + " was settled before; no prize paid now");
+        } catch (const std::exception& fault) {
+            Fault("paying a prize", fault);
+            isRecorded = false;
+        }
+        Answer(std::move(done), isRecorded);
+    });
 }
 
 void GameBackOffice::FindTable(std::string tableId, std::function<void(std::optional<TableRecord>)> done) {
@@ -92,6 +106,21 @@ void GameBackOffice::FindTable(std::string tableId, std::function<void(std::opti
             Fault("reading a table's record", fault);
         }
         Answer(std::move(done), std::move(record));
+    });
+}
+
+void GameBackOffice::FindProof(std::string tableId, std::int64_t accountId,
+                               std::function<void(std::optional<dice::DiceProof>)> done) {
+    parts_.runBlocking([this, tableId = std::move(tableId), accountId, done = std::move(done)]() mutable {
+        std::optional<dice::DiceProof> proof;
+        try {
+            auto connection = parts_.pool.Acquire();
+            TableDiceStore store(*connection);
+            if (store.IsPlayer(tableId, accountId)) proof = store.FinishedProof(tableId);
+        } catch (const std::exception& fault) {
+            Fault("reading a table's dice", fault);
+        }
+        Answer(std::move(done), std::move(proof));
     });
 }
 

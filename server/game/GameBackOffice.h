@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "dice/DiceProof.h"
 #include "server/auth/SessionTokens.h"
 #include "server/common/Clock.h"
 #include "server/game/GameLoop.h"
 #include "server/game/IdentityResolver.h"
+#include "server/game/TableDice.h"
 #include "server/game/TableLedger.h"
 #include "server/game/TableTerms.h"
 #include "server/net/ServerLog.h"
@@ -52,11 +54,20 @@ public:
 
     void Identify(std::string token, Done done) override;
     void CheckPlayer(std::int64_t accountId, std::function<void(PlayerCheck)> done);
-    void OpenTable(TableTerms terms, std::vector<std::int64_t> humans, std::function<void(OpeningResult)> done);
-    // `done` hears whether the settlement is recorded (now or before); false on a database fault.
+    // The table's dice are kept in the same transaction as its record and fees, before its first roll.
+    void OpenTable(TableTerms terms, std::vector<std::int64_t> humans, TableDice dice,
+                   std::function<void(OpeningResult)> done);
+    // Keeps a roll as it is drawn, so that a match cut short by a stop still has its rolls in its proof; a
+    // fault is logged, and the settlement writes every roll again.
+    void RecordRoll(std::string tableId, dice::DiceRoll roll);
+    // `done` hears whether the settlement is recorded (now or before); false on a database fault. Every roll
+    // of the match is kept in the same transaction.
     void SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,
-                     std::function<void(bool)> done);
+                     std::vector<dice::DiceRoll> rolls, std::function<void(bool)> done);
     void FindTable(std::string tableId, std::function<void(std::optional<TableRecord>)> done);
+    // The proof of a table that is over, for one of its players; nothing for anyone else.
+    void FindProof(std::string tableId, std::int64_t accountId,
+                   std::function<void(std::optional<dice::DiceProof>)> done);
 
     // Blocking, before the game listens: refunds every table the last run left running.
     std::vector<std::string> RefundInterruptedTables();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dice/ClientSeed.h"
 #include "server/common/Money.h"
 #include "server/game/RequestFields.h"
 #include "server/game/ServerEvents.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxChatBytes = 256;
 constexpr std::string_view kNotYourUserId = "The user id is not the one of your session";
+constexpr std::string_view kBadClientSeed = "clientSeed must be at most 64 printable characters without spaces";
 
 std::optional<int> PlayerCount(const RequestFields& fields) {
     const auto text = fields.Text("players", 1);
@@ -96,6 +98,12 @@ bool GameLobby::NamesOwnAccount(const Request& request, const nlohmann::json& ar
     return userId && (userId->empty() || *userId == std::to_string(request.player.accountId));
 }
 
+std::optional<std::string> GameLobby::ClientSeedOf(const nlohmann::json& argument) {
+    const auto seed = RequestFields(argument).OptionalText("clientSeed", dice::ClientSeed::kMaxBytes);
+    if (!seed || !dice::ClientSeed::IsValid(*seed)) return std::nullopt;
+    return seed;
+}
+
 bool GameLobby::FreeForNewTable(const Request& request) {
     if (checking_.contains(request.player.accountId)) {
         RefuseJoin(request, "Your previous request is still being checked");
@@ -121,6 +129,11 @@ void GameLobby::OnJoinRoom(const Request& request, const nlohmann::json& argumen
         RefuseJoin(request, "joinRoom needs roomId, players (2, 3 or 4), gameMode (Classic or Quick) and value");
         return;
     }
+    const auto clientSeed = ClientSeedOf(argument);
+    if (!clientSeed) {
+        RefuseJoin(request, kBadClientSeed);
+        return;
+    }
     if (!NamesOwnAccount(request, argument)) {
         RefuseJoin(request, kNotYourUserId);
         return;
@@ -128,11 +141,11 @@ void GameLobby::OnJoinRoom(const Request& request, const nlohmann::json& argumen
     if (Table* table = TableOf(request.player.accountId);
         table && table->Phase() == TablePhase::Waiting && table->Terms().roomId == *roomId) {
         // The same search again, from a fresh connection: the seat follows it.
-        table->Rebind(request.player.accountId, request.connection);
+        table->Rebind(request.player.accountId, request.connection, clientSeed);
         return;
     }
     if (!FreeForNewTable(request)) return;
-    const JoinWish wish{*roomId, *players, *gameMode, *value};
+    const JoinWish wish{*roomId, *players, *gameMode, *value, *clientSeed};
     CheckPlayerThen(request, [this, request, wish](const PlayerCheck& check) { FinishJoinRoom(request, wish, check); });
 }
 
@@ -175,7 +188,7 @@ void GameLobby::FinishJoinRoom(const Request& request, const JoinWish& wish, con
         RefuseJoin(request, "You joined another table meanwhile");
         return;
     }
-    OpenPublicTable(*room).Seat(request.player, request.connection);
+    OpenPublicTable(*room).Seat(request.player, request.connection, wish.clientSeed);
 }
 
 Table& GameLobby::OpenPublicTable(const store::Room& room) {
@@ -210,8 +223,14 @@ void GameLobby::OnCreatePrivateRoom(const Request& request, const nlohmann::json
                       ServerEvents::NoPrivateRoom("", "createPrivateRoom needs players, gameMode and betValue"));
         return;
     }
+    // The creator is seated by his own joinPrivateRoom, whose client seed his seat takes; this one is only
+    // checked, so that a malformed one is heard of at once.
+    if (!ClientSeedOf(argument)) {
+        channel_.Send(request.connection, ServerEvents::NoPrivateRoom("", kBadClientSeed));
+        return;
+    }
     if (!FreeForNewTable(request)) return;
-    const JoinWish wish{*roomId, *players, *gameMode, *betValue};
+    const JoinWish wish{*roomId, *players, *gameMode, *betValue, ""};
     CheckPlayerThen(request,
                     [this, request, wish](const PlayerCheck& check) { FinishCreatePrivateRoom(request, wish, check); });
 }
@@ -269,6 +288,11 @@ void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& 
         RefuseJoin(request, "joinPrivateRoom needs the room's tableId");
         return;
     }
+    const auto clientSeed = ClientSeedOf(argument);
+    if (!clientSeed) {
+        RefuseJoin(request, kBadClientSeed);
+        return;
+    }
     if (!NamesOwnAccount(request, argument)) {
         RefuseJoin(request, kNotYourUserId);
         return;
@@ -279,7 +303,7 @@ void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& 
         return;
     }
     if (table == TableOf(request.player.accountId) && table->Phase() == TablePhase::Waiting) {
-        table->Rebind(request.player.accountId, request.connection);
+        table->Rebind(request.player.accountId, request.connection, clientSeed);
         return;
     }
     if (!table->HasFreeSeat()) {
@@ -287,12 +311,13 @@ void GameLobby::OnJoinPrivateRoom(const Request& request, const nlohmann::json& 
         return;
     }
     if (!FreeForNewTable(request)) return;
-    CheckPlayerThen(request, [this, request, tableId = *tableId](const PlayerCheck& check) {
-        FinishJoinPrivateRoom(request, tableId, check);
+    CheckPlayerThen(request, [this, request, tableId = *tableId, clientSeed = *clientSeed](const PlayerCheck& check) {
+        FinishJoinPrivateRoom(request, tableId, clientSeed, check);
     });
 }
 
-void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check) {
+void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const std::string& clientSeed,
+                                      const PlayerCheck& check) {
     if (!IsStillConnected(request)) return;
     Table* table = FindTable(tableId);
     if (!table || !table->HasFreeSeat()) {
@@ -308,7 +333,7 @@ void GameLobby::FinishJoinPrivateRoom(const Request& request, const std::string&
         RefuseJoin(request, "You joined another table meanwhile");
         return;
     }
-    table->Seat(request.player, request.connection);
+    table->Seat(request.player, request.connection, clientSeed);
 }
 
 void GameLobby::OnUserReconnect(const Request& request, const nlohmann::json& argument) {
@@ -352,6 +377,15 @@ void GameLobby::AnswerEndedTable(const Request& request, const std::string& tabl
             text = "The match ended when the server stopped; the entry fee is refunded";
         if (record && record->status != TableRecordStatus::Refunded) text = "The match has ended";
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg(text));
+        if (record && record->status != TableRecordStatus::Running) SendDiceReveal(request, record->tableId);
+    });
+}
+
+// A player back after his match ended (the server may have stopped in the middle) gets its dice revealed,
+// as those still at the table did.
+void GameLobby::SendDiceReveal(const Request& request, const std::string& tableId) {
+    backOffice_.FindProof(tableId, request.player.accountId, [this, request](std::optional<dice::DiceProof> proof) {
+        if (proof && IsStillConnected(request)) channel_.Send(request.connection, ServerEvents::DiceReveal(*proof));
     });
 }
 

@@ -55,6 +55,7 @@ private:
         int players = 0;
         std::string gameMode;
         std::string value;
+        std::string clientSeed;
     };
     using Handler = void (GameLobby::*)(const Request&, const nlohmann::json&);
 
@@ -64,7 +65,8 @@ private:
     void FinishCreatePrivateRoom(const Request& request, const JoinWish& wish, const PlayerCheck& check);
     void OnGetPrivateRoomDetails(const Request& request, const nlohmann::json& argument);
     void OnJoinPrivateRoom(const Request& request, const nlohmann::json& argument);
-    void FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const PlayerCheck& check);
+    void FinishJoinPrivateRoom(const Request& request, const std::string& tableId, const std::string& clientSeed,
+                               const PlayerCheck& check);
     void OnUserReconnect(const Request& request, const nlohmann::json& argument);
     void AnswerEndedTable(const Request& request, const std::string& tableId);
     // The final report of a table that ended lately with the account at it, or null.
@@ -81,6 +83,9 @@ private:
     // The request names no user, or the sender's own account; the caller refuses it otherwise, as a join or
     // as a plain request.
     static bool NamesOwnAccount(const Request& request, const nlohmann::json& argument);
+    // The join's share of the table's dice: "" when it carries none, nothing when it is not a valid one.
+    static std::optional<std::string> ClientSeedOf(const nlohmann::json& argument);
+    void SendDiceReveal(const Request& request, const std::string& tableId);
     // Frees the account for a new table: leaves a waiting one; false (refused) when it plays a match.
     bool FreeForNewTable(const Request& request);
     // Reads the rooms and the player's balance, then `finish`; another join of his waits meanwhile.

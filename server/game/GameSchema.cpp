@@ -41,10 +41,30 @@ ALTER TABLE game_tables ADD COLUMN humans INTEGER NOT NULL DEFAULT 0;
 UPDATE game_tables SET humans = (SELECT COUNT(*) FROM game_stakes s WHERE s.table_id = game_tables.table_id);
 )sql";
 
+// What every table's dice came from and every roll it drew, kept for the proof its players may check once
+// the match is over. Tables from before have none.
+const char* const kDice = R"sql(
+CREATE TABLE game_dice (
+    table_id TEXT PRIMARY KEY REFERENCES game_tables(table_id),
+    seed_hex TEXT NOT NULL CHECK (length(seed_hex) = 64),
+    commitment_hex TEXT NOT NULL CHECK (length(commitment_hex) = 64),
+    seats TEXT NOT NULL,
+    client_seeds TEXT NOT NULL
+);
+CREATE TABLE game_rolls (
+    table_id TEXT NOT NULL REFERENCES game_dice(table_id),
+    roll INTEGER NOT NULL CHECK (roll >= 0),
+    seat INTEGER NOT NULL,
+    turn INTEGER NOT NULL,
+    face INTEGER NOT NULL CHECK (face BETWEEN 1 AND 6),
+    PRIMARY KEY (table_id, roll)
+) WITHOUT ROWID;
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& GameSchema::Migrations() {
-    static const std::vector<std::string> migrations = {kTables, kHumans};
+    static const std::vector<std::string> migrations = {kTables, kHumans, kDice};
     return migrations;
 }
 

@@ -9,8 +9,9 @@ namespace server::game {
 
 // The game server's own tables in the shared database, beside the accounts and the ledger: the record of
 // every table that started (its terms, how many players paid, whether it still runs, who won and what was
-// paid) and each human player's entry fee. Versioned in the settings table under "game_schema_version", so
-// it evolves apart from the web API's migrations.
+// paid), each human player's entry fee, and the
+// dice of every table (seed, client seeds, rolls) for its proof. Versioned in the settings table under
+// "game_schema_version", so it evolves apart from the web API's migrations.
 class GameSchema {
 public:
     GameSchema() = delete;

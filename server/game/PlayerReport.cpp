@@ -65,6 +65,11 @@ void AppendSeat(std::string& text, const Table& table, int seat) {
     AppendBool(text, isStarted);
     text += ",\"tableId\":";
     AppendId(text, table.Terms().tableId);
+    // Hex digits, needing no escapes.
+    text += ",\"diceCommitment\":\"";
+    text += table.DiceCommitment();
+    text += "\",\"diceRoll\":";
+    text += std::to_string(isTurn ? table.AnnouncedRoll() : -1);
     text += '}';
 }
 

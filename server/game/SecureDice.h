@@ -4,12 +4,12 @@
 
 namespace server::game {
 
-// Faces from the operating system's cryptographic generator (libsodium), uniform and unpredictable: money
-// rides on them, and a player who could rebuild a seeded generator's state from the faces he sees would
-// know every roll to come.
+// Seeds from the operating system's cryptographic generator (libsodium), faces from the table's committed
+// stream: unpredictable to every player before the reveal, and checkable by every player after it.
 class SecureDice final : public DiceSource {
 public:
-    int Roll() override;
+    dice::DiceSeed DrawSeed() override { return dice::DiceSeed::Draw(); }
+    int Roll(const dice::DiceStream& stream, std::uint64_t roll) override { return stream.Face(roll); }
 };
 
 }  // namespace server::game

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dice/DiceProof.h"
 #include "server/game/SharedPacket.h"
 
 namespace server::game {
@@ -32,6 +33,9 @@ public:
     static SharedPacket NoPrivateRoom(std::string_view tableId, std::string_view message);
     static SharedPacket IsBotWinner(bool isBotToWin) { return Event("isBotWinner", isBotToWin ? "Yes" : "No"); }
     static SharedPacket OnlinePlayerCount(int online, int inPrivateRooms);
+    // The table's proof, once its match is over (docs/dice.md); a new event, ignored by clients that do not
+    // know it.
+    static SharedPacket DiceReveal(const dice::DiceProof& proof) { return Event("diceReveal", proof.ToJson()); }
     // Not one of the game's own events: the reason a request changed nothing, for logs and newer clients.
     static SharedPacket RequestRefused(std::string_view event, std::string_view message);
 

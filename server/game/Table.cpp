@@ -23,6 +23,8 @@ Table::Table(TableTerms terms, TableServices& services)
     : terms_(std::move(terms)),
       services_(services),
       board_(rules::TableState::ForPlayers(terms_.players)),
+      seed_(services.dice.DrawSeed()),
+      commitment_(seed_.Commitment()),
       countdownTimer_(services.loop),
       turnTimer_(services.loop),
       computerTimer_(services.loop),
@@ -88,10 +90,11 @@ void Table::Abandon() {
     Close();
 }
 
-void Table::Seat(const PlayerIdentity& identity, ConnectionId connection) {
+void Table::Seat(const PlayerIdentity& identity, ConnectionId connection, std::string clientSeed) {
     if (!HasFreeSeat() || FindSeat(identity.accountId) >= 0) return;
     seats_.push_back(MakeSeat(identity.accountId, std::to_string(identity.accountId), identity.userName, false));
     seats_.back().connection = connection;
+    seats_.back().clientSeed = std::move(clientSeed);
     services_.host.OnSeatTaken(*this, identity.accountId);
     if (!countdownTimer_.IsPending()) StartCountdown();
     Broadcast(Report());
@@ -99,10 +102,11 @@ void Table::Seat(const PlayerIdentity& identity, ConnectionId connection) {
     if (static_cast<int>(seats_.size()) == terms_.players) Start();
 }
 
-void Table::Rebind(std::int64_t accountId, ConnectionId connection) {
+void Table::Rebind(std::int64_t accountId, ConnectionId connection, const std::optional<std::string>& clientSeed) {
     const int seat = FindSeat(accountId);
     if (seat < 0 || seats_[static_cast<std::size_t>(seat)].status != SeatStatus::Active) return;
     seats_[static_cast<std::size_t>(seat)].connection = connection;
+    if (clientSeed && phase_ == TablePhase::Waiting) seats_[static_cast<std::size_t>(seat)].clientSeed = *clientSeed;
     SendWhereTableStands(connection);
 }
 
@@ -171,9 +175,10 @@ std::vector<std::int64_t> Table::Humans() const {
 void Table::Start() {
     phase_ = TablePhase::Starting;
     countdownTimer_.Cancel();
-    services_.backOffice.OpenTable(terms_, Humans(), [this, alive = std::weak_ptr<int>(alive_)](OpeningResult result) {
-        if (!alive.expired()) OnOpened(result);
-    });
+    services_.backOffice.OpenTable(terms_, Humans(), Dice(),
+                                   [this, alive = std::weak_ptr<int>(alive_)](OpeningResult result) {
+                                       if (!alive.expired()) OnOpened(result);
+                                   });
 }
 
 void Table::OnOpened(const OpeningResult& result) {
@@ -218,8 +223,25 @@ void Table::TurnAway(std::int64_t accountId, std::string_view why) {
     seats_.erase(seats_.begin() + seat);
 }
 
+TableDice Table::Dice() const {
+    TableDice dice{terms_.tableId, seed_.Hex(), commitment_, {}, {}};
+    for (const auto& seat : seats_) {
+        dice.seats.push_back(seat.userId);
+        dice.clientSeeds.push_back(seat.clientSeed);
+    }
+    return dice;
+}
+
+dice::DiceProof Table::Proof() const {
+    const TableDice dice = Dice();
+    return dice::DiceProof{terms_.tableId, "finished", commitment_, seed_.Hex(), dice.seats, dice.clientSeeds, rolls_};
+}
+
 void Table::BeginMatch() {
     phase_ = TablePhase::Running;
+    // The seats are those the store kept with the seed: every later face comes from this stream.
+    const TableDice dice = Dice();
+    stream_.emplace(seed_, terms_.tableId, dice.clientSeeds);
     services_.log.Write("game: table " + terms_.tableId + " started in room " + terms_.roomId + " with " +
                         std::to_string(SeatedHumans()) + " of " + std::to_string(terms_.players) + " players human");
     BeginTurn(services_.random.NextBelow(static_cast<int>(seats_.size())));
@@ -230,7 +252,11 @@ void Table::BeginMatch() {
 
 void Table::BeginTurn(int seat) {
     current_ = seat;
-    dice_ = services_.dice.Roll();
+    const auto roll = static_cast<std::uint64_t>(rolls_.size());
+    dice_ = services_.dice.Roll(*stream_, roll);
+    // One roll a turn, so a roll's number is its turn's too.
+    rolls_.push_back(dice::DiceRoll{roll, seat, static_cast<int>(roll), dice_});
+    services_.backOffice.RecordRoll(terms_.tableId, rolls_.back());
     stage_ = TurnStage::Roll;
     secondsLeft_ = services_.settings.turnSeconds;
     Broadcast(Report());
@@ -356,6 +382,7 @@ void Table::Finish(int winner) {
     winner_ = winner;
     StopTimers();
     Broadcast(Report());
+    Broadcast(ServerEvents::DiceReveal(Proof()));
     for (std::size_t i = 0; i < seats_.size(); ++i) {
         if (!seats_[i].isBot && seats_[i].status == SeatStatus::Active) ReleaseSeat(static_cast<int>(i));
     }
@@ -371,7 +398,7 @@ void Table::Settle(int attempt) {
         services_.log.Write("game: table " + terms_.tableId + " won by " + winner + ", prize " + std::to_string(prize) +
                             " paise");
     }
-    services_.backOffice.SettleTable(terms_.tableId, winnerAccount, prize,
+    services_.backOffice.SettleTable(terms_.tableId, winnerAccount, prize, rolls_,
                                      [this, attempt, alive = std::weak_ptr<int>(alive_)](bool isRecorded) {
                                          if (alive.expired()) return;
                                          if (isRecorded || attempt >= kMaxSettleAttempts) {
@@ -426,7 +453,8 @@ SharedPacket Table::Report() const { return PlayerReport::Write(*this); }
 TableSeat Table::MakeSeat(std::int64_t accountId, std::string userId, std::string userName, bool isBot) const {
     std::string nameJson = nlohmann::json(userName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return TableSeat{accountId, std::move(userId),        std::move(userName), std::move(nameJson),
-                     isBot,     services_.settings.lives, SeatStatus::Active,  kNoConnection};
+                     isBot,     services_.settings.lives, SeatStatus::Active,  kNoConnection,
+                     ""};
 }
 
 void Table::Broadcast(const SharedPacket& packet) const {

@@ -2,13 +2,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "dice/DiceProof.h"
+#include "dice/DiceSeed.h"
+#include "dice/DiceStream.h"
 #include "rules/TableState.h"
 #include "server/game/LoopTimer.h"
 #include "server/game/PlayerIdentity.h"
 #include "server/game/SharedPacket.h"
+#include "server/game/TableDice.h"
 #include "server/game/TableRefusal.h"
 #include "server/game/TableSeat.h"
 #include "server/game/TableServices.h"
@@ -21,7 +26,9 @@ enum class TablePhase { Waiting, Starting, Running, Finished, Closed };
 // One table from its first player to its settlement: the waiting countdown, computer players for the seats
 // still empty, the entry fees, then the match itself with the server's dice, the rules' moves, turn timers
 // and lives, and the prize. Every change is reported to every seat ("playerObject" at each turn) and every
-// roll and move relayed to the others. Lives on the game loop.
+// roll and move relayed to the others. Its dice come from one stream, of the secret seed drawn when the
+// table is made and committed to in every report; the seed is revealed when the match is over. Lives on the
+// game loop.
 class Table {
 public:
     Table(TableTerms terms, TableServices& services);
@@ -41,10 +48,13 @@ public:
 
     // A private table counts down from its creation; a public one from its first player.
     void StartCountdown();
-    // Waiting with a free seat, and the account not seated: takes the next seat.
-    void Seat(const PlayerIdentity& identity, ConnectionId connection);
-    // Binds the seat to the connection and sends it where the table stands (report, countdown or timer).
-    void Rebind(std::int64_t accountId, ConnectionId connection);
+    // Waiting with a free seat, and the account not seated: takes the next seat, with the client seed of
+    // the join (valid, see dice::ClientSeed).
+    void Seat(const PlayerIdentity& identity, ConnectionId connection, std::string clientSeed);
+    // Binds the seat to the connection and sends it where the table stands (report, countdown or timer). A
+    // join again while waiting brings its client seed (a restarted game draws a new one); once the match
+    // has started the seeds are those of its stream.
+    void Rebind(std::int64_t accountId, ConnectionId connection, const std::optional<std::string>& clientSeed = {});
     // Before the match: gives the seat up. During it: forfeits, and the others play on.
     void Leave(std::int64_t accountId);
     // The seat's connection ended: a waiting seat is given up, a playing one waits for its player.
@@ -66,6 +76,13 @@ public:
     int Winner() const { return winner_; }
     // The table's report as it stands (the final one once the match is over).
     SharedPacket Report() const;
+    // The SHA-256 of the table's secret seed, in hex: what every report commits the dice to.
+    const std::string& DiceCommitment() const { return commitment_; }
+    // The number of the roll now announced; -1 before the first.
+    std::int64_t AnnouncedRoll() const { return static_cast<std::int64_t>(rolls_.size()) - 1; }
+    const std::vector<dice::DiceRoll>& Rolls() const { return rolls_; }
+    // Everything the faces came from and every face: revealed to the players once the match is over.
+    dice::DiceProof Proof() const;
     // Where a seat of the report sits on the board: two players sit opposite, as every client seats them.
     int BoardSeat(int seat) const;
 
@@ -105,6 +122,7 @@ private:
     void ComputerRoll();
     void ComputerMove();
 
+    TableDice Dice() const;
     TableSeat MakeSeat(std::int64_t accountId, std::string userId, std::string userName, bool isBot) const;
     void Broadcast(const SharedPacket& packet) const;
     void BroadcastExcept(int seat, const SharedPacket& packet) const;
@@ -123,6 +141,10 @@ private:
     TurnStage stage_ = TurnStage::Roll;
     int secondsLeft_ = 0;
     int winner_ = -1;
+    dice::DiceSeed seed_;
+    std::string commitment_;
+    std::optional<dice::DiceStream> stream_;
+    std::vector<dice::DiceRoll> rolls_;
     std::vector<std::int64_t> leftWhileStarting_;
     LoopTimer countdownTimer_;
     LoopTimer turnTimer_;

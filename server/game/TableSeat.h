@@ -21,6 +21,8 @@ struct TableSeat {
     SeatStatus status = SeatStatus::Active;
     // The connection the seat's events go to; none while its player is away.
     ConnectionId connection = kNoConnection;
+    // The player's share of the table's dice, from his join; empty for a computer player.
+    std::string clientSeed;
 };
 
 }  // namespace server::game

@@ -34,9 +34,8 @@ nlohmann::ordered_json DiceProof::ToJson() const {
     for (const auto& roll : rolls) {
         list.push_back({{"roll", roll.roll}, {"seat", roll.seat}, {"turn", roll.turn}, {"face", roll.face}});
     }
-    return {{"version", kVersion}, {"tableId", tableId},         {"status", status}, {"commitment", commitment},
-            {"seed", seed},        {"seats", seats},             {"clientSeeds", clientSeeds},
-            {"rolls", std::move(list)}};
+    return {{"version", kVersion}, {"tableId", tableId}, {"status", status},           {"commitment", commitment},
+            {"seed", seed},        {"seats", seats},     {"clientSeeds", clientSeeds}, {"rolls", std::move(list)}};
 }
 
 DiceProofReading ReadDiceProof(const Json& json) {
@@ -62,7 +61,8 @@ DiceProofReading ReadDiceProof(const Json& json) {
     proof.clientSeeds = json.at("clientSeeds").get<std::vector<std::string>>();
     for (const auto& item : json.at("rolls")) {
         const auto roll = ReadRoll(item);
-        if (!roll) return {std::nullopt, "roll " + std::to_string(proof.rolls.size()) + " is not {roll, seat, turn, face}"};
+        if (!roll)
+            return {std::nullopt, "roll " + std::to_string(proof.rolls.size()) + " is not {roll, seat, turn, face}"};
         proof.rolls.push_back(*roll);
     }
     return {std::move(proof), ""};

@@ -35,8 +35,8 @@ DiceVerdict DiceProofCheck::Check(const DiceProof& proof) {
             return DiceVerdict::Failed("the seat of " + RollText(i) + " is not one of the table's");
         const int face = stream.Face(roll.roll);
         if (roll.face != face) {
-            return DiceVerdict::Failed(RollText(i) + " was " + std::to_string(roll.face) +
-                                       ", the seed gives " + std::to_string(face));
+            return DiceVerdict::Failed(RollText(i) + " was " + std::to_string(roll.face) + ", the seed gives " +
+                                       std::to_string(face));
         }
     }
     return DiceVerdict::Verified(static_cast<int>(proof.rolls.size()));
@@ -49,16 +49,15 @@ DiceVerdict DiceProofCheck::CheckAgainstSeen(const DiceProof& proof, const SeenD
     if (!verdict.isVerified) return verdict;
     const auto ownSeat = std::find(proof.seats.begin(), proof.seats.end(), seen.userId);
     if (!seen.clientSeed.empty() &&
-        (ownSeat == proof.seats.end() || proof.clientSeeds[static_cast<std::size_t>(ownSeat - proof.seats.begin())] !=
-                                             seen.clientSeed))
+        (ownSeat == proof.seats.end() ||
+         proof.clientSeeds[static_cast<std::size_t>(ownSeat - proof.seats.begin())] != seen.clientSeed))
         return DiceVerdict::Failed("your client seed is not in the proof");
     for (const auto& [roll, face] : seen.faces) {
-        if (roll >= proof.rolls.size())
-            return DiceVerdict::Failed(RollText(roll) + " is missing from the proof");
+        if (roll >= proof.rolls.size()) return DiceVerdict::Failed(RollText(roll) + " is missing from the proof");
         const int proved = proof.rolls[roll].face;
         if (proved != face) {
-            return DiceVerdict::Failed(RollText(roll) + " showed " + std::to_string(face) +
-                                       ", the seed gives " + std::to_string(proved));
+            return DiceVerdict::Failed(RollText(roll) + " showed " + std::to_string(face) + ", the seed gives " +
+                                       std::to_string(proved));
         }
     }
     return verdict;

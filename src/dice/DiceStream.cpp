@@ -13,8 +13,7 @@ constexpr std::string_view kDomain = "quilla-dice-v1";
 constexpr unsigned kRejectFrom = 252;
 
 void AppendBigEndian(std::string& message, std::uint64_t value, int bytes) {
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-        message += static_cast<char>((value >> shift) & 0xff);
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) message += static_cast<char>((value >> shift) & 0xff);
 }
 
 void AppendText(std::string& message, const std::string& text) {

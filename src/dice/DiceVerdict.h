@@ -16,7 +16,9 @@ struct DiceVerdict {
     static DiceVerdict Failed(const std::string& why) { return {false, 0, "Dice not verified: " + why}; }
 
     // "Dice verified: N rolls", or the failure.
-    std::string Text() const { return isVerified ? "Dice verified: " + std::to_string(rollsChecked) + " rolls" : failure; }
+    std::string Text() const {
+        return isVerified ? "Dice verified: " + std::to_string(rollsChecked) + " rolls" : failure;
+    }
 };
 
 }  // namespace dice

@@ -43,7 +43,8 @@ TEST(DiceProofCheck, EachKindOfLieIsRefusedNamingWhatFailedFirst) {
     const std::vector<Case> cases = {
         {"one face changed", [](DiceProof& p) { p.rolls[17].face = OtherFace(p.rolls[17].face); },
          "Dice not verified: roll 17 was "},
-        {"two faces changed", [](DiceProof& p) {
+        {"two faces changed",
+         [](DiceProof& p) {
              p.rolls[30].face = OtherFace(p.rolls[30].face);
              p.rolls[3].face = OtherFace(p.rolls[3].face);
          },
@@ -126,7 +127,10 @@ TEST(DiceProofReading, TheJsonReadsBackAndWhatIsNotAProofIsRefused) {
         {"no seed", [](nlohmann::json& j) { j.erase("seed"); }},
         {"seed a number", [](nlohmann::json& j) { j["seed"] = 5; }},
         {"client seeds a text", [](nlohmann::json& j) { j["clientSeeds"] = "a"; }},
-        {"seats of numbers", [](nlohmann::json& j) { j["seats"] = {1, 2}; }},
+        {"seats of numbers",
+         [](nlohmann::json& j) {
+             j["seats"] = {1, 2};
+         }},
         {"rolls an object", [](nlohmann::json& j) { j["rolls"] = nlohmann::json::object(); }},
         {"a roll without face", [](nlohmann::json& j) { j["rolls"][3].erase("face"); }},
         {"a negative seat", [](nlohmann::json& j) { j["rolls"][3]["seat"] = -1; }},

@@ -58,8 +58,8 @@ TEST(DiceStream, InputsThatRunTogetherGiveDifferentMessages) {
 }
 
 TEST(DiceStream, EveryFaceAgreesWithAnIndependentCheckerIncludingTheSkippedBytes) {
-    const std::vector<std::vector<std::string>> seatings = {{"", ""}, {"9f0c41d2e8b7a6c5d4e3f20112233445", "", "x"},
-                                                            {"a", "b", "c", "d"}};
+    const std::vector<std::vector<std::string>> seatings = {
+        {"", ""}, {"9f0c41d2e8b7a6c5d4e3f20112233445", "", "x"}, {"a", "b", "c", "d"}};
     int rollsWithSkippedBytes = 0;
     for (std::size_t table = 0; table < seatings.size(); ++table) {
         const DiceSeed seed = DiceSeed::Draw();
@@ -108,8 +108,8 @@ TEST(DiceSeed, HexReadsBackAndRefusesWhatIsNotASeed) {
     EXPECT_NE(DiceSeed::Draw().Raw(), seed.Raw());
     const std::string upper = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
     EXPECT_EQ(DiceSeed::FromHex(upper)->Raw(), CountingSeed().Raw());
-    for (const std::string& bad : {std::string(""), std::string(63, 'a'), std::string(65, 'a'), std::string(62, 'a') + "g0",
-                                  std::string(62, 'a') + " 0"}) {
+    for (const std::string& bad : {std::string(""), std::string(63, 'a'), std::string(65, 'a'),
+                                   std::string(62, 'a') + "g0", std::string(62, 'a') + " 0"}) {
         EXPECT_FALSE(DiceSeed::FromHex(bad)) << bad;
     }
 }
@@ -120,8 +120,14 @@ TEST(ClientSeed, TheGamesSeedsAreFreshHexAndTheLimitsHold) {
     EXPECT_EQ(drawn.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_NE(ClientSeed::Draw(), drawn);
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true},           {drawn, true},          {std::string(64, '~'), true}, {std::string(65, 'a'), false},
-        {"with space", false}, {"tab\there", false}, {"\x7f", false},             {"caf\xc3\xa9", false},
+        {"", true},
+        {drawn, true},
+        {std::string(64, '~'), true},
+        {std::string(65, 'a'), false},
+        {"with space", false},
+        {"tab\there", false},
+        {"\x7f", false},
+        {"caf\xc3\xa9", false},
     };
     for (const auto& [seed, isValid] : cases) EXPECT_EQ(ClientSeed::IsValid(seed), isValid) << seed;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "rules/Board.h"
+#include "tests/dice/IndependentDice.h"
 #include "tests/gameserver/GameServerProcess.h"
 #include "tests/gameserver/GameSocketClient.h"
 #include "tests/server/MoneyAuditRun.h"
@@ -36,24 +37,31 @@ const nlohmann::json* Entry(const nlohmann::json& report, const std::string& key
 constexpr int kMaxTurns = 2000;
 constexpr auto kReportWait = std::chrono::seconds(30);
 
-// How one side's match went: the winner's id, or why there is none with the table's last report.
+// How one side's match went: the winner's id, or why there is none with the table's last report; and the
+// face of every roll number the reports announced.
 struct PlayedMatch {
     std::string winner;
     std::string failure;
+    std::map<std::uint64_t, int> faces;
 };
 
 // Plays one side the way the game does (claiming a one on every roll, which the server ignores) until a
-// report names the winner.
-PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account) {
+// report names the winner, or for that many reports.
+PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account, int maxTurns = kMaxTurns) {
     nlohmann::json table;
-    for (int turn = 1; turn <= kMaxTurns; ++turn) {
+    std::map<std::uint64_t, int> faces;
+    for (int turn = 1; turn <= maxTurns; ++turn) {
         const auto report = client.WaitFor("playerObject", kReportWait);
         if (!report) {
-            return {"", "no report within 30 s, or the connection closed, at turn " + std::to_string(turn) +
-                            "; the table before: " + table.dump()};
+            return {"",
+                    "no report within 30 s, or the connection closed, at turn " + std::to_string(turn) +
+                        "; the table before: " + table.dump(),
+                    faces};
         }
         table = report->argument;
-        if (const auto* winner = Entry(table, "isWin", true)) return {winner->at("userId"), ""};
+        if (const auto* winner = Entry(table, "isWin", true)) return {winner->at("userId"), "", faces};
+        if (const auto* onTurn = Entry(table, "isturn", true))
+            faces[onTurn->at("diceRoll").get<std::uint64_t>()] = onTurn->at("nextturndice");
         const auto* me = Entry(table, "userId", account.userId);
         if (!me || me->at("isturn") != true) continue;
         const int dice = me->at("nextturndice");
@@ -73,7 +81,7 @@ PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account) {
             break;
         }
     }
-    return {"", "no winner after " + std::to_string(kMaxTurns) + " turns; the table: " + table.dump()};
+    return {"", "no winner after " + std::to_string(maxTurns) + " turns; the table: " + table.dump(), faces};
 }
 
 std::string ReconnectAnswer(std::uint16_t port, const TestAccount& account, const std::string& tableId) {
@@ -173,6 +181,70 @@ TEST_F(GameServerProcessTest, AMatchCutByAKilledServerIsRefundedAtTheNextStartAn
     ASSERT_TRUE(server_.Start()) << server_.Log();
     EXPECT_EQ(server_.LedgerCount("stake_refund", tableId), 2) << "refunded once, however often the server starts";
     EXPECT_EQ(server_.Balances(ravi_.userId).mainPaise, 10000);
+}
+
+// The proof over the web API; the answer as it came.
+server::testing::ApiAnswer AskForProof(std::uint16_t port, const std::string& tableId, const std::string& token) {
+    return server::testing::ApiClient(port).Post("/api/getDiceProof", {{"tableId", tableId}}, token);
+}
+
+TEST_F(GameServerProcessTest, AMatchCutByAKilledServerRevealsItsRecordedDiceToItsPlayersAndToNobodyElse) {
+    const TestAccount stranger = server_.Account("9100000003", "100");
+    std::string tableId;
+    PlayedMatch ashasView;
+    {
+        GameSocketClient asha(server_.GamePort());
+        GameSocketClient ravi(server_.GamePort());
+        tableId = StartMatch(asha, ravi);
+        ASSERT_FALSE(tableId.empty());
+        auto ravisPart = std::async(std::launch::async, [&] { return PlayToEnd(ravi, ravi_, 30); });
+        ashasView = PlayToEnd(asha, asha_, 30);
+        ravisPart.get();
+        const auto early = AskForProof(server_.HttpPort(), tableId, asha_.token);
+        EXPECT_EQ(early.httpStatus, 200);
+        EXPECT_EQ(early.json.value("status", true), false);
+        EXPECT_EQ(early.json.value("message", ""), "The match has not ended") << early.body;
+        server_.Kill();
+    }
+    ASSERT_GT(ashasView.faces.size(), 10u);
+    ASSERT_TRUE(server_.Start()) << server_.Log();
+
+    GameSocketClient asha(server_.GamePort());
+    ASSERT_EQ(asha.Connect(asha_.token).rfind("40", 0), 0u);
+    asha.Emit("userReconnect", {{"userId", asha_.userId}, {"tableId", tableId}, {"playerType", "Real"}});
+    const auto reveal = asha.WaitFor("diceReveal");
+    ASSERT_TRUE(reveal);
+    const nlohmann::json& proof = reveal->argument;
+    EXPECT_EQ(proof.at("status"), "refunded");
+    const dice::testing::IndependentDice checker{dice::testing::IndependentDice::SeedFromHex(proof.at("seed")), tableId,
+                                                 proof.at("clientSeeds").get<std::vector<std::string>>()};
+    EXPECT_EQ(dice::testing::IndependentDice::Commitment(checker.seed), proof.at("commitment"));
+    const auto& rolls = proof.at("rolls");
+    for (std::size_t n = 0; n < rolls.size(); ++n) {
+        ASSERT_EQ(rolls[n].at("roll"), n);
+        EXPECT_EQ(rolls[n].at("face"), checker.Face(n)) << "roll " << n;
+    }
+    // A roll is written as it is announced; only the last may still have been on its way to the disk.
+    ASSERT_GE(rolls.size() + 1, ashasView.faces.rbegin()->first + 1);
+    for (const auto& [n, face] : ashasView.faces) {
+        if (n >= rolls.size()) continue;
+        EXPECT_EQ(rolls[n].at("face"), face) << "roll " << n;
+    }
+
+    const auto forAsha = AskForProof(server_.HttpPort(), tableId, asha_.token);
+    EXPECT_EQ(forAsha.httpStatus, 200);
+    EXPECT_EQ(forAsha.json.at("result"), proof) << "the web API serves what the reveal showed";
+    EXPECT_EQ(AskForProof(server_.HttpPort(), tableId, ravi_.token).httpStatus, 200);
+    const std::vector<std::pair<std::string, int>> refused = {{stranger.token, 403}, {"", 401}, {"not-a-token", 401}};
+    for (const auto& [token, status] : refused) {
+        const auto answer = AskForProof(server_.HttpPort(), tableId, token);
+        EXPECT_EQ(answer.httpStatus, status) << token;
+        EXPECT_EQ(answer.body.find(proof.at("seed").get<std::string>()), std::string::npos);
+    }
+    EXPECT_EQ(AskForProof(server_.HttpPort(), "0000000000", asha_.token).httpStatus, 403)
+        << "an unknown table reads as another's";
+    EXPECT_EQ(AskForProof(server_.HttpPort(), "12x", asha_.token).httpStatus, 403);
+    EXPECT_TRUE(server::testing::BooksHold(server_.DbPath()));
 }
 
 // Over the wire as in the lobby: a join in another account's name is refused and ends the client's search

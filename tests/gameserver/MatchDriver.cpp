@@ -34,14 +34,20 @@ const nlohmann::json* Winner(const nlohmann::json& report) {
 std::optional<std::string> MatchDriver::PlayToEnd(int maxSteps) {
     for (int step = 0; step < maxSteps; ++step) {
         for (const auto& player : players_) {
+            std::optional<std::string> winner;
+            // What follows the winner's report in the same batch (the dice's reveal) is kept too.
             for (auto& event : world_.Channel().Take(player.connection)) {
                 ++received_[event.name];
-                if (event.name == "playerObject") {
-                    if (const auto* winner = Winner(event.argument)) return winner->at("userId").get<std::string>();
-                    PlayTurn(player, event.argument);
+                if (!winner && event.name == "playerObject") {
+                    if (const auto* seat = Winner(event.argument)) {
+                        winner = seat->at("userId").get<std::string>();
+                    } else {
+                        PlayTurn(player, event.argument);
+                    }
                 }
                 log_.push_back(std::move(event));
             }
+            if (winner) return winner;
         }
         world_.Advance(std::chrono::milliseconds(100));
     }
@@ -66,7 +72,7 @@ bool MatchDriver::PlayTurn(const Player& player, const nlohmann::json& report) {
 std::vector<SentEvent> MatchDriver::Relayed(ConnectionId connection, const std::string& name) const {
     std::vector<SentEvent> events;
     for (const auto& event : log_) {
-        if (event.connection == connection && event.name == name) events.push_back(event);
+        if (event.connection == connection && (name.empty() || event.name == name)) events.push_back(event);
     }
     return events;
 }

@@ -22,8 +22,9 @@ public:
 
     // The winner's user id; nothing when no winner came within `maxSteps` turns of play.
     std::optional<std::string> PlayToEnd(int maxSteps = 20000);
-    // Every event each player received while playing, by name.
+    // Every event each player received while playing, by name; the batch with the winner's report included.
     const std::map<std::string, int>& Received() const { return received_; }
+    // The events of that name a player received while playing, in order; every event for an empty name.
     std::vector<SentEvent> Relayed(ConnectionId connection, const std::string& name) const;
 
 private:
