@@ -111,6 +111,15 @@ const std::map<std::string, Flag>& Flags() {
               o.json = true;
               return std::string();
           }}},
+        {"--verify-table",
+         {"FILE",
+          "check the dice proof of a finished table (JSON), print the outcome and exit: 0 verified, 1 not, 2 "
+          "unreadable",
+          [](AppOptions& o, const std::string& v) {
+              if (v.empty()) return std::string("--verify-table needs a file name");
+              o.verifyTable = v;
+              return std::string();
+          }}},
         {"--screenshot",
          {"FILE", "write the last frame to this PNG file when the run ends",
           [](AppOptions& o, const std::string& v) {
@@ -138,6 +147,7 @@ AppOptionsResult CheckSimulationOptions(AppOptionsResult result) {
 
 AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments) {
     AppOptionsResult result;
+    int flagsGiven = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -167,9 +177,14 @@ AppOptionsResult ParseAppOptions(const std::vector<std::string>& arguments) {
         }
         result.error = flag.apply(result.options, value);
         if (!result.error.empty()) return result;
+        ++flagsGiven;
     }
     if (result.options.automation && result.options.duration) {
         result.error = "--duration and --automation do not go together: automation decides when the run ends";
+    }
+    if (!result.options.verifyTable.empty() && flagsGiven > 1) {
+        result.error = "--verify-table checks one file on its own: it goes with no other option";
+        return result;
     }
     return CheckSimulationOptions(std::move(result));
 }

@@ -25,6 +25,8 @@ struct AppOptions {
     std::optional<int> simulate;
     std::optional<int> players;  // 4 when not given
     bool json = false;
+    // Check this table's dice proof offline, print the outcome and quit.
+    std::filesystem::path verifyTable;
 };
 
 struct AppOptionsResult {

@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 #include "app/Application.h"
+#include "app/TableProofVerifier.h"
 
 #include <iostream>
 #include <string>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
         std::cout << AppUsage();
         return 0;
     }
+    if (!parsed.options.verifyTable.empty())
+        return TableProofVerifier::Run(parsed.options.verifyTable, std::cout, std::cerr);
     Application application(std::move(parsed.options));
     return application.Run(std::cin, std::cout);
 }

@@ -36,6 +36,8 @@ TEST(AppOptionsTest, RefusesBadCommandLinesWithAClearReason) {
         {{"--automation", "--duration", "3"}, "do not go together"},
         {{"headless"}, "unknown option \"headless\""},
         {{"--set", "BASE_URL"}, "--set needs NAME=VALUE"},
+        {{"--verify-table", "proof.json", "--headless"}, "--verify-table checks one file on its own"},
+        {{"--verify-table="}, "--verify-table needs a file name"},
     };
     for (const Case& c : cases) {
         AppOptionsResult parsed = ParseAppOptions(c.arguments);
