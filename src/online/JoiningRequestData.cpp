@@ -11,7 +11,8 @@ JoiningRequestData JoiningRequestData::Create(const PlayerPersonalDetails& playe
             RequestTexts::GameModeText(match.isQuickMode),
             match.entryAmount,
             RequestTexts::NOT_FREE,
-            RequestTexts::PLAYER_TYPE};
+            RequestTexts::PLAYER_TYPE,
+            ""};
 }
 
 platform::Json JoiningRequestData::ToJson() const {
@@ -25,5 +26,6 @@ platform::Json JoiningRequestData::ToJson() const {
     json["value"] = value;
     json["isFree"] = isFree;
     json["playerType"] = playerType;
+    if (!clientSeed.empty()) json["clientSeed"] = clientSeed;
     return json;
 }

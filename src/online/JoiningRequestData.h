@@ -17,6 +17,8 @@ struct JoiningRequestData {
     std::string value;
     std::string isFree;
     std::string playerType;
+    // The player's share of the table's dice (docs/dice.md); sent only when set.
+    std::string clientSeed;
 
     static JoiningRequestData Create(const PlayerPersonalDetails& player, const MatchDetails& match);
     platform::Json ToJson() const;

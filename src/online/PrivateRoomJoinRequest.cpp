@@ -6,8 +6,8 @@
 PrivateRoomJoinRequest PrivateRoomJoinRequest::Create(const PlayerPersonalDetails& player, const MatchDetails& match,
                                                       const std::string& roomCode) {
     JoiningRequestData seat = JoiningRequestData::Create(player, match);
-    return {seat.userId,   seat.roomId, seat.players, seat.color,  seat.type,
-            seat.gameMode, seat.value,  roomCode,     seat.isFree, seat.playerType};
+    return {seat.userId, seat.roomId, seat.players, seat.color,      seat.type, seat.gameMode,
+            seat.value,  roomCode,    seat.isFree,  seat.playerType, ""};
 }
 
 platform::Json PrivateRoomJoinRequest::ToJson() const {
@@ -22,5 +22,6 @@ platform::Json PrivateRoomJoinRequest::ToJson() const {
     json["tableId"] = tableId;
     json["isFree"] = isFree;
     json["playerType"] = playerType;
+    if (!clientSeed.empty()) json["clientSeed"] = clientSeed;
     return json;
 }

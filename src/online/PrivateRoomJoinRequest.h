@@ -18,6 +18,8 @@ struct PrivateRoomJoinRequest {
     std::string tableId;
     std::string isFree;
     std::string playerType;
+    // The player's share of the table's dice (docs/dice.md); sent only when set.
+    std::string clientSeed;
 
     static PrivateRoomJoinRequest Create(const PlayerPersonalDetails& player, const MatchDetails& match,
                                          const std::string& roomCode);

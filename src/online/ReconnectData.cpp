@@ -3,7 +3,7 @@
 #include "online/RequestTexts.h"
 
 ReconnectData ReconnectData::Create(const std::string& userId, const std::string& tableId) {
-    return {userId, tableId, RequestTexts::PLAYER_TYPE};
+    return {userId, tableId, RequestTexts::PLAYER_TYPE, ""};
 }
 
 platform::Json ReconnectData::ToJson() const {
@@ -11,5 +11,6 @@ platform::Json ReconnectData::ToJson() const {
     json["userId"] = userId;
     json["tableId"] = tableId;
     json["playerType"] = playerType;
+    if (!clientSeed.empty()) json["clientSeed"] = clientSeed;
     return json;
 }

@@ -9,6 +9,8 @@ struct ReconnectData {
     std::string userId;
     std::string tableId;
     std::string playerType;
+    // The player's share of the table's dice (docs/dice.md); sent only when set.
+    std::string clientSeed;
 
     static ReconnectData Create(const std::string& userId, const std::string& tableId);
     platform::Json ToJson() const;

@@ -10,7 +10,8 @@ RoomCreateRequestData RoomCreateRequestData::Create(const MatchDetails& match) {
             match.entryAmount,
             roomId,
             RequestTexts::NOT_FREE,
-            RequestTexts::PLAYER_TYPE};
+            RequestTexts::PLAYER_TYPE,
+            ""};
 }
 
 platform::Json RoomCreateRequestData::ToJson() const {
@@ -21,5 +22,6 @@ platform::Json RoomCreateRequestData::ToJson() const {
     json["roomId"] = roomId ? platform::Json(*roomId) : platform::Json(nullptr);
     json["isFree"] = isFree;
     json["playerType"] = playerType;
+    if (!clientSeed.empty()) json["clientSeed"] = clientSeed;
     return json;
 }

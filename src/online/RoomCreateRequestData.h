@@ -14,6 +14,8 @@ struct RoomCreateRequestData {
     std::optional<std::string> roomId;
     std::string isFree;
     std::string playerType;
+    // The player's share of the table's dice (docs/dice.md); sent only when set.
+    std::string clientSeed;
 
     static RoomCreateRequestData Create(const MatchDetails& match);
     platform::Json ToJson() const;

@@ -2,6 +2,7 @@
 
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
+#include "dice/ClientSeed.h"
 #include "online/DiceRequest.h"
 #include "online/JoiningRequestData.h"
 #include "online/PrivateRoomJoinRequest.h"
@@ -24,7 +25,7 @@ namespace {
 
 // The server events the match connection listens to, and the kind each is queued as. "reconnect",
 // "reconnecting" and "reconnect_failed" are accepted and ignored: an event without a handler is dropped.
-constexpr std::array<std::pair<const char*, SocketEvetns>, 12> kReceivedEvents = {{
+constexpr std::array<std::pair<const char*, SocketEvetns>, 13> kReceivedEvents = {{
     {"reconnect_attempt", SocketEvetns::RECONNECT_ATTEMPT},
     {"playerObject", SocketEvetns::PLAY_GAME},
     {"singlePlayerObj", SocketEvetns::SINGLE_PLAYER_OBJECT},
@@ -37,6 +38,7 @@ constexpr std::array<std::pair<const char*, SocketEvetns>, 12> kReceivedEvents =
     {"getPrivateRoomDetails", SocketEvetns::ON_ROOM_DETAILS_FOUND},
     {"isBotWinner", SocketEvetns::IS_BOT_WINNER},
     {"onlinePlayerCount", SocketEvetns::ONLINE_PLAYER_COUNT},
+    {"diceReveal", SocketEvetns::ON_DICE_REVEALED},
 }};
 
 constexpr const char* kReconnectingText = "ReConnecting";
@@ -81,6 +83,9 @@ void SocketController::Start() {
     if (isOffline_) return;
     isResumingTable_ = GlobalGameManager::isPreviousMatchTableFound;
     if (isResumingTable_) SetTableId(CurrentMatch().tableId);
+    clientSeed_ = dependencies_.drawClientSeed ? dependencies_.drawClientSeed() : dice::ClientSeed::Draw();
+    // A resumed match was joined by an earlier run of the game, with a seed this run never knew.
+    diceWitness_.Begin(OwnUserId(), isResumingTable_ ? "" : clientSeed_);
     socketState = SocketState::NULL_;
     Connect();
     GetNode().StartRoutine(WaitAndCheckInternetConnection());
@@ -229,6 +234,7 @@ void SocketController::HandleSocketResponse() {
         case SocketEvetns::IS_BOT_WINNER:
             if (match) match->OnBotFound(data);
             return;
+        case SocketEvetns::ON_DICE_REVEALED: return OnDiceRevealed(data);
         default: return;  // RECONNECT_ATTEMPT, SINGLE_PLAYER_OBJECT, TOKEN_MOVE_DELAY, ONLINE_PLAYER_COUNT, NULL_
     }
 }
@@ -244,6 +250,7 @@ void SocketController::OnConnectHandled() {
 // The report after a reconnect resumes the state the cut interrupted: a table that was still filling waits
 // for its start report, which seats the board.
 void SocketController::OnPlayGame(const std::string& data) {
+    diceWitness_.OnReport(FirstArgument(data));
     if (!matchListener_) return;
     if (socketState == SocketState::ReConnecting) {
         socketState = stateBeforeCut_ == SocketState::WaitingForOpponent ? SocketState::WaitingForOpponent
@@ -253,10 +260,27 @@ void SocketController::OnPlayGame(const std::string& data) {
     matchListener_->OnPlayerDataFound(data);
 }
 
+platform::Json SocketController::FirstArgument(const std::string& data) {
+    const platform::Json arguments = platform::Json::parse(data, nullptr, false);
+    if (!arguments.is_array() || arguments.empty()) return nullptr;
+    return arguments[0];
+}
+
+void SocketController::OnDiceRevealed(const std::string& data) {
+    const dice::DiceVerdict& verdict = diceWitness_.OnReveal(FirstArgument(data));
+    if (verdict.isVerified) {
+        platform::LogInfo("SocketController: " + verdict.Text());
+    } else {
+        platform::LogWarning("SocketController: " + verdict.Text());
+    }
+}
+
 // A table that ended during a cut sends its final report before saying so; the report already ended the
 // wait for the table, and the match shows its result instead of the pop-up.
 void SocketController::OnReconnectedHandled(const std::string& data) {
     if (data.find(kReconnectSuccessText) != std::string::npos) return;
+    // Any other answer means the match is over for this player; its reveal may follow.
+    diceWitness_.OnMatchOver();
     bool isDecidedByReport = socketState != SocketState::ReConnecting && socketState != SocketState::WaitingForOpponent;
     if (data.find(kMatchEndedText) != std::string::npos && isDecidedByReport) return;
     if (!screens_) {
@@ -273,15 +297,18 @@ void SocketController::OnReconnectedHandled(const std::string& data) {
 // The server takes a match's requests only on the connection bound to the seat, so the binding request goes
 // before any request still waiting from the lost connection.
 void SocketController::RequestForMatchStatus() {
-    SocketRequest request =
-        SocketRequest::WithRecord(ReconnectRequestName, ReconnectData::Create(OwnUserId(), TABLE_ID).ToJson());
+    ReconnectData data = ReconnectData::Create(OwnUserId(), TABLE_ID);
+    data.clientSeed = clientSeed_;
+    SocketRequest request = SocketRequest::WithRecord(ReconnectRequestName, data.ToJson());
     platform::LogDebug("SocketController: queued \"" + request.emitEvent + "\" first");
     socketRequest.push_front(std::move(request));
 }
 
 void SocketController::SendJoiningRequest() {
     const auto& player = GlobalGameManager::instance->GetPlayerPersonalDetails();
-    EnqueueRequest(SocketRequest::WithRecord("joinRoom", JoiningRequestData::Create(player, CurrentMatch()).ToJson()));
+    JoiningRequestData request = JoiningRequestData::Create(player, CurrentMatch());
+    request.clientSeed = clientSeed_;
+    EnqueueRequest(SocketRequest::WithRecord("joinRoom", request.ToJson()));
 }
 
 void SocketController::SendDiceRequest(int numberToGenerate) {
@@ -303,8 +330,9 @@ void SocketController::SendMessage(const std::string& receiverId, const std::str
 void SocketController::LeaveTable() { EnqueueRequest(SocketRequest::WithPlainText("leftFromTable", "")); }
 
 void SocketController::SendCreateRoomRequest() {
-    EnqueueRequest(
-        SocketRequest::WithRecord("createPrivateRoom", RoomCreateRequestData::Create(CurrentMatch()).ToJson()));
+    RoomCreateRequestData request = RoomCreateRequestData::Create(CurrentMatch());
+    request.clientSeed = clientSeed_;
+    EnqueueRequest(SocketRequest::WithRecord("createPrivateRoom", request.ToJson()));
 }
 
 void SocketController::GetRoomDetails(const std::string& roomId) {
@@ -313,7 +341,9 @@ void SocketController::GetRoomDetails(const std::string& roomId) {
 
 void SocketController::SendPrivateRoomJoiningRequst(const std::string& tableId) {
     const auto& player = GlobalGameManager::instance->GetPlayerPersonalDetails();
-    auto body = PrivateRoomJoinRequest::Create(player, CurrentMatch(), tableId).ToJson();
+    PrivateRoomJoinRequest request = PrivateRoomJoinRequest::Create(player, CurrentMatch(), tableId);
+    request.clientSeed = clientSeed_;
+    auto body = request.ToJson();
     EnqueueRequest(SocketRequest::WithRecord("joinPrivateRoom", body));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dice/DiceWitness.h"
 #include "online/OnlineMatchListener.h"
 #include "online/PrivateRoomListener.h"
 #include "online/SocketEnums.h"
@@ -48,6 +49,8 @@ public:
         std::function<bool()> isInternetAvailable;
         // The session token of the logged-in player, carried in the connect payload as {"token": ...}.
         std::function<std::string()> sessionToken;
+        // The player's share of the match's dice, drawn once per match; by default from the secure generator.
+        std::function<std::string()> drawClientSeed;
     };
 
     explicit SocketController(Dependencies dependencies = {});
@@ -77,6 +80,9 @@ public:
     void SetTableId(const std::string& tableId);
     const std::string& GetTableId() const { return TABLE_ID; }
     SocketState GetSocketState() const { return socketState; }
+    // What the player saw of the match's dice and, after the reveal, whether they are the committed ones.
+    const dice::DiceWitness& GetDiceWitness() const { return diceWitness_; }
+    const std::string& GetClientSeed() const { return clientSeed_; }
     void SetSocketState(SocketState state) { socketState = state; }
     bool IsProcedureRunning() const { return isPreocedureRunning; }
 
@@ -101,6 +107,10 @@ private:
     void OnConnectHandled();
     void OnPlayGame(const std::string& data);
     void OnReconnectedHandled(const std::string& data);
+    // The dice's reveal once the match is over: checked against every face the reports announced.
+    void OnDiceRevealed(const std::string& data);
+    // The first argument of an event's argument list, or null when the text is not one.
+    static platform::Json FirstArgument(const std::string& data);
     void RequestForMatchStatus();
     void SendJoiningRequest();
     void StartReconnectProcedure();
@@ -132,6 +142,9 @@ private:
     std::deque<SocketRequest> socketRequest;
     std::string TABLE_ID;
     SocketState socketState = SocketState::NULL_;
+    // Drawn when the controller starts: the same seed goes with every join and rejoin of this match.
+    std::string clientSeed_;
+    dice::DiceWitness diceWitness_;
     bool isPreocedureRunning = false;
     bool isResumingTable_ = false;                            // this match scene resumes the stored table
     SocketState stateBeforeCut_ = SocketState::Game_Running;  // what the reconnect procedure interrupted

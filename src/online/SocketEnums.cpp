@@ -10,7 +10,7 @@ std::string_view SocketStateName(SocketState state) {
 }
 
 std::string_view SocketEvetnsName(SocketEvetns event) {
-    static constexpr std::array<std::string_view, 16> names = {"CONNECT",
+    static constexpr std::array<std::string_view, 17> names = {"CONNECT",
                                                                "DISCONNECT",
                                                                "RECONNECT_ATTEMPT",
                                                                "PLAY_GAME",
@@ -25,7 +25,8 @@ std::string_view SocketEvetnsName(SocketEvetns event) {
                                                                "ON_ROOM_DETAILS_FOUND",
                                                                "IS_BOT_WINNER",
                                                                "ONLINE_PLAYER_COUNT",
-                                                               "NULL"};
+                                                               "NULL",
+                                                               "ON_DICE_REVEALED"};
     auto index = static_cast<std::size_t>(event);
     return index < names.size() ? names[index] : "unknown";
 }

@@ -30,6 +30,7 @@ enum class SocketEvetns {
     IS_BOT_WINNER = 13,
     ONLINE_PLAYER_COUNT = 14,
     NULL_ = 15,
+    ON_DICE_REVEALED = 16,
 };
 
 std::string_view SocketStateName(SocketState state);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/dice/IndependentDice.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +75,8 @@ protected:
     std::unique_ptr<GlobalGameManager> manager;
     SocketController* controller = nullptr;
     bool internet = true;
+    // The controller draws its client seed as the game does, instead of the fixed "seed-1".
+    bool isSeedDrawn = false;
 
     void SetUp() override {
         ASSERT_EQ(PlayerPrefsData::Open(folder.Path()), "");
@@ -99,6 +103,7 @@ protected:
         dependencies.createClient = server.Factory();
         dependencies.isInternetAvailable = [this] { return internet; };
         dependencies.sessionToken = [] { return std::string("session-token"); };
+        if (!isSeedDrawn) dependencies.drawClientSeed = [] { return std::string("seed-1"); };
         platform::Node& scene = test.AddScene("InGame");
         controller = &scene.CreateChild("SocketController").AddComponent<SocketController>(dependencies);
         controller->SetScreens(&recorder);
@@ -145,7 +150,7 @@ TEST_F(SocketControllerTest, ConnectsToTheGameServerAddressWithTheSessionTokenAn
     EXPECT_EQ(server.emitted,
               std::vector<std::string>{
                   R"(0.2 joinRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real",)"
-                  R"("gameMode":"Classic","value":"10.00","isFree":"No","playerType":"Real"})"});
+                  R"("gameMode":"Classic","value":"10.00","isFree":"No","playerType":"Real","clientSeed":"seed-1"})"});
 }
 
 TEST_F(SocketControllerTest, TheJoinRequestNamesTheColourAndTheModeAsTheServerReadsThem) {
@@ -183,12 +188,13 @@ TEST_F(SocketControllerTest, EveryRequestLeavesWithItsExactBody) {
         {"chat", [](SocketController& c) { c.SendMessage("8", "m", "h\xc3\xa9llo"); },
          R"(sendMessage {"from":"7","to":"8","title":"m","desc":"h\u00e9llo","tableId":"T9","userId":"7","playerType":"Real"})"},
         {"create room", [](SocketController& c) { c.SendCreateRoomRequest(); },
-         R"(createPrivateRoom {"players":"4","gameMode":"Classic","betValue":"10.00","roomId":"R10","isFree":"No","playerType":"Real"})"},
+         R"(createPrivateRoom {"players":"4","gameMode":"Classic","betValue":"10.00","roomId":"R10","isFree":"No","playerType":"Real",)"
+         R"("clientSeed":"seed-1"})"},
         {"room details", [](SocketController& c) { c.GetRoomDetails("ROOM1"); },
          R"(getPrivateRoomDetails {"tableId":"ROOM1"})"},
         {"join private room", [](SocketController& c) { c.SendPrivateRoomJoiningRequst("ROOM1"); },
          R"(joinPrivateRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real","gameMode":"Classic",)"
-         R"("value":"10.00","tableId":"ROOM1","isFree":"No","playerType":"Real"})"},
+         R"("value":"10.00","tableId":"ROOM1","isFree":"No","playerType":"Real","clientSeed":"seed-1"})"},
     };
     for (int face = 0; face < 6; ++face) {
         cases.push_back({"dice " + std::to_string(face), [face](SocketController& c) { c.SendDiceRequest(face); },
@@ -217,7 +223,7 @@ TEST_F(SocketControllerTest, AnUnsetRoomIsSentAsNullWhenCreatingAPrivateRoom) {
     Advance(0.2);
     EXPECT_EQ(server.emitted,
               std::vector<std::string>{R"(0.4 createPrivateRoom {"players":"4","gameMode":"Quick","betValue":"10.00",)"
-                                       R"("roomId":null,"isFree":"No","playerType":"Real"})"});
+                                       R"("roomId":null,"isFree":"No","playerType":"Real","clientSeed":"seed-1"})"});
 }
 
 TEST_F(SocketControllerTest, RequestsLeaveOneEvery0_2sInTheOrderTheyWereMade) {
@@ -325,7 +331,8 @@ TEST_F(SocketControllerTest, ConnectSendsWhatTheMatchNeedsOnceAndOnlyInTheFirstC
     const std::vector<Case> cases = {
         {GameMode::ONLINE, false, "joinRoom"},
         {GameMode::PlAY_WITH_FRIENDS, false, ""},
-        {GameMode::ONLINE, true, R"(userReconnect {"userId":"7","tableId":"STORED","playerType":"Real"})"},
+        {GameMode::ONLINE, true,
+         R"(userReconnect {"userId":"7","tableId":"STORED","playerType":"Real","clientSeed":"seed-1"})"},
     };
     for (const Case& wanted : cases) {
         manager->GetMatchDetails().gameMode = wanted.mode;
@@ -392,7 +399,8 @@ TEST_F(SocketControllerTest, AReconnectedClientAsksForTheTableAndTheNextReportRe
     Advance(1.0);
     EXPECT_FALSE(controller->IsProcedureRunning());
     ASSERT_EQ(server.emitted.size(), 1u);
-    EXPECT_EQ(server.emitted[0].substr(4), R"(userReconnect {"userId":"7","tableId":"T9","playerType":"Real"})");
+    EXPECT_EQ(server.emitted[0].substr(4),
+              R"(userReconnect {"userId":"7","tableId":"T9","playerType":"Real","clientSeed":"seed-1"})");
     EXPECT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
     recorder.Take();
     ServerSends("playerObject", "[[]]");
@@ -587,6 +595,100 @@ TEST_F(SocketControllerTest, LeavingAFreshMatchKeepsTheResumeFlagAsItFoundIt) {
     GlobalGameManager::isPreviousMatchTableFound = true;
     controller->ResetConnection();
     EXPECT_TRUE(GlobalGameManager::isPreviousMatchTableFound);
+}
+
+// A proof of `rolls` rolls at a table where "7" sits at seat 0 with the client seed "seed-1", its faces from
+// the test's own checker.
+Json DiceProofOf(int rolls) {
+    const std::string seed = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    const auto bytes = dice::testing::IndependentDice::SeedFromHex(seed);
+    const std::vector<std::string> clientSeeds = {"seed-1", ""};
+    const dice::testing::IndependentDice checker{bytes, "T9", clientSeeds};
+    Json list = Json::array();
+    for (int n = 0; n < rolls; ++n)
+        list.push_back({{"roll", n}, {"seat", n % 2}, {"turn", n}, {"face", checker.Face(n)}});
+    return {{"version", 1},
+            {"tableId", "T9"},
+            {"status", "finished"},
+            {"commitment", dice::testing::IndependentDice::Commitment(bytes)},
+            {"seed", seed},
+            {"seats", {"7", "-1"}},
+            {"clientSeeds", clientSeeds},
+            {"rolls", list}};
+}
+
+// The report of roll n as the server writes it (only what the dice's check reads), or the final one.
+std::string ReportOf(const Json& proof, int roll, bool isWin = false) {
+    Json report = Json::array();
+    for (int seat = 0; seat < 2; ++seat) {
+        const bool isTurn = roll >= 0 && proof["rolls"][static_cast<std::size_t>(roll)]["seat"] == seat;
+        report.push_back({{"userId", proof["seats"][static_cast<std::size_t>(seat)]},
+                          {"isturn", isTurn},
+                          {"nextturndice", isTurn ? proof["rolls"][static_cast<std::size_t>(roll)]["face"] : Json(0)},
+                          {"isWin", isWin && seat == 0},
+                          {"diceCommitment", proof["commitment"]},
+                          {"diceRoll", isTurn ? roll : -1}});
+    }
+    return Json::array({report}).dump();
+}
+
+TEST_F(SocketControllerTest, TheMatchsClientSeedIsDrawnOnceAndGoesWithItsJoinAndEveryRejoin) {
+    isSeedDrawn = true;
+    RunningMatch();
+    const std::string seed = controller->GetClientSeed();
+    EXPECT_EQ(seed.size(), 32u);
+    EXPECT_EQ(seed.find_first_not_of("0123456789abcdef"), std::string::npos);
+    controller->SetTableId("T9");
+    server.Newest()->Drop();
+    Advance(2.0);
+    server.Newest()->Connect();
+    Advance(1.0);
+    ASSERT_EQ(server.emitted.size(), 1u);
+    EXPECT_NE(server.emitted[0].find(R"("clientSeed":")" + seed + "\""), std::string::npos) << server.emitted[0];
+    controller->SendPrivateRoomJoiningRequst("ROOM1");
+    Advance(0.2);
+    EXPECT_NE(LastEmitted().find(seed), std::string::npos);
+    test.engine.GetStage().RemoveAllScenes();
+    StartController();
+    isSeedDrawn = false;
+    EXPECT_NE(controller->GetClientSeed(), seed) << "every match draws its own";
+}
+
+TEST_F(SocketControllerTest, TheRevealIsCheckedAgainstEveryReportedFaceAndRefusedBeforeTheEnd) {
+    const Json proof = DiceProofOf(24);
+    struct Case {
+        const char* name;
+        int reportedRolls;
+        bool isWinnerReported;
+        std::function<void(Json&)> changeReveal;
+        std::string verdict;
+    };
+    const std::vector<Case> cases = {
+        {"the true dice", 24, true, [](Json&) {}, "Dice verified: 24 rolls"},
+        {"revealed before the end", 10, false, [](Json&) {},
+         "Dice not verified: the seed was revealed before the match was over"},
+        {"a face changed in the reveal", 24, true,
+         [](Json& p) { p["rolls"][5]["face"] = p["rolls"][5]["face"].get<int>() % 6 + 1; },
+         "Dice not verified: roll 5 was "},
+        {"another seed revealed", 24, true, [](Json& p) { p["seed"] = std::string(64, 'a'); },
+         "Dice not verified: the seed does not match the commitment"},
+        {"another client seed", 24, true, [](Json& p) { p["clientSeeds"][0] = "seed-2"; }, "Dice not verified: "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RunningMatch();
+        for (int roll = 0; roll < test.reportedRolls; ++roll) ServerSends("playerObject", ReportOf(proof, roll));
+        if (test.isWinnerReported) ServerSends("playerObject", ReportOf(proof, -1, true));
+        Json reveal = proof;
+        test.changeReveal(reveal);
+        ServerSends("diceReveal", Json::array({reveal}).dump());
+        Advance(0.2 * (test.reportedRolls + 3));
+        EXPECT_EQ(controller->GetDiceWitness().FacesSeen(), test.reportedRolls);
+        ASSERT_TRUE(controller->GetDiceWitness().Verdict());
+        EXPECT_TRUE(controller->GetDiceWitness().Verdict()->Text().starts_with(test.verdict))
+            << controller->GetDiceWitness().Verdict()->Text();
+        this->test.engine.GetStage().RemoveAllScenes();
+    }
 }
 
 }  // namespace
