@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,21 @@ protected:
         request.callback(request.type, response, true, error);
         Advance(0.1);
     }
-    // The emitted events of the match's connection since the last call, without their time stamps.
+    // The emitted events of the match's connection since the last call, without their time stamps and without
+    // the client seed the game draws for each match, which is kept in `clientSeedsSent`.
     std::vector<std::string> Emitted(FakeGameServer& from) {
+        static const std::regex seed(R"(,"clientSeed":"([0-9a-f]{32})\")");
         std::vector<std::string> events;
-        for (const std::string& line : from.emitted) events.push_back(line.substr(line.find(' ') + 1));
+        for (const std::string& line : from.emitted) {
+            const std::string event = line.substr(line.find(' ') + 1);
+            std::smatch found;
+            if (std::regex_search(event, found, seed)) clientSeedsSent.push_back(found[1]);
+            events.push_back(std::regex_replace(event, seed, ""));
+        }
         from.emitted.clear();
         return events;
     }
+    std::vector<std::string> clientSeedsSent;
 
     platform::TemporaryFolder folder{"online-screens"};
     MatchEnvironment environment{folder.Path()};

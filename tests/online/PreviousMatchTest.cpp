@@ -67,6 +67,7 @@ TEST_F(PreviousMatchTest, ARunningTableIsOfferedWithTheFeeLeftOutOfTheBalanceAnd
     Advance(0.5);
     EXPECT_EQ(Emitted(server),
               std::vector<std::string>{R"(userReconnect {"userId":"7","tableId":"T1","playerType":"Real"})"});
+    EXPECT_EQ(clientSeedsSent.size(), 1u) << "the rejoin carries the match's client seed";
 }
 
 TEST_F(PreviousMatchTest, NoLeavesTheTableBeforeTheConnectionClosesAndForgetsIt) {

@@ -149,6 +149,7 @@ TEST_F(PrivateRoomTest, AJoinerTypesACodeSeesTheRoomsTermsAndJoinsIt) {
     EXPECT_EQ(
         sent[0],
         R"(joinPrivateRoom {"userId":"7","roomId":"friends","players":"4","color":"Blue","type":"Real","gameMode":"Quick","value":"50.5","tableId":"4815162342","isFree":"No","playerType":"Real"})");
+    EXPECT_EQ(clientSeedsSent.size(), 1u) << "the join carries the match's client seed";
 }
 
 TEST_F(PrivateRoomTest, ABalanceBelowTheWholeFeeCannotJoinAndAnEqualOneCan) {
