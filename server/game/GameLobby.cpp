@@ -364,6 +364,12 @@ void GameLobby::AnswerEndedTable(const Request& request, const std::string& tabl
     if (SharedPacket finalReport = FinalReportFor(tableId, request.player.accountId)) {
         channel_.Send(request.connection, finalReport);
         channel_.Send(request.connection, ServerEvents::UserReconnectMsg("The match has ended"));
+        // A table still settling has its proof at hand; once closed, its settlement holds the proof.
+        if (const Table* table = FindTable(tableId)) {
+            channel_.Send(request.connection, ServerEvents::DiceReveal(table->Proof()));
+        } else {
+            SendDiceReveal(request, tableId);
+        }
         return;
     }
     if (Table* table = FindTable(tableId); table && table->SeatOf(request.player.accountId)) {

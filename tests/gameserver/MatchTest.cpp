@@ -288,7 +288,8 @@ TEST_F(TwoPlayerMatch, ReconnectingToATableThatIsNotRunningIsNotASuccess) {
 }
 
 // A player whose connection was cut when the match ended asks for his table again: he is sent the final
-// report, which names the winner, before he is told the match has ended; nobody else is.
+// report, which names the winner, before he is told the match has ended, and then the dice's reveal; nobody
+// else is.
 TEST_F(TwoPlayerMatch, APlayerReconnectingToTheTableThatJustEndedGetsItsFinalReportFirst) {
     const std::string tableId = TableId();
     MatchDriver driver(world_, {asha_, ravi_});
@@ -300,14 +301,19 @@ TEST_F(TwoPlayerMatch, APlayerReconnectingToTheTableThatJustEndedGetsItsFinalRep
         world_.Channel().Take(ravi_.connection);
         world_.Send(asha_.connection, "userReconnect",
                     {{"userId", IdOf(asha_)}, {"tableId", tableId}, {"playerType", "Real"}});
+        world_.Loop().RunPosted();
         std::vector<SentEvent> answers = world_.Channel().Take(asha_.connection);
-        ASSERT_EQ(answers.size(), 2u);
+        ASSERT_EQ(answers.size(), 3u);
         EXPECT_EQ(answers[0].name, "playerObject");
         ASSERT_TRUE(answers[0].argument.is_array());
         EXPECT_TRUE(std::any_of(answers[0].argument.begin(), answers[0].argument.end(),
                                 [](const nlohmann::json& seat) { return seat.value("isWin", false); }));
         EXPECT_EQ(answers[1].name, "userReconnectMsg");
         EXPECT_EQ(answers[1].argument, "The match has ended");
+        // Then the dice's reveal, from the table still settling and from the store once it has closed.
+        EXPECT_EQ(answers[2].name, "diceReveal");
+        EXPECT_EQ(answers[2].argument.value("tableId", ""), tableId);
+        EXPECT_EQ(answers[2].argument.value("status", ""), "finished");
         EXPECT_TRUE(world_.Channel().Take(ravi_.connection).empty());
     }
 }
