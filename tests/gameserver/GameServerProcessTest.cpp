@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <future>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "rules/Board.h"
@@ -43,6 +45,8 @@ struct PlayedMatch {
     std::string winner;
     std::string failure;
     std::map<std::uint64_t, int> faces;
+    // The dice commitment every report carried; empty when one carried another.
+    std::string commitment;
 };
 
 // Plays one side the way the game does (claiming a one on every roll, which the server ignores) until a
@@ -50,16 +54,20 @@ struct PlayedMatch {
 PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account, int maxTurns = kMaxTurns) {
     nlohmann::json table;
     std::map<std::uint64_t, int> faces;
+    std::set<std::string> commitments;
+    const auto played = [&](std::string winner, std::string failure) {
+        const std::string commitment = commitments.size() == 1 ? *commitments.begin() : "";
+        return PlayedMatch{std::move(winner), std::move(failure), faces, commitment};
+    };
     for (int turn = 1; turn <= maxTurns; ++turn) {
         const auto report = client.WaitFor("playerObject", kReportWait);
         if (!report) {
-            return {"",
-                    "no report within 30 s, or the connection closed, at turn " + std::to_string(turn) +
-                        "; the table before: " + table.dump(),
-                    faces};
+            return played("", "no report within 30 s, or the connection closed, at turn " + std::to_string(turn) +
+                                  "; the table before: " + table.dump());
         }
         table = report->argument;
-        if (const auto* winner = Entry(table, "isWin", true)) return {winner->at("userId"), "", faces};
+        for (const auto& entry : table) commitments.insert(entry.value("diceCommitment", ""));
+        if (const auto* winner = Entry(table, "isWin", true)) return played(winner->at("userId"), "");
         if (const auto* onTurn = Entry(table, "isturn", true))
             faces[onTurn->at("diceRoll").get<std::uint64_t>()] = onTurn->at("nextturndice");
         const auto* me = Entry(table, "userId", account.userId);
@@ -81,7 +89,7 @@ PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account, int 
             break;
         }
     }
-    return {"", "no winner after " + std::to_string(maxTurns) + " turns; the table: " + table.dump(), faces};
+    return played("", "no winner after " + std::to_string(maxTurns) + " turns; the table: " + table.dump());
 }
 
 std::string ReconnectAnswer(std::uint16_t port, const TestAccount& account, const std::string& tableId) {
@@ -219,6 +227,8 @@ TEST_F(GameServerProcessTest, AMatchCutByAKilledServerRevealsItsRecordedDiceToIt
     const dice::testing::IndependentDice checker{dice::testing::IndependentDice::SeedFromHex(proof.at("seed")), tableId,
                                                  proof.at("clientSeeds").get<std::vector<std::string>>()};
     EXPECT_EQ(dice::testing::IndependentDice::Commitment(checker.seed), proof.at("commitment"));
+    ASSERT_EQ(ashasView.commitment.size(), 64u) << "every report before the stop carried one commitment";
+    EXPECT_EQ(proof.at("commitment"), ashasView.commitment) << "the restart kept the seed the reports committed to";
     const auto& rolls = proof.at("rolls");
     for (std::size_t n = 0; n < rolls.size(); ++n) {
         ASSERT_EQ(rolls[n].at("roll"), n);
