@@ -17,6 +17,9 @@ const MatchDetails* Match() {
     return GlobalGameManager::instance ? &GlobalGameManager::instance->GetMatchDetails() : nullptr;
 }
 
+constexpr platform::Color kVerifiedColour{0.49, 0.88, 0.54, 1};
+constexpr platform::Color kWarningColour{1.0, 0.54, 0.48, 1};
+
 MatchCounters ResultCounter(bool isQuickMode, bool isWon) {
     if (isWon) return isQuickMode ? MatchCounters::QuickWin : MatchCounters::ClassicWin;
     return isQuickMode ? MatchCounters::QuickLose : MatchCounters::ClassicLose;
@@ -37,7 +40,10 @@ std::string WinningScreenManager::FindElements() {
 
 void WinningScreenManager::Start() {
     // The match is over for the game-server client too: nothing it still receives plays on.
-    if (SocketController::instance) SocketController::instance->SetSocketState(SocketState::NULL_);
+    if (SocketController::instance) {
+        SocketController::instance->SetSocketState(SocketState::NULL_);
+        SocketController::instance->CheckQueuedReveal();
+    }
     if (IsBound()) ShowDetails();
     if (InGameManager::instance) InGameManager::instance->StopGame();
 }
@@ -100,6 +106,24 @@ void WinningScreenManager::ShowOnlineDetails(bool isWon) {
     platform::Node* photo = onlineModeScreen->Find("Profile/Mask/Photo");
     platform::Image* picture = photo ? photo->GetComponent<platform::Image>() : nullptr;
     if (picture && GlobalGameManager::userProfileSprite) picture->SetPicture(GlobalGameManager::userProfileSprite);
+    ShowDiceVerdict();
+}
+
+// The check of the match's dice against their reveal, in a line under the counts: green when every roll
+// holds, a warning naming what failed otherwise, and a warning too when no reveal came.
+void WinningScreenManager::ShowDiceVerdict() {
+    platform::Node* line = onlineModeScreen->Find("Dice");
+    auto* label = line ? line->GetComponent<platform::Text>() : nullptr;
+    if (!label) return;
+    const std::optional<dice::DiceVerdict>* verdict =
+        SocketController::instance ? &SocketController::instance->GetDiceWitness().Verdict() : nullptr;
+    if (!verdict || !verdict->has_value()) {
+        label->SetText("Dice not checked: the server revealed no seed");
+        label->SetColor(kWarningColour);
+        return;
+    }
+    label->SetText((*verdict)->Text());
+    label->SetColor((*verdict)->isVerified ? kVerifiedColour : kWarningColour);
 }
 
 void WinningScreenManager::ShowPracticeDetails() {

@@ -39,6 +39,7 @@ protected:
 private:
     void ShowDetails();
     void ShowOnlineDetails(bool isWon);
+    void ShowDiceVerdict();
     void ShowPracticeDetails();
     void CountResult(bool isWon);
     void LogResult(bool isWon);

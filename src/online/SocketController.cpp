@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/SocketIoClient.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -273,6 +274,16 @@ void SocketController::OnDiceRevealed(const std::string& data) {
     } else {
         platform::LogWarning("SocketController: " + verdict.Text());
     }
+}
+
+void SocketController::CheckQueuedReveal() {
+    const auto reveal = std::find_if(socketResponse.begin(), socketResponse.end(), [](const SocketResponse& response) {
+        return response.eventType == SocketEvetns::ON_DICE_REVEALED;
+    });
+    if (reveal == socketResponse.end()) return;
+    const std::string data = std::move(reveal->data);
+    socketResponse.erase(reveal);
+    OnDiceRevealed(data);
 }
 
 // A table that ended during a cut sends its final report before saying so; the report already ended the

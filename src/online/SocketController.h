@@ -82,6 +82,9 @@ public:
     SocketState GetSocketState() const { return socketState; }
     // What the player saw of the match's dice and, after the reveal, whether they are the committed ones.
     const dice::DiceWitness& GetDiceWitness() const { return diceWitness_; }
+    // Checks a reveal that came but still waits in the event queue: the result screen opens as the queue is
+    // dropped, and shows the verdict.
+    void CheckQueuedReveal();
     const std::string& GetClientSeed() const { return clientSeed_; }
     void SetSocketState(SocketState state) { socketState = state; }
     bool IsProcedureRunning() const { return isPreocedureRunning; }

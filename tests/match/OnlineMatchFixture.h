@@ -22,6 +22,9 @@ struct ReportSeat {
     bool isTurn = false;
     int nextDice = 0;
     bool isWin = false;
+    // The dice members the server adds; left out of the report while the commitment is empty.
+    std::string diceCommitment;
+    long long diceRoll = -1;
 };
 
 // An online match in the real match scene on the virtual clock, its game server played by the test through
@@ -118,6 +121,9 @@ protected:
                               {"isWin", seat.isWin},
                               {"isStart", isStart},
                               {"tableId", TableId}});
+            if (seat.diceCommitment.empty()) continue;
+            report.back()["diceCommitment"] = seat.diceCommitment;
+            report.back()["diceRoll"] = seat.diceRoll;
         }
         return report;
     }

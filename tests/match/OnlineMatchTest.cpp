@@ -1,5 +1,8 @@
 #include "OnlineMatchFixture.h"
 
+#include "dice/DiceProof.h"
+#include "dice/DiceSeed.h"
+#include "dice/DiceStream.h"
 #include "match/WinningScreenManager.h"
 #include "platform/Button.h"
 
@@ -396,6 +399,136 @@ TEST_F(OnlineMatchTest, TheUsersWinShowsTheCrownAndThePrize) {
     result->GetNode().Find("Card/back")->GetComponent<platform::Button>()->Click();
     Advance(3.5);
     EXPECT_EQ(environment->Game().GetSceneName(), GameScenes::MainMenu) << "back leaves the match";
+}
+
+// A table's dice as the server would make them for the user and seat "30": a fixed seed, the user's own
+// client seed, the reports' dice members and the proof of the first rolls.
+struct MatchDice {
+    // The fixture's table.
+    static constexpr const char* kTableId = "4711";
+
+    explicit MatchDice(const std::string& ownSeed)
+        : seed(Bytes()), clientSeeds{ownSeed, "b7"}, stream(seed, kTableId, clientSeeds) {}
+
+    static dice::DiceSeed::Bytes Bytes() {
+        dice::DiceSeed::Bytes bytes{};
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(7 * i + 1);
+        return bytes;
+    }
+    // The seat as a report of roll `roll` shows it.
+    ReportSeat With(ReportSeat seat, long long roll) const {
+        seat.diceCommitment = seed.Commitment();
+        seat.diceRoll = seat.isTurn ? roll : -1;
+        return seat;
+    }
+    // The reveal of rolls 0 (the user's) and 1 (the opponent's) as the stream gives them.
+    dice::DiceProof Proof() const {
+        return {kTableId,
+                "finished",
+                seed.Commitment(),
+                seed.Hex(),
+                {"12", "30"},
+                clientSeeds,
+                {{0, 0, 0, stream.Face(0)}, {1, 1, 1, stream.Face(1)}}};
+    }
+    static Json Event(const dice::DiceProof& proof) { return Json::parse(proof.ToJson().dump()); }
+
+    dice::DiceSeed seed;
+    std::vector<std::string> clientSeeds;
+    dice::DiceStream stream;
+};
+
+struct DiceVerdictCase {
+    const char* name;
+    // What goes wrong between the faces the reports announce and the reveal.
+    enum class Fault { None, FaceChangedInTheProof, FaceAnnouncedOtherwise, RevealBeforeTheEnd, NoReveal } fault;
+    const char* expected;
+    bool isVerified;
+};
+
+class OnlineDiceVerdictTest : public OnlineMatchTest, public ::testing::WithParamInterface<DiceVerdictCase> {
+protected:
+    // The result screen's dice line.
+    const platform::Node* DiceLine() {
+        ScreenScript* result = Ui().GetScreen(InGameScreens::WinnerScreen);
+        return result ? result->GetNode().Find("Card/OnlineMode/Dice") : nullptr;
+    }
+};
+
+// The reports commit to the seed and announce two faces of its stream; the reveal after the winner is
+// checked against them and the result screen says how it went.
+TEST_P(OnlineDiceVerdictTest, TheResultScreenSaysWhetherTheRevealHoldsTheFacesSeen) {
+    using Fault = DiceVerdictCase::Fault;
+    const DiceVerdictCase& c = GetParam();
+    Connect(2, BoardColors::BLUE, true);
+    const std::string ownSeed = SocketController::instance->GetClientSeed();
+    ASSERT_EQ(ownSeed.size(), 32u);
+    const MatchDice table(ownSeed);
+    const int second = table.stream.Face(1);
+    const std::string wrongFace = std::to_string(second % 6 + 1);
+    const int announcedSecond = c.fault == Fault::FaceAnnouncedOtherwise ? second % 6 + 1 : second;
+    Report({table.With(OnTurn(Human(UserId), table.stream.Face(0)), 0), table.With(Human("30"), 0)});
+    Advance(1.1);
+    Report({table.With(Human(UserId), 1), table.With(OnTurn(Human("30"), announcedSecond), 1)});
+    Advance(0.3);
+
+    dice::DiceProof proof = table.Proof();
+    if (c.fault == Fault::FaceChangedInTheProof) proof.rolls[1].face = second % 6 + 1;
+    if (c.fault == Fault::RevealBeforeTheEnd) ServerSends("diceReveal", MatchDice::Event(proof));
+    ReportSeat winner = table.With(Human("30"), 1);
+    winner.isWin = true;
+    Report({table.With(Human(UserId), 1), winner});
+    if (c.fault != Fault::NoReveal) ServerSends("diceReveal", MatchDice::Event(proof));
+    Advance(2.5);
+
+    const platform::Node* line = DiceLine();
+    ASSERT_NE(line, nullptr);
+    std::string expected = c.expected;
+    if (c.fault == Fault::FaceChangedInTheProof || c.fault == Fault::FaceAnnouncedOtherwise)
+        expected += wrongFace + ", the seed gives " + std::to_string(second);
+    EXPECT_EQ(TextOf(line), expected);
+    const platform::Color colour = line->GetComponent<platform::Text>()->GetColor();
+    EXPECT_EQ(colour.g > colour.r, c.isVerified) << "green when verified, a warning's red otherwise";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reveals, OnlineDiceVerdictTest,
+    ::testing::Values(DiceVerdictCase{"TrueReveal", DiceVerdictCase::Fault::None, "Dice verified: 2 rolls", true},
+                      DiceVerdictCase{"FaceChangedInTheProof", DiceVerdictCase::Fault::FaceChangedInTheProof,
+                                      "Dice not verified: roll 1 was ", false},
+                      DiceVerdictCase{"FaceAnnouncedOtherwise", DiceVerdictCase::Fault::FaceAnnouncedOtherwise,
+                                      "Dice not verified: roll 1 showed ", false},
+                      DiceVerdictCase{"RevealBeforeTheEnd", DiceVerdictCase::Fault::RevealBeforeTheEnd,
+                                      "Dice not verified: the seed was revealed before the match was over", false},
+                      DiceVerdictCase{"NoReveal", DiceVerdictCase::Fault::NoReveal,
+                                      "Dice not checked: the server revealed no seed", false}),
+    [](const ::testing::TestParamInfo<DiceVerdictCase>& info) { return info.param.name; });
+
+// The result screen opens as the connection is dropped: a reveal that came but still waits behind other
+// events in the queue is checked first, not dropped with them.
+TEST_F(OnlineDiceVerdictTest, ARevealStillQueuedWhenTheResultOpensIsChecked) {
+    Connect(2, BoardColors::BLUE, true);
+    const MatchDice table(SocketController::instance->GetClientSeed());
+    Report({table.With(OnTurn(Human(UserId), table.stream.Face(0)), 0), table.With(Human("30"), 0)});
+    Advance(1.1);
+    Report({table.With(Human(UserId), 1), table.With(OnTurn(Human("30"), table.stream.Face(1)), 1)});
+    Advance(0.3);
+    ReportSeat winner = table.With(Human("30"), 1);
+    winner.isWin = true;
+    const Json finalReport = ReportOf({table.With(Human(UserId), 1), winner}, true);
+    Report({table.With(Human(UserId), 1), winner});
+    // Just before the result opens, the final report comes again three times (a relay repeating itself),
+    // then the reveal: the pump hands over one event each 0.2 s.
+    Advance(1.8);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(server->Newest()->Send("playerObject", platform::WriteJson(Json::array({finalReport}))));
+    ASSERT_TRUE(
+        server->Newest()->Send("diceReveal", platform::WriteJson(Json::array({MatchDice::Event(table.Proof())}))));
+    Advance(0.6);
+    ASSERT_TRUE(Ui().IsScreenActive(InGameScreens::WinnerScreen));
+    const platform::Node* line = DiceLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(TextOf(line), "Dice verified: 2 rolls");
 }
 
 // Leaving asks the table to let go, gives the request 3 s to leave, then closes the connection and loads
