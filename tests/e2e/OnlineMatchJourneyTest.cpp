@@ -27,6 +27,19 @@ protected:
         EXPECT_EQ(first[winnerId], (std::vector<int>{57, 57, 57, 57}));
     }
 
+    // The result screen's check of the match's dice: "Dice verified: N rolls", with N, or -1 after a failure
+    // (the line as it reads then in the trace).
+    static int VerifiedRolls(OnlineTable::Player& player) {
+        const std::string line = player.client->TextOf(ResultScreen + "/Card/OnlineMode/Dice");
+        const std::string prefix = "Dice verified: ";
+        const std::string suffix = " rolls";
+        bool isVerified = line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + suffix.size() &&
+                          line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+        EXPECT_TRUE(isVerified) << player.name << "'s result screen says \"" << line << "\"";
+        if (!isVerified) return -1;
+        return std::stoi(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+    }
+
     server::testing::TemporaryFolder folder;
 };
 
@@ -62,6 +75,11 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
 
     std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
     ExpectOneBoardAndOneWinner(table, winnerId);
+    // Both games checked every face they were shown against the seed revealed at the end, and counted the
+    // same rolls: more than the winner alone needs to bring four tokens home.
+    const int rolls = VerifiedRolls(table.At(0));
+    EXPECT_GE(rolls, 40);
+    EXPECT_EQ(VerifiedRolls(table.At(1)), rolls);
     for (std::size_t i = 0; i < table.Size(); ++i) {
         OnlineTable::Player& player = table.At(i);
         SCOPED_TRACE(player.name);
@@ -103,6 +121,7 @@ TEST_F(OnlineMatchJourneyTest, APlayerAloneGetsAComputerOpponentAfterTheWaitAndP
     OnlineTable::Wallet after = table.WalletOf(player.userId);
     EXPECT_EQ(after.main, "90");
     EXPECT_EQ(after.win, winnerId == player.userId ? "18" : "0") << "a computer's win leaves the fees with the house";
+    EXPECT_GE(VerifiedRolls(player), 40) << "the computer's faces come from the same committed stream";
 }
 
 // Four players at one Quick table: every roll and move reaches the three others.
@@ -120,6 +139,11 @@ TEST_F(OnlineMatchJourneyTest, FourPlayersPlayAWholeQuickMatchAndAllSeeOneBoard)
 
     std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
     ExpectOneBoardAndOneWinner(table, winnerId);
+    // Both games checked every face they were shown against the seed revealed at the end, and counted the
+    // same rolls: more than the winner alone needs to bring four tokens home.
+    const int rolls = VerifiedRolls(table.At(0));
+    EXPECT_GE(rolls, 40);
+    EXPECT_EQ(VerifiedRolls(table.At(1)), rolls);
     for (std::size_t i = 0; i < table.Size(); ++i) {
         OnlineTable::Wallet after = table.WalletOf(table.At(i).userId);
         EXPECT_EQ(after.main, "90") << table.At(i).name;
