@@ -152,6 +152,46 @@ TEST(TableDice, TheProofIsForTheTablesPlayersAloneAndOnlyOnceItsMatchIsOver) {
     EXPECT_EQ(world.Channel().CountOf(strangerConnection, "diceReveal"), 0u);
 }
 
+// The last person leaves a table of computers: the match is over with nobody to show the reveal to, and it
+// waits in the store for him, true to the faces he saw.
+TEST(TableDice, ATableEveryPersonLeftKeepsItsProofForThemToAskFor) {
+    GameWorld world;
+    world.Dice().FollowStream();
+    const auto asha = world.Account("Asha", kHundredRupees);
+    const ConnectionId connection = world.Connect(asha);
+    world.Send(connection, "joinRoom", JoinWithSeed(asha, "classic-2-10", 2, "asha-7"));
+    world.Advance(std::chrono::seconds(5));
+    Table* table = world.Lobby().TableOf(asha.accountId);
+    ASSERT_TRUE(table && table->Phase() == TablePhase::Running);
+    const std::string tableId = table->Terms().tableId;
+    world.Advance(std::chrono::seconds(30));
+    const auto lastSeen = LatestReport(world.Channel(), connection);
+    ASSERT_TRUE(lastSeen);
+    ASSERT_EQ(world.Lobby().TableOf(asha.accountId), table) << "still playing when she leaves";
+    ASSERT_EQ(table->Phase(), TablePhase::Running);
+    world.Send(connection, "leftFromTable", "");
+    world.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(world.Channel().CountOf(connection, "diceReveal"), 0u);
+
+    const auto proof = ProofFor(world, tableId, asha.accountId);
+    ASSERT_TRUE(proof) << "the match is over once only computers play";
+    EXPECT_EQ(proof->status, "finished");
+    EXPECT_EQ(proof->clientSeeds, (std::vector<std::string>{"asha-7", ""}));
+    ASSERT_GE(proof->rolls.size(), 3u);
+    EXPECT_EQ(proof->commitment, lastSeen->at(0).at("diceCommitment"));
+    const dice::testing::IndependentDice checker{dice::testing::IndependentDice::SeedFromHex(proof->seed), tableId,
+                                                 proof->clientSeeds};
+    for (const auto& roll : proof->rolls) EXPECT_EQ(roll.face, checker.Face(roll.roll)) << "roll " << roll.roll;
+
+    const ConnectionId again = world.Connect(asha);
+    world.Send(again, "userReconnect", {{"userId", IdOf(asha)}, {"tableId", tableId}});
+    world.Loop().RunPosted();
+    const auto reveal = world.Channel().Last(again, "diceReveal");
+    ASSERT_TRUE(reveal);
+    EXPECT_EQ(reveal->argument, nlohmann::json::parse(proof->ToJson().dump()));
+    EXPECT_TRUE(server::testing::BooksHold(world.DbPath()));
+}
+
 TEST(TableDice, EachJoinBringsItsClientSeedAndAMalformedOneIsRefused) {
     struct Case {
         const char* name;
