@@ -58,7 +58,7 @@ CREATE TABLE game_rolls (
     turn INTEGER NOT NULL,
     face INTEGER NOT NULL CHECK (face BETWEEN 1 AND 6),
     PRIMARY KEY (table_id, roll)
-) WITHOUT ROWID;
+);
 )sql";
 
 }  // namespace

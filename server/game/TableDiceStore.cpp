@@ -6,8 +6,8 @@ namespace server::game {
 
 void TableDiceStore::Keep(const TableDice& dice) {
     auto insert = connection_.Prepare(
-        "INSERT OR IGNORE INTO game_dice (table_id, seed_hex, commitment_hex, seats, client_seeds) "
-        "VALUES (?, ?, ?, ?, ?)");
+        "INSERT INTO game_dice (table_id, seed_hex, commitment_hex, seats, client_seeds) "
+        "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     const std::string seats = nlohmann::json(dice.seats).dump();
     const std::string clientSeeds = nlohmann::json(dice.clientSeeds).dump();
     insert.Bind(1, std::string_view(dice.tableId))
@@ -19,7 +19,7 @@ void TableDiceStore::Keep(const TableDice& dice) {
 void TableDiceStore::AddRolls(const std::string& tableId, const std::vector<dice::DiceRoll>& rolls) {
     for (const auto& roll : rolls) {
         auto insert = connection_.Prepare(
-            "INSERT OR IGNORE INTO game_rolls (table_id, roll, seat, turn, face) VALUES (?, ?, ?, ?, ?)");
+            "INSERT INTO game_rolls (table_id, roll, seat, turn, face) VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         insert.Bind(1, std::string_view(tableId)).Bind(2, static_cast<std::int64_t>(roll.roll));
         insert.Bind(3, static_cast<std::int64_t>(roll.seat))
             .Bind(4, static_cast<std::int64_t>(roll.turn))
