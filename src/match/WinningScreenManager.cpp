@@ -1,6 +1,7 @@
 #include "match/WinningScreenManager.h"
 
 #include "core/GlobalGameManager.h"
+#include "dice/DiceVerdict.h"
 #include "match/InGameManager.h"
 #include "match/PlayerScript.h"
 #include "online/SocketController.h"
@@ -10,6 +11,8 @@
 #include "screens/ElementFinder.h"
 #include "screens/InGameUiManager.h"
 #include "screens/SoundManager.h"
+
+#include <optional>
 
 namespace {
 
