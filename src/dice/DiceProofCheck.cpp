@@ -52,15 +52,22 @@ DiceVerdict DiceProofCheck::CheckAgainstSeen(const DiceProof& proof, const SeenD
         (ownSeat == proof.seats.end() ||
          proof.clientSeeds[static_cast<std::size_t>(ownSeat - proof.seats.begin())] != seen.clientSeed))
         return DiceVerdict::Failed("your client seed is not in the proof");
+    // A table stopped by a crash may have announced its last roll before the roll reached the disk: that face
+    // is checked against the seed's stream itself, and counted.
+    const bool isRefunded = proof.status == "refunded";
+    const DiceStream stream(*DiceSeed::FromHex(proof.seed), proof.tableId, proof.clientSeeds);
+    int checked = verdict.rollsChecked;
     for (const auto& [roll, face] : seen.faces) {
-        if (roll >= proof.rolls.size()) return DiceVerdict::Failed(RollText(roll) + " is missing from the proof");
-        const int proved = proof.rolls[roll].face;
+        const bool isListed = roll < proof.rolls.size();
+        if (!isListed && !isRefunded) return DiceVerdict::Failed(RollText(roll) + " is missing from the proof");
+        const int proved = isListed ? proof.rolls[roll].face : stream.Face(roll);
         if (proved != face) {
             return DiceVerdict::Failed(RollText(roll) + " showed " + std::to_string(face) + ", the seed gives " +
                                        std::to_string(proved));
         }
+        if (!isListed) ++checked;
     }
-    return verdict;
+    return DiceVerdict::Verified(checked);
 }
 
 }  // namespace dice

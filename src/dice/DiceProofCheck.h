@@ -27,7 +27,9 @@ public:
 
     static DiceVerdict Check(const DiceProof& proof);
     // The same, and what the player saw must be what the proof says: the commitment, his own client seed, and
-    // every face he saw under its roll number.
+    // every face he saw under its roll number. A refunded table's proof may end before the last roll its
+    // reports announced (the stop came before the roll was written): those faces are checked against the
+    // seed's stream and counted.
     static DiceVerdict CheckAgainstSeen(const DiceProof& proof, const SeenDice& seen);
 };
 

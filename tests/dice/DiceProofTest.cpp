@@ -112,6 +112,34 @@ TEST(DiceProofCheck, WhatThePlayerSawMustBeWhatTheProofSays) {
         << "a game that sent no client seed has none to compare";
 }
 
+// A server killed mid-match may announce a roll that never reached its disk: the refunded table's proof ends
+// before it, and the player's face of it is checked against the seed's stream itself. A finished table
+// keeps every roll, so there the same gap is a lie.
+TEST(DiceProofCheck, TheLastRollsOfARefundedTableAreCheckedAgainstTheSeedItself) {
+    DiceProof proof = TrueProof();
+    const SeenDice seen{proof.commitment, {{38, proof.rolls[38].face}, {39, proof.rolls[39].face}}, "12", "c0ffee"};
+    proof.rolls.pop_back();
+    struct Case {
+        const char* status;
+        int lastFaceSeen;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"refunded", seen.faces.at(39), "Dice verified: 40 rolls"},
+        {"refunded", OtherFace(seen.faces.at(39)),
+         "Dice not verified: roll 39 showed " + std::to_string(OtherFace(seen.faces.at(39))) + ", the seed gives " +
+             std::to_string(seen.faces.at(39))},
+        {"finished", seen.faces.at(39), "Dice not verified: roll 39 is missing from the proof"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.status) + " " + std::to_string(test.lastFaceSeen));
+        proof.status = test.status;
+        SeenDice witness = seen;
+        witness.faces[39] = test.lastFaceSeen;
+        EXPECT_EQ(DiceProofCheck::CheckAgainstSeen(proof, witness).Text(), test.text);
+    }
+}
+
 TEST(DiceProofReading, TheJsonReadsBackAndWhatIsNotAProofIsRefused) {
     const DiceProof proof = TrueProof();
     const auto reading = ReadDiceProof(proof.ToJson().dump());
