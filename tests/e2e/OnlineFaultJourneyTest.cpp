@@ -145,8 +145,9 @@ TEST_F(OnlineFaultJourneyTest, ChatLinesAndGiftsReachEverySeatOfTheTableAndNoOth
     EXPECT_GE(looks, 50);
 }
 
-// The game server dies in the middle of a match and comes back: the players are told the match is over
-// and return to the menu; each fee comes back once, and a later restart gives nothing more.
+// The game server dies in the middle of a match and comes back: the players are told the match is over,
+// their games check the dice revealed for it, and they return to the menu; each fee comes back once, and a
+// later restart gives nothing more.
 TEST_F(OnlineFaultJourneyTest, AGameServerRestartedDuringAMatchRefundsTheTableOnce) {
     BackEnd backEnd(OnlineTable::QuickPace(30));
     ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
@@ -173,6 +174,16 @@ TEST_F(OnlineFaultJourneyTest, AGameServerRestartedDuringAMatchRefundsTheTableOn
             client.WaitUntil([&] { return OnlineTable::MatchMessageText(client) == "Previous match not found"; },
                              std::chrono::seconds(60)))
             << OnlineTable::MatchMessageText(client);
+        // The refunded table's seed is revealed with the answer, and the game checks every face it showed.
+        std::string diceLine;
+        EXPECT_TRUE(client.WaitUntil(
+            [&] {
+                for (const std::string& line : client.Logs())
+                    if (line.find("SocketController: Dice ") != std::string::npos) diceLine = line;
+                return !diceLine.empty();
+            },
+            std::chrono::seconds(30)));
+        EXPECT_NE(diceLine.find("SocketController: Dice verified: "), std::string::npos) << diceLine;
         ASSERT_TRUE(OnlineTable::PressMatchMessageButton(client, "Ok"));
         EXPECT_TRUE(client.WaitForShowing("MainMenu/Buttons/online", std::chrono::seconds(30)));
         EXPECT_EQ(table.WalletOf(table.At(i).userId).main, "100") << "the fee came back";
