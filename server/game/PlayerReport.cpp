@@ -35,7 +35,10 @@ void AppendId(std::string& text, std::string_view id) {
 
 void AppendSeat(std::string& text, const Table& table, int seat) {
     const TableSeat& player = table.Seats()[static_cast<std::size_t>(seat)];
-    const bool isStarted = table.Phase() == TablePhase::Running || table.Phase() == TablePhase::Finished;
+    // A table closes once its match is settled; a player who asks for it later must still see the board the
+    // match ended on, not the empty board of a table that never started.
+    const bool isSettled = table.Phase() == TablePhase::Closed && table.Winner() >= 0;
+    const bool isStarted = table.Phase() == TablePhase::Running || table.Phase() == TablePhase::Finished || isSettled;
     const bool isTurn = table.Phase() == TablePhase::Running && seat == table.CurrentSeat();
     text += "{\"userId\":";
     AppendId(text, player.userId);

@@ -288,12 +288,15 @@ TEST_F(TwoPlayerMatch, ReconnectingToATableThatIsNotRunningIsNotASuccess) {
 }
 
 // A player whose connection was cut when the match ended asks for his table again: he is sent the final
-// report, which names the winner, before he is told the match has ended, and then the dice's reveal; nobody
-// else is.
+// report, which names the winner and shows the board the match ended on, before he is told the match has
+// ended, and then the dice's reveal; nobody else is. It is the same report while the table settles and once
+// it is closed and gone.
 TEST_F(TwoPlayerMatch, APlayerReconnectingToTheTableThatJustEndedGetsItsFinalReportFirst) {
     const std::string tableId = TableId();
     MatchDriver driver(world_, {asha_, ravi_});
     ASSERT_TRUE(driver.PlayToEnd());
+    const auto finalReport = LatestReport(world_.Channel(), ravi_.connection);
+    ASSERT_TRUE(finalReport);
     for (auto wait : {std::chrono::seconds(0), std::chrono::seconds(5)}) {
         SCOPED_TRACE(wait.count());
         world_.Advance(wait);
@@ -308,6 +311,7 @@ TEST_F(TwoPlayerMatch, APlayerReconnectingToTheTableThatJustEndedGetsItsFinalRep
         ASSERT_TRUE(answers[0].argument.is_array());
         EXPECT_TRUE(std::any_of(answers[0].argument.begin(), answers[0].argument.end(),
                                 [](const nlohmann::json& seat) { return seat.value("isWin", false); }));
+        EXPECT_EQ(answers[0].argument, *finalReport) << "the board the match ended on, as it was broadcast";
         EXPECT_EQ(answers[1].name, "userReconnectMsg");
         EXPECT_EQ(answers[1].argument, "The match has ended");
         // Then the dice's reveal, from the table still settling and from the store once it has closed.
