@@ -689,6 +689,8 @@ std::string InGameManager::CheckWinnerId(const platform::Json& report) {
     return "";
 }
 
+// A report counts every move relayed before it, so a seat whose relayed moves still wait is left to them:
+// corrected now, its tokens would walk those moves a second time from where the report has them.
 void InGameManager::SyncTokenPos() {
     CheckBoardAgainstReport();
     for (const PlayerTokenData& entry : tokenPos.playerTokenPosData) {
@@ -698,6 +700,7 @@ void InGameManager::SyncTokenPos() {
             seat->OnPlayerLeft();
             continue;
         }
+        if (seat->HasRelayedMovesWaiting()) continue;
         for (std::size_t j = 0; j < entry.tokenPos.size() && j < static_cast<std::size_t>(GameConstant::TOTAL_TOKENS);
              ++j) {
             const TokenPosData& reported = entry.tokenPos[j];
@@ -712,7 +715,7 @@ void InGameManager::SyncTokenPos() {
 // correction that follows hides it, so it is told in the log.
 void InGameManager::CheckBoardAgainstReport() const {
     for (PlayerScript* player : playersScript) {
-        if (player && player->IsMovingAnyToken()) return;
+        if (player && (player->IsMovingAnyToken() || player->HasRelayedMovesWaiting())) return;
     }
     std::string differences;
     for (const PlayerTokenData& entry : tokenPos.playerTokenPosData) {

@@ -78,6 +78,8 @@ public:
     // An online opponent's move as the server relayed it. A move that comes while one of the seat's tokens
     // still walks waits for the walk; moves play in the order they came.
     void OnTokenMoveEventFound(int tokenId, DiceNumber diceNumber);
+    // Relayed moves that came and have not started walking yet.
+    bool HasRelayedMovesWaiting() const { return !relayedMoves_.empty(); }
     int ContinuesSixAppearCount() const { return practiceDice_.ContinuesSixAppearCount(); }
 
     int turnRemainingTime = 0;

@@ -154,6 +154,11 @@ protected:
         }
         return false;
     }
+    // Lets later checks of the log see only what comes from now on.
+    void ForgetLogs() {
+        std::lock_guard lock(logMutex);
+        logLines.clear();
+    }
     std::vector<WebRequest> RequestsOf(RequestType type) {
         std::vector<WebRequest> found;
         for (const WebRequest& request : requests) {

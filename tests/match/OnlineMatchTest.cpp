@@ -266,6 +266,27 @@ TEST_F(OnlineMatchTest, ARelayedMoveOfATokenStillWalkingPlaysAfterTheWalk) {
     EXPECT_FALSE(Logged("cannot move"));
 }
 
+// A report counts every move relayed before it. A move still waiting for another token's walk when the
+// report corrects the board has already been counted there: it plays once, not on top of the correction.
+TEST_F(OnlineMatchTest, ARelayedMoveStillWaitingWhenTheReportCorrectsTheBoardPlaysOnlyOnce) {
+    StartTwoPlayers();
+    Report({Human(UserId), OnTurn(Human("30", {10, 5, 0, 0}), 6)});
+    Advance(0.3);
+    ForgetLogs();
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 0}, {"diceNum", 6}});
+    Report({Human(UserId), OnTurn(Human("30", {16, 5, 0, 0}), 2)});
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 1}, {"diceNum", 2}});
+    Report({OnTurn(Human(UserId), 3), Human("30", {16, 7, 0, 0})});
+    Advance(0.3);
+    ASSERT_TRUE(Token(2, 0).IsTokenMoving()) << "the correction came while the first walk went on";
+    ASSERT_TRUE(RunUntilTokensRest());
+    EXPECT_EQ(Pos(2, 0), 16);
+    EXPECT_EQ(Pos(2, 1), 7) << "the waiting move played once";
+    Report({OnTurn(Human(UserId), 3), Human("30", {16, 7, 0, 0})});
+    Advance(0.3);
+    EXPECT_FALSE(Logged("the board differs"));
+}
+
 TEST_F(OnlineMatchTest, ReportsCorrectTheBoardAndTellWhenItDifferedAtRest) {
     StartTwoPlayers();
     Report({Human(UserId, {0, 0, 0, 0}), OnTurn(Human("30", {0, 0, 0, 0}), 3)});
