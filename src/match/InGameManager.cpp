@@ -416,6 +416,9 @@ void InGameManager::StopGame() {
     for (PlayerScript* player : playersScript) {
         if (player) player->StopGame();
     }
+    // The walks stopped here may not have ended: the board stays as the last report has it, which is the
+    // final board once the match is decided.
+    if (!IsOffline()) PlaceTokensAsReported();
 }
 
 std::vector<TokenScript*> InGameManager::GetTokensAtPos(int globalPos) const {
@@ -689,10 +692,14 @@ std::string InGameManager::CheckWinnerId(const platform::Json& report) {
     return "";
 }
 
-// A report counts every move relayed before it, so a seat whose relayed moves still wait is left to them:
-// corrected now, its tokens would walk those moves a second time from where the report has them.
 void InGameManager::SyncTokenPos() {
     CheckBoardAgainstReport();
+    PlaceTokensAsReported();
+}
+
+// A report counts every move relayed before it, so a seat whose relayed moves still wait is left to them:
+// corrected now, its tokens would walk those moves a second time from where the report has them.
+void InGameManager::PlaceTokensAsReported() {
     for (const PlayerTokenData& entry : tokenPos.playerTokenPosData) {
         PlayerScript* seat = entry.userId.empty() ? nullptr : GetPlayerObject(entry.userId);
         if (!seat) continue;

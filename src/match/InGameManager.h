@@ -160,6 +160,7 @@ private:
     void StartOnlineMatch(const platform::Json& report);
     void FetchPicturesOf(const platform::Json& report);
     void CheckBoardAgainstReport() const;
+    void PlaceTokensAsReported();
     void LoadPicture(const platform::Json& progress, const std::string& userId);
     void ApplyLoginAnswer(const std::string& serverResponse);
     void ApplyProgressAnswer(const std::string& serverResponse);

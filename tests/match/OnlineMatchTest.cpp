@@ -315,6 +315,34 @@ TEST_F(OnlineMatchTest, TheFinalReportPutsTheBoardWhereTheServerHasIt) {
     EXPECT_EQ(manager->GetCurrentPlayer(), &Seat(0)) << "the turn does not change";
 }
 
+// The result stops every walk on the board. The winner's last moves, relayed one right after the other,
+// may still walk when it opens: the board it shows is the final report's all the same.
+TEST_F(OnlineMatchTest, TheResultShowsTheFinalBoardWhileTheWinnersLastMovesStillWalk) {
+    StartTwoPlayers();
+    Report({Human(UserId, {12, 0, 0, 0}), OnTurn(Human("30", {57, 51, 51, 52}), 6)});
+    Advance(0.3);
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 1}, {"diceNum", 6}});
+    Report({Human(UserId, {12, 0, 0, 0}), OnTurn(Human("30", {57, 57, 51, 52}), 6)});
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 2}, {"diceNum", 6}});
+    Report({Human(UserId, {12, 0, 0, 0}), OnTurn(Human("30", {57, 57, 57, 52}), 5)});
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 3}, {"diceNum", 5}});
+    ReportSeat winner = Human("30", {57, 57, 57, 57});
+    winner.isWin = true;
+    Report({Human(UserId, {12, 0, 0, 0}), winner});
+    bool wasWalking = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (Ui().IsScreenActive(InGameScreens::WinnerScreen)) return true;
+            wasWalking = AnyTokenMoving();
+            return false;
+        },
+        3));
+    ASSERT_TRUE(wasWalking) << "a walk went on until the result opened";
+    EXPECT_TRUE(manager->IsGameEnded());
+    EXPECT_EQ(Pos(0, 0), 12);
+    for (int tokenId = 0; tokenId < 4; ++tokenId) EXPECT_EQ(Pos(2, tokenId), 57) << tokenId;
+}
+
 TEST_F(OnlineMatchTest, APlayerReportedGoneIsOutForGoodAndNeverOnTurn) {
     Connect(4);
     Report({OnTurn(Human(UserId), 3), Human("30", {12, 0, 0, 0}), Human("31"), Human("32")});
