@@ -56,17 +56,18 @@ TEST_F(OnlineFaultJourneyTest, APlayerBehindACuttingSlowRelayFinishesWithTheSame
         "");
     ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
     ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(15))) << table.At(0).lastMatch.dump() << "\n"
-                                                           << table.At(1).lastMatch.dump();
+                                                           << table.At(1).lastMatch.dump() << "\n"
+                                                           << OnlineTable::Diagnosis(table.At(1));
 
     EXPECT_GE(relay.Drops(), 20) << "the relay cut the connection too seldom to prove anything";
     std::printf("the relay cut the connection %d times; %d connections went through it\n", relay.Drops(),
                 relay.Connections());
     OnlineTable::Player& steady = table.At(0);
     OnlineTable::Player& cut = table.At(1);
-    EXPECT_EQ(OnlineTable::BoardOf(cut.lastMatch), OnlineTable::BoardOf(steady.lastMatch));
+    EXPECT_EQ(OnlineTable::BoardOf(cut.lastMatch), OnlineTable::BoardOf(steady.lastMatch))
+        << OnlineTable::Diagnosis(cut);
     EXPECT_EQ(cut.lastMatch["winners"], steady.lastMatch["winners"]);
-    EXPECT_EQ(OnlineTable::BoardDifferences(steady), std::vector<std::string>{})
-        << OnlineTable::Joined(steady.warnings);
+    EXPECT_EQ(OnlineTable::BoardDifferences(steady), std::vector<std::string>{}) << OnlineTable::Diagnosis(steady);
     for (OnlineTable::Player* player : {&steady, &cut}) {
         for (const Json& seat : player->lastMatch["seats"]) EXPECT_EQ(seat["lives"], 3) << player->name << seat.dump();
     }

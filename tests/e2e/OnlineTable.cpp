@@ -106,6 +106,8 @@ bool OnlineTable::PlayRound(Player& player) {
 void OnlineTable::CollectLogs(Player& player) {
     for (const std::string& line : player.client->Logs()) {
         if (line.rfind("warning:", 0) == 0 || line.rfind("error:", 0) == 0) player.warnings.push_back(line);
+        player.logTail.push_back(line);
+        if (player.logTail.size() > LogTailLines) player.logTail.pop_front();
     }
 }
 
@@ -196,6 +198,13 @@ std::vector<std::string> OnlineTable::BoardDifferences(const Player& player) {
 std::string OnlineTable::Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::string OnlineTable::Diagnosis(const Player& player) {
+    std::string text = player.name + "'s warnings:\n" + Joined(player.warnings);
+    text += player.name + "'s last " + std::to_string(player.logTail.size()) + " log lines:\n";
+    for (const std::string& line : player.logTail) text += line + "\n";
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Json.h"
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@ public:
         std::string mobile;
         std::string name;
         std::vector<std::string> warnings;  // the warnings and errors it logged
+        std::deque<std::string> logTail;    // its last log lines of every level, for a person to read on failure
         platform::Json lastMatch;           // its last {"match":true} answer
         int taps = 0;
         int retries = 0;        // "Retry" pressed after a failed reconnect
@@ -96,6 +98,9 @@ public:
     // move it played differently.
     static std::vector<std::string> BoardDifferences(const Player& player);
     static std::string Joined(const std::vector<std::string>& lines);
+    // A player's warnings and the last lines of his log, which tell a person why his match went wrong.
+    static std::string Diagnosis(const Player& player);
+    static constexpr std::size_t LogTailLines = 60;
     // The board a player's device shows: token positions by user id.
     static std::map<std::string, std::vector<int>> BoardOf(const platform::Json& match);
     // What `quilla-server admin users` says of the account.
