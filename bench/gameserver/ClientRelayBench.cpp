@@ -257,7 +257,7 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
             return;
         }
         RelayLoadOptions load;
-        load.port = static_cast<std::uint16_t>(port);
+        load.ports = {static_cast<std::uint16_t>(port)};
         load.tokens.assign(players.tokens.begin(), players.tokens.begin() + loadConnections);
         load.userIds.assign(players.userIds.begin(), players.userIds.begin() + loadConnections);
 
@@ -272,9 +272,10 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
         std::thread loadThread([&] {
             while (!stop) {
                 Clock::time_point playing{};
-                RelayLoadResult result = RelayLoadClient::Run(load, [&] {
+                const auto markPlaying = [&] {
                     if (playing == Clock::time_point{}) playing = Clock::now();
-                });
+                };
+                RelayLoadResult result = RelayLoadClient::Run(load, {.atPlayStart = {}, .whilePlaying = markPlaying});
                 std::lock_guard lock(loadWindowsMutex);
                 if (playing != Clock::time_point{}) loadWindows.emplace_back(playing, Clock::now());
                 if (!result.isComplete) loadFailure = result.failure;

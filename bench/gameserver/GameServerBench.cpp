@@ -1,21 +1,29 @@
-// The game server under a whole-match relay load, side by side with a reference relay on the npm
-// "socket.io" server, in the same run: 1,000 WebSocket connections in 250 four-player tables of scripted
-// players (QUILLA_BENCH_TABLES changes the count), each table playing a whole match as fast as the server
-// answers. Both servers run on CPUs 0 and 1, the players on the others. Reported: events per second
-// (sent and received by the players), the p50 and p99 relay latency, the memory each connection costs the
-// server, and our figures as ratios to the reference's.
+// The game server under a whole-match relay load, side by side with two reference relays on the npm
+// "socket.io" server in the same run: on Node (one process per core, tables sharded over them) and on Bun
+// with "@socket.io/bun-engine" (likewise). 1,000 WebSocket connections in 250 four-player tables of
+// scripted players (QUILLA_BENCH_TABLES changes the count), each table playing a whole match as fast as
+// the server answers. Every relay runs on the same cores (QUILLA_BENCH_CPUS, by default 0,1), the players
+// on the others; the three take turns, for QUILLA_BENCH_ROUNDS rounds (3). Reported, as medians over the
+// rounds: events per second (sent and received by the players), events per processor-second of the
+// relay's whole process tree, the p50 and p99 relay latency, the memory each connection costs the relay,
+// and our figures as ratios to each peer's (a throughput ratio above 1 and a p99 ratio below 1 favour us).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/ProcessTree.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "tests/server/TemporaryFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -23,38 +31,44 @@
 namespace server::bench {
 namespace {
 
-constexpr int kServerCpus = 2;
-
-int TableCount() {
-    const char* text = std::getenv("QUILLA_BENCH_TABLES");
-    const int tables = text ? std::atoi(text) : 250;
-    return tables > 0 ? tables : 250;
+int PositiveFromEnvironment(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    const int value = text ? std::atoi(text) : fallback;
+    return value > 0 ? value : fallback;
 }
 
-void PinSelfAwayFromServer() {
+// The cores every relay runs on, as taskset takes them and as a list.
+struct RelayCpus {
+    std::string text;
+    std::vector<int> list;
+
+    static RelayCpus FromEnvironment() {
+        const char* given = std::getenv("QUILLA_BENCH_CPUS");
+        RelayCpus cpus{given && *given ? given : "0,1", {}};
+        std::stringstream parts(cpus.text);
+        for (std::string part; std::getline(parts, part, ',');) cpus.list.push_back(std::atoi(part.c_str()));
+        return cpus;
+    }
+};
+
+void PinSelfAwayFrom(const RelayCpus& relay) {
     cpu_set_t set;
     CPU_ZERO(&set);
     const unsigned cpus = std::thread::hardware_concurrency();
-    for (unsigned cpu = kServerCpus; cpu < cpus; ++cpu) CPU_SET(cpu, &set);
-    if (cpus > kServerCpus) sched_setaffinity(0, sizeof set, &set);
-}
-
-// Resident memory of a process, in KiB.
-std::int64_t ResidentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    for (unsigned cpu = 0; cpu < cpus; ++cpu) {
+        if (std::find(relay.list.begin(), relay.list.end(), static_cast<int>(cpu)) == relay.list.end())
+            CPU_SET(cpu, &set);
     }
-    return 0;
+    if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
 }
 
-// A program on the server's CPUs, its standard output and error in a file, read for the line that says
-// where it listens.
+// A program on the relay's cores, its standard output and error in a file, read for the line that says
+// where it listens. It stops on SIGTERM or when its standard input (held by this object) closes.
 class PinnedProgram {
 public:
-    PinnedProgram(const std::string& logPath, const std::vector<std::string>& command) : logPath_(logPath) {
-        std::string line = "exec taskset -c 0," + std::to_string(kServerCpus - 1);
+    PinnedProgram(const RelayCpus& cpus, const std::string& logPath, const std::vector<std::string>& command)
+        : logPath_(logPath) {
+        std::string line = "exec taskset -c " + cpus.text;
         for (const auto& part : command) line += " '" + part + "'";
         line += " >'" + logPath + "' 2>&1";
         process_ = std::make_unique<testsupport::ChildProcess>(
@@ -78,80 +92,185 @@ public:
         }
         return 0;
     }
-    pid_t Pid() const { return process_->Pid(); }
+    ProcessTree Tree() const { return ProcessTree(process_->Pid()); }
 
 private:
     std::string logPath_;
     std::unique_ptr<testsupport::ChildProcess> process_;
 };
 
-struct Measured {
-    RelayLoadResult load;
-    double memoryPerConnectionKiB = 0;
+// A relay under measurement: its processes and the ports its tables are sent to.
+struct RunningRelay {
+    std::vector<std::unique_ptr<PinnedProgram>> processes;
+    std::vector<std::uint16_t> ports;
+
+    double CpuSeconds() const {
+        double total = 0;
+        for (const auto& process : processes) total += process->Tree().CpuSeconds();
+        return total;
+    }
+    std::int64_t ResidentKiB() const {
+        std::int64_t total = 0;
+        for (const auto& process : processes) total += process->Tree().ResidentKiB();
+        return total;
+    }
 };
 
-Measured Measure(const PinnedProgram& program, std::uint16_t port, const Players& players) {
-    const std::int64_t idle = ResidentKiB(program.Pid());
+struct Measured {
+    RelayLoadResult load;
+    double cpuSeconds = 0;
+    double kibPerConnection = 0;
+
+    double EventsPerCpuSecond() const {
+        return cpuSeconds > 0 ? static_cast<double>(load.eventsSent + load.eventsReceived) / cpuSeconds : 0;
+    }
+};
+
+Measured Measure(const RunningRelay& relay, const Players& players) {
+    const std::int64_t idle = relay.ResidentKiB();
     std::int64_t peak = idle;
+    double cpuAtStart = 0;
     RelayLoadOptions options;
-    options.port = port;
+    options.ports = relay.ports;
     options.tokens = players.tokens;
     options.userIds = players.userIds;
     Measured measured;
-    measured.load = RelayLoadClient::Run(options, [&] { peak = std::max(peak, ResidentKiB(program.Pid())); });
-    measured.memoryPerConnectionKiB = static_cast<double>(peak - idle) / static_cast<double>(players.tokens.size());
+    measured.load = RelayLoadClient::Run(
+        options, {[&] { cpuAtStart = relay.CpuSeconds(); }, [&] { peak = std::max(peak, relay.ResidentKiB()); }});
+    measured.cpuSeconds = relay.CpuSeconds() - cpuAtStart;
+    measured.kibPerConnection = static_cast<double>(peak - idle) / static_cast<double>(players.tokens.size());
     return measured;
 }
 
-Measured RunOurs(const std::string& folder, const Players& players) {
-    PinnedProgram server(folder + "/server.log",
-                         {QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port", "0", "--threads", "2",
-                          "--table-wait", "60", "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0",
-                          "--event-rate", "1000000", "--dev-pages"});
-    const int port = server.WaitForNumberAfter("game server on http://127.0.0.1:");
-    if (port == 0) throw std::runtime_error("quilla-server did not start");
-    return Measure(server, static_cast<std::uint16_t>(port), players);
+// Our server on all the relay's cores with the thread count it chooses for them.
+Measured RunOurs(const RelayCpus& cpus, const std::string& folder, const Players& players) {
+    RunningRelay relay;
+    relay.processes.push_back(std::make_unique<PinnedProgram>(
+        cpus, folder + "/server.log",
+        std::vector<std::string>{QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port", "0",
+                                 "--table-wait", "60", "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0",
+                                 "--event-rate", "1000000", "--dev-pages"}));
+    const int port = relay.processes.back()->WaitForNumberAfter("game server on http://127.0.0.1:");
+    if (port == 0) throw std::runtime_error("quilla-server did not start; see " + folder + "/server.log");
+    relay.ports.push_back(static_cast<std::uint16_t>(port));
+    return Measure(relay, players);
 }
 
-Measured RunReference(const std::string& folder, const Players& players, double turnsPerMatch) {
-    PinnedProgram relay(folder + "/reference.log",
-                        {"env", "QUILLA_CONFORMANCE_MODULES=" + std::string(QUILLA_SOURCE_DIR) + "/tests/conformance",
-                         QUILLA_NODE_PROGRAM, std::string(QUILLA_SOURCE_DIR) + "/bench/gameserver/reference-relay.js",
-                         "--turns", std::to_string(static_cast<int>(turnsPerMatch + 0.5))});
-    const int port = relay.WaitForNumberAfter("{\"port\":");
-    if (port == 0) throw std::runtime_error("the reference relay did not start");
-    return Measure(relay, static_cast<std::uint16_t>(port), players);
+enum class Runtime { Node, Bun };
+
+std::string RuntimeName(Runtime runtime) { return runtime == Runtime::Node ? "node" : "bun"; }
+
+std::string RuntimeProgram(Runtime runtime) {
+    if (runtime == Runtime::Node) return QUILLA_NODE_PROGRAM;
+    const std::string bun = std::string(QUILLA_SOURCE_DIR) + "/bench/gameserver/node_modules/.bin/bun";
+    if (!std::filesystem::exists(bun)) throw std::runtime_error("no Bun at " + bun + ": run scripts/install-deps");
+    return bun;
 }
 
-void BM_RelayAgainstReference(benchmark::State& state) {
-    PinSelfAwayFromServer();
+// The reference relay as one single-threaded process per core, each pinned to all of the relay's cores
+// like our server's threads, the tables dealt over them by the load client.
+Measured RunReference(Runtime runtime, const RelayCpus& cpus, const std::string& folder, const Players& players,
+                      double turnsPerMatch) {
+    const std::string program = RuntimeProgram(runtime);
+    RunningRelay relay;
+    for (std::size_t shard = 0; shard < cpus.list.size(); ++shard) {
+        const std::string log = folder + "/" + RuntimeName(runtime) + "-" + std::to_string(shard) + ".log";
+        relay.processes.push_back(std::make_unique<PinnedProgram>(
+            cpus, log,
+            std::vector<std::string>{program, std::string(QUILLA_SOURCE_DIR) + "/bench/gameserver/reference-relay.js",
+                                     "--turns", std::to_string(static_cast<int>(turnsPerMatch + 0.5))}));
+    }
+    for (const auto& process : relay.processes) {
+        const int port = process->WaitForNumberAfter("{\"port\":");
+        if (port == 0) throw std::runtime_error("the " + RuntimeName(runtime) + " reference relay did not start");
+        relay.ports.push_back(static_cast<std::uint16_t>(port));
+    }
+    return Measure(relay, players);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each figure of each round, by counter name; the benchmark reports their medians.
+class Figures {
+public:
+    void Add(const std::string& name, double value) { values_[name].push_back(value); }
+
+    void AddRelay(const std::string& prefix, const Measured& measured) {
+        Add(prefix + "events_per_s", measured.load.EventsPerSecond());
+        Add(prefix + "events_per_cpu_s", measured.EventsPerCpuSecond());
+        Add(prefix + "p50_us", measured.load.p50Microseconds);
+        Add(prefix + "p99_us", measured.load.p99Microseconds);
+        Add(prefix + "kib_per_connection", measured.kibPerConnection);
+    }
+
+    void AddRatios(const std::string& peer, const Measured& ours, const Measured& theirs) {
+        Add("vs_" + peer + "_events_per_s", ours.load.EventsPerSecond() / theirs.load.EventsPerSecond());
+        Add("vs_" + peer + "_events_per_cpu_s", ours.EventsPerCpuSecond() / theirs.EventsPerCpuSecond());
+        Add("vs_" + peer + "_p99", ours.load.p99Microseconds / theirs.load.p99Microseconds);
+        Add("vs_" + peer + "_memory", ours.kibPerConnection / theirs.kibPerConnection);
+    }
+
+    void Report(benchmark::State& state) const {
+        for (const auto& [name, values] : values_) state.counters[name] = Median(values);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> values_;
+};
+
+void PrintRound(int round, const std::string& name, const Measured& measured) {
+    std::cerr << "round " << round << " " << name << ": " << measured.load.EventsPerSecond() << " events/s, "
+              << measured.EventsPerCpuSecond() << " events/cpu-s, p50 " << measured.load.p50Microseconds << " us, p99 "
+              << measured.load.p99Microseconds << " us, " << measured.kibPerConnection << " KiB/connection, "
+              << measured.load.playSeconds << " s\n";
+}
+
+void BM_RelayAgainstReferences(benchmark::State& state) {
+    const RelayCpus cpus = RelayCpus::FromEnvironment();
+    PinSelfAwayFrom(cpus);
+    const int rounds = PositiveFromEnvironment("QUILLA_BENCH_ROUNDS", 3);
+    const int tables = PositiveFromEnvironment("QUILLA_BENCH_TABLES", 250);
+    std::cerr << "relays on cores " << cpus.text << ", " << tables << " tables, " << rounds << " rounds\n";
     for (auto _ : state) {
-        server::testing::TemporaryFolder folder;
-        const Players players = MakeAccounts(folder.Path() + "/quilla.db", 4 * TableCount());
-        const Measured ours = RunOurs(folder.Path(), players);
-        const Measured reference = RunReference(folder.Path(), players, ours.load.turnsPerMatch);
-        if (!ours.load.isComplete || !reference.load.isComplete) {
-            state.SkipWithError(
-                ("incomplete run: ours: " + ours.load.failure + "; reference: " + reference.load.failure).c_str());
-            return;
+        Figures figures;
+        for (int round = 1; round <= rounds; ++round) {
+            server::testing::TemporaryFolder folder;
+            const Players players = MakeAccounts(folder.Path() + "/quilla.db", 4 * tables);
+            const Measured ours = RunOurs(cpus, folder.Path(), players);
+            // The peers' order alternates, so neither always runs just after ours.
+            std::vector<Runtime> peers = {Runtime::Node, Runtime::Bun};
+            if (round % 2 == 0) std::reverse(peers.begin(), peers.end());
+            std::map<Runtime, Measured> theirs;
+            for (const Runtime peer : peers)
+                theirs[peer] = RunReference(peer, cpus, folder.Path(), players, ours.load.turnsPerMatch);
+            std::string failure = ours.load.isComplete ? "" : "ours: " + ours.load.failure;
+            for (const auto& [peer, measured] : theirs) {
+                if (!measured.load.isComplete) failure += " " + RuntimeName(peer) + ": " + measured.load.failure;
+            }
+            if (!failure.empty()) {
+                state.SkipWithError(("incomplete run in round " + std::to_string(round) + ": " + failure).c_str());
+                return;
+            }
+            PrintRound(round, "ours", ours);
+            figures.AddRelay("", ours);
+            figures.Add("turns_per_match", ours.load.turnsPerMatch);
+            for (const auto& [peer, measured] : theirs) {
+                PrintRound(round, RuntimeName(peer), measured);
+                figures.AddRelay(RuntimeName(peer) + "_", measured);
+                figures.AddRatios(RuntimeName(peer), ours, measured);
+            }
         }
-        state.counters["connections"] = static_cast<double>(ours.load.connections);
-        state.counters["turns_per_match"] = ours.load.turnsPerMatch;
-        state.counters["events_per_s"] = ours.load.EventsPerSecond();
-        state.counters["ref_events_per_s"] = reference.load.EventsPerSecond();
-        state.counters["throughput_ratio"] = ours.load.EventsPerSecond() / reference.load.EventsPerSecond();
-        state.counters["p50_us"] = ours.load.p50Microseconds;
-        state.counters["p99_us"] = ours.load.p99Microseconds;
-        state.counters["ref_p50_us"] = reference.load.p50Microseconds;
-        state.counters["ref_p99_us"] = reference.load.p99Microseconds;
-        state.counters["p99_ratio"] = ours.load.p99Microseconds / reference.load.p99Microseconds;
-        state.counters["kib_per_connection"] = ours.memoryPerConnectionKiB;
-        state.counters["ref_kib_per_connection"] = reference.memoryPerConnectionKiB;
-        state.counters["play_s"] = ours.load.playSeconds;
-        state.counters["ref_play_s"] = reference.load.playSeconds;
+        figures.Report(state);
+        state.counters["connections"] = 4.0 * tables;
+        state.counters["relay_cpus"] = static_cast<double>(cpus.list.size());
     }
 }
-BENCHMARK(BM_RelayAgainstReference)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RelayAgainstReferences)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace server::bench

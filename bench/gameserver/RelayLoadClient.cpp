@@ -25,6 +25,8 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 using tcp = asio::ip::tcp;
 
+constexpr std::size_t kSeatsPerTable = 4;
+
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -77,6 +79,7 @@ public:
         : worker_(worker), shared_(shared), index_(index), socket_(worker.context) {}
 
     void Start(tcp::endpoint endpoint) {
+        port_ = endpoint.port();
         beast::get_lowest_layer(socket_).expires_after(std::chrono::seconds(30));
         beast::get_lowest_layer(socket_).async_connect(endpoint, [self = shared_from_this()](beast::error_code error) {
             if (error) return self->Fail("connect: " + error.message());
@@ -140,7 +143,9 @@ private:
         const auto event = nlohmann::json::parse(frame.substr(2), nullptr, false);
         if (!event.is_array() || event.size() < 2 || !event[1].is_array() || event[1].empty()) return;
         const auto& seats = event[1];
-        if (!table_ && seats[0].value("isStart", false)) table_ = shared_.Table(seats[0].value("tableId", ""));
+        // Table ids are unique per relay process, not across the processes of one relay.
+        if (!table_ && seats[0].value("isStart", false))
+            table_ = shared_.Table(std::to_string(port_) + "/" + seats[0].value("tableId", ""));
         for (const auto& seat : seats) {
             if (seat.value("isWin", false)) return Finish();
         }
@@ -220,6 +225,7 @@ private:
     Worker& worker_;
     Shared& shared_;
     std::size_t index_;
+    std::uint16_t port_ = 0;
     websocket::stream<beast::tcp_stream> socket_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
@@ -247,16 +253,17 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock
 
 }  // namespace
 
-RelayLoadResult RelayLoadClient::Run(const RelayLoadOptions& options, const std::function<void()>& whilePlaying) {
+RelayLoadResult RelayLoadClient::Run(const RelayLoadOptions& options, const Hooks& hooks) {
     Shared shared(options);
     const std::size_t count = options.tokens.size();
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < std::max(1, options.threads); ++i) workers.push_back(std::make_unique<Worker>());
     std::vector<std::shared_ptr<Player>> players;
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options.port);
+    const auto loopback = asio::ip::make_address("127.0.0.1");
     for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t port = options.ports[(i / kSeatsPerTable) % options.ports.size()];
         players.push_back(std::make_shared<Player>(*workers[i % workers.size()], shared, i));
-        players.back()->Start(endpoint);
+        players.back()->Start(tcp::endpoint(loopback, port));
     }
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& worker : workers) {
@@ -268,10 +275,11 @@ RelayLoadResult RelayLoadClient::Run(const RelayLoadOptions& options, const std:
     result.connections = count;
     const auto isSettled = [&] { return shared.connected.load() + shared.failed.load() >= count; };
     if (WaitUntil(isSettled, deadline, nullptr) && shared.failed.load() == 0) {
+        if (hooks.atPlayStart) hooks.atPlayStart();
         const std::int64_t startNs = NowNs();
         for (std::size_t i = 0; i < count; ++i)
             asio::post(workers[i % workers.size()]->context, [player = players[i]] { player->Join(); });
-        WaitUntil([&] { return shared.finished.load() + shared.failed.load() >= count; }, deadline, whilePlaying);
+        WaitUntil([&] { return shared.finished.load() + shared.failed.load() >= count; }, deadline, hooks.whilePlaying);
         result.playSeconds = static_cast<double>(shared.lastFinishNs.load() - startNs) / 1e9;
     }
     for (auto& worker : workers) worker->context.stop();

@@ -9,7 +9,9 @@
 namespace server::bench {
 
 struct RelayLoadOptions {
-    std::uint16_t port = 0;
+    // The relay's loopback ports: table t (connections 4t to 4t+3) goes to ports[t % ports.size()], so a
+    // relay of several processes, each holding whole tables, gets every table on one of them.
+    std::vector<std::uint16_t> ports;
     // One per connection: the session token sent in the connect payload and the user id the reports use.
     std::vector<std::string> tokens;
     std::vector<std::string> userIds;
@@ -43,9 +45,14 @@ struct RelayLoadResult {
 // other players of its table receive it. Loopback only, bounded in connections and time.
 class RelayLoadClient {
 public:
-    // `whilePlaying` runs on the caller's thread from when every connection is in until the last match
-    // ends, every 50 ms (the benchmark samples the server's memory there).
-    static RelayLoadResult Run(const RelayLoadOptions& options, const std::function<void()>& whilePlaying);
+    // On the caller's thread: `atPlayStart` once every connection is in, just before the first join;
+    // `whilePlaying` from then until the last match ends, every 50 ms (the benchmark samples the server's
+    // memory and processor time there).
+    struct Hooks {
+        std::function<void()> atPlayStart;
+        std::function<void()> whilePlaying;
+    };
+    static RelayLoadResult Run(const RelayLoadOptions& options, const Hooks& hooks);
 };
 
 }  // namespace server::bench

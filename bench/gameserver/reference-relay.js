@@ -3,17 +3,50 @@
 // table in the order they join; the seat on turn is told in a "playerObject" report of the same shape as
 // ours, followed by "rollDiceTimer"; its "diceRoll" goes to the other three as "diceResult", its
 // "moveToken" as "moveTokenResult", and the next report follows (at once when the roll moves nothing, by
-// the same rule the players use). After --turns turns a report names a winner. It listens on a free loopback port, prints {"port": N}, and stops when its input closes (or
-// after ten minutes).
+// the same rule the players use). After --turns turns a report names a winner.
+//
+// One process holds whole tables and uses one core, so the benchmark starts one per core and the load
+// client sends each table to one process. Under Node it is served by "ws" with its native helpers
+// (bufferutil, utf-8-validate); under Bun by "@socket.io/bun-engine" on Bun's own WebSocket server. Either
+// way WebSocket only and no compression. It listens on a free loopback port, prints {"port": N}, and stops
+// when its input closes (or after ten minutes).
 "use strict";
-const http = require("http");
-const { Server } = require(require.resolve("socket.io", { paths: [process.env.QUILLA_CONFORMANCE_MODULES || __dirname] }));
+const { Server } = require("socket.io");
 
 const turnsPerMatch = Number(process.argv[process.argv.indexOf("--turns") + 1]) || 200;
-const httpServer = http.createServer();
-const io = new Server(httpServer, { pingInterval: 25000, pingTimeout: 20000, maxHttpBufferSize: 100000 });
+const engineOptions = { pingInterval: 25000, pingTimeout: 20000, maxHttpBufferSize: 100000 };
+const isBun = typeof Bun !== "undefined";
+const io = isBun ? listenOnBun() : listenOnNode();
 let waiting = null;
 let tables = 0;
+
+function announce(port) {
+  process.stdout.write(JSON.stringify({ port, runtime: isBun ? "bun" : "node" }) + "\n");
+}
+
+function listenOnNode() {
+  // Loaded by "ws" when present; required here so that a missing one stops the run instead of slowing it.
+  require("bufferutil");
+  require("utf-8-validate");
+  const http = require("http");
+  const httpServer = http.createServer();
+  const server = new Server(httpServer, { ...engineOptions, transports: ["websocket"], perMessageDeflate: false,
+    httpCompression: false, serveClient: false });
+  httpServer.listen(0, "127.0.0.1", () => announce(httpServer.address().port));
+  return server;
+}
+
+function listenOnBun() {
+  const { Server: Engine } = require("@socket.io/bun-engine");
+  const server = new Server();
+  const engine = new Engine({ ...engineOptions, path: "/socket.io/" });
+  server.bind(engine);
+  const handler = engine.handler();
+  const listener = Bun.serve({ ...handler, hostname: "127.0.0.1", port: 0,
+    websocket: { ...handler.websocket, perMessageDeflate: false } });
+  announce(listener.port);
+  return server;
+}
 
 function newTable() {
   return { id: String(1000000000 + ++tables), seats: [], turn: 0, turns: 0, dice: 1, isRolled: false };
@@ -75,7 +108,6 @@ io.on("connection", (socket) => {
   });
 });
 
-httpServer.listen(0, "127.0.0.1", () => process.stdout.write(JSON.stringify({ port: httpServer.address().port }) + "\n"));
 process.stdin.on("data", () => {});
 process.stdin.on("end", () => process.exit(0));
 setTimeout(() => process.exit(0), 600000).unref();
