@@ -5,6 +5,7 @@
 
 #include "server/admin/AdminCommand.h"
 #include "server/app/ServerApp.h"
+#include "server/common/UsableCores.h"
 #include "server/net/DescriptorLimit.h"
 #include "server/net/ShutdownSignal.h"
 
@@ -33,7 +34,8 @@ int Serve(const std::vector<std::string>& arguments, server::net::ShutdownSignal
         return 2;
     }
     log.Write("quilla-server listening on http://" + outcome.config->listen + ":" + std::to_string(app->HttpPort()) +
-              " with database " + outcome.config->dbPath);
+              " with database " + outcome.config->dbPath + ", " + std::to_string(outcome.config->threads) +
+              " threads for the " + std::to_string(server::UsableCores::Count()) + " cores it may run on");
     if (auto failure = app->StartGame()) {
         std::fprintf(stderr, "quilla-server: %s\n", failure->c_str());
         app->Stop();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "server/common/UsableCores.h"
 #include "server/store/Connection.h"
 
 namespace server {
@@ -53,7 +54,9 @@ struct ServerConfig {
     // side never meet on the default.
     std::uint16_t gamePort = 3012;
     bool isGamePortGiven = false;
-    int threads = 8;
+    // The web API's threads: by default one per core the process may run on, since more only queue behind
+    // each other and lengthen the slowest answers.
+    int threads = UsableCores::Count();
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
     std::string keyFile;  // default: server.key beside the database

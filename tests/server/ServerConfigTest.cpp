@@ -1,7 +1,12 @@
-// The public address and the development pages as the command line and the config file give them.
+// The public address, the development pages and the thread count as the command line, the config file and
+// the process's cores give them.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "server/app/ServerConfig.h"
 #include "tests/server/TemporaryFolder.h"
@@ -53,6 +58,62 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--public-url", "https://new.example.in", "--dev-pages=false"},
                    "https://new.example.in",
                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ThreadsCase {
+    const char* name;
+    int pinnedCores;  // the reading thread may run on this many of the cores the test may use
+    std::string file;
+    std::vector<std::string> flags;
+    int threads;  // as read; 0: as many as pinnedCores
+};
+
+void PrintTo(const ThreadsCase& threads, std::ostream* out) { *out << threads.name; }
+
+// Reads the command line on a thread pinned to the first `cores` cores this process may use; nothing when
+// the process has fewer.
+std::optional<ConfigOutcome> ReadPinned(int cores, const std::vector<std::string>& arguments) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < cores) return std::nullopt;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        CPU_SET(cpu, &pinned);
+        ++taken;
+    }
+    std::optional<ConfigOutcome> outcome;
+    std::thread reader([&] {
+        if (sched_setaffinity(0, sizeof pinned, &pinned) == 0) outcome = ServerConfigReader::Read(arguments);
+    });
+    reader.join();
+    return outcome;
+}
+
+class ServerThreadsTest : public ::testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(ServerThreadsTest, DefaultToTheCoresTheProcessMayRunOn) {
+    TemporaryFolder folder;
+    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db"};
+    if (!GetParam().file.empty()) {
+        std::ofstream(folder.Path() + "/config.json") << GetParam().file;
+        arguments.insert(arguments.end(), {"--config", folder.Path() + "/config.json"});
+    }
+    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const auto outcome = ReadPinned(GetParam().pinnedCores, arguments);
+    if (!outcome) GTEST_SKIP() << "this test needs " << GetParam().pinnedCores << " cores";
+    ASSERT_TRUE(outcome->config) << outcome->message;
+    const int expected = GetParam().threads ? GetParam().threads : GetParam().pinnedCores;
+    EXPECT_EQ(outcome->config->threads, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ServerThreadsTest,
+    ::testing::Values(ThreadsCase{"OneCore", 1, "", {}, 0}, ThreadsCase{"TwoCores", 2, "", {}, 0},
+                      ThreadsCase{"ThreeCores", 3, "", {}, 0}, ThreadsCase{"FlagWins", 1, "", {"--threads", "5"}, 5},
+                      ThreadsCase{"FileWins", 2, R"({"threads": 3})", {}, 3},
+                      ThreadsCase{"FlagWinsOverTheFile", 2, R"({"threads": 3})", {"--threads=4"}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerConfigTest, ThePublicAddressDefaultsToTheListenAddressAndPort) {
