@@ -19,6 +19,12 @@ int Serve(const std::vector<std::string>& arguments, server::net::ShutdownSignal
         return outcome.isHelp ? 0 : 2;
     }
     server::net::ServerLog log;
+    log.FlushOnFatalSignals();
+    // Failures go straight to standard error, after the log lines before them.
+    const auto fail = [&log](const std::string& why) {
+        log.Flush();
+        std::fprintf(stderr, "quilla-server: %s\n", why.c_str());
+    };
     // Every connection holds a descriptor: the soft limit (often 1024) would cap the players far below
     // what the machine allows.
     if (auto failure = server::net::DescriptorLimit::RaiseSoftToHard()) log.Write("quilla-server: " + *failure);
@@ -26,18 +32,18 @@ int Serve(const std::vector<std::string>& arguments, server::net::ShutdownSignal
     std::string error;
     auto app = server::ServerApp::Create(*outcome.config, clock, log, error);
     if (!app) {
-        std::fprintf(stderr, "quilla-server: %s\n", error.c_str());
+        fail(error);
         return 1;
     }
     if (auto failure = app->Start()) {
-        std::fprintf(stderr, "quilla-server: %s\n", failure->c_str());
+        fail(*failure);
         return 2;
     }
     log.Write("quilla-server listening on http://" + outcome.config->listen + ":" + std::to_string(app->HttpPort()) +
               " with database " + outcome.config->dbPath + ", " + std::to_string(outcome.config->threads) +
               " threads for the " + std::to_string(server::UsableCores::Count()) + " cores it may run on");
     if (auto failure = app->StartGame()) {
-        std::fprintf(stderr, "quilla-server: %s\n", failure->c_str());
+        fail(*failure);
         app->Stop();
         return 2;
     }
