@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cstdio>
 #include <iterator>
@@ -30,7 +29,14 @@ bool HasUnambiguousFraming(const http::request_header<>& header) {
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings)
-    : stream_(std::move(socket)), settings_(std::move(settings)) {}
+    : stream_(std::move(socket)), settings_(std::move(settings)) {
+    // The peer of a connection never changes: asked once here, not with a system call per request.
+    beast::error_code failed;
+    const auto peer = stream_.socket().remote_endpoint(failed);
+    if (failed) return;
+    peerAddress_ = peer.address().to_string();
+    peerIsLoopback_ = peer.address().is_loopback();
+}
 
 HttpSession::~HttpSession() {
     beast::error_code ignored;
@@ -101,7 +107,9 @@ void HttpSession::OnRead(beast::error_code error) {
     auto answered = std::make_shared<std::atomic<bool>>(false);
     Responder respond = [self = shared_from_this(), keepAlive, isHead, answered](HttpResponse answer) {
         if (answered->exchange(true)) return;
-        boost::asio::post(self->stream_.get_executor(),
+        // An answer made on the connection's own strand (most are) is written at once; one from another
+        // thread (a money request's writer) is queued to it.
+        boost::asio::dispatch(self->stream_.get_executor(),
                           [self, keepAlive, isHead, answer = std::move(answer)]() mutable {
                               self->Write(std::move(answer), keepAlive, isHead);
                           });
@@ -140,12 +148,8 @@ HttpRequest HttpSession::TakeRequest() {
         request.headers.emplace_back(std::move(name), std::string(field.value()));
     }
     request.body = std::move(message.body());
-    beast::error_code ignored;
-    const auto peer = stream_.socket().remote_endpoint(ignored);
-    if (!ignored) {
-        request.peerAddress = peer.address().to_string();
-        request.peerIsLoopback = peer.address().is_loopback();
-    }
+    request.peerAddress = peerAddress_;
+    request.peerIsLoopback = peerIsLoopback_;
     method_ = request.method;
     path_ = request.path;
     return request;

@@ -57,6 +57,8 @@ private:
     std::shared_ptr<const HttpSessionSettings> settings_;
     bool drainBeforeClose_ = false;
     std::array<char, 16 * 1024> scratch_{};
+    std::string peerAddress_;
+    bool peerIsLoopback_ = false;
     std::string method_;
     std::string path_;
     std::chrono::steady_clock::time_point started_;
