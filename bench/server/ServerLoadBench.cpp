@@ -1,16 +1,22 @@
 // Requests per second and latency of quilla-server on 2 cores, driven by a bounded keep-alive load client
 // on other cores: the room list (read only), the authorised login refresh, durable money requests, and
-// the game version while a flood of failing logins keeps the password hashing busy.
+// the game version while a flood of failing logins keeps the password hashing busy. The room list runs
+// side by side with the bare Beast hello server on the same cores, taking turns for three rounds, with the
+// access log on (sent to a file, as a service manager keeps it): the ratio of its requests per second to
+// the hello server's is what our request path costs over the least one.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "bench/gameserver/ProcessTree.h"
 #include "bench/server/LoadClient.h"
 #include "tests/server/ApiClient.h"
 #include "tests/server/ServerProcess.h"
@@ -29,8 +35,9 @@ public:
         PinSelfAwayFromServer();
         process_.SetCpus({0, 1});
         const std::string db = folder_.Path() + "/quilla.db";
-        std::vector<std::string> arguments = {"--db",      db,  "--http-port",  "0",
-                                              "--threads", "8", "--durability", durability, "--dev-pages"};
+        // The threads are left to their default, one per core the server may run on.
+        std::vector<std::string> arguments = {"--db",         db,         "--http-port", "0",
+                                              "--durability", durability, "--dev-pages"};
         arguments.insert(arguments.end(), flags.begin(), flags.end());
         if (!process_.Start(arguments)) return;
         account_ = testing::ApiClient(process_.Port()).CreateAccount("9000000901");
@@ -38,6 +45,7 @@ public:
     }
 
     std::uint16_t Port() const { return process_.Port(); }
+    pid_t Pid() const { return process_.Pid(); }
     const testing::TestAccount& Account() const { return account_; }
 
 private:
@@ -62,10 +70,74 @@ void Report(benchmark::State& state, const LoadResult& result) {
     state.counters["requests"] = static_cast<double>(result.requests);
 }
 
+// The hello server on the same cores as BenchServer's.
+class HelloServer {
+public:
+    HelloServer() : process_(folder_.Path() + "/hello.log") {
+        process_.SetProgram(QUILLA_HELLO_SERVER_PROGRAM);
+        process_.SetCpus({0, 1});
+        process_.Start({});
+    }
+    std::uint16_t Port() const { return process_.Port(); }
+    pid_t Pid() const { return process_.Pid(); }
+
+private:
+    testing::TemporaryFolder folder_;
+    testing::ServerProcess process_;
+};
+
+// The load, and how many of the server's cores it kept busy on average (2 would be all of them).
+struct Loaded {
+    LoadResult result;
+    double busyCores = 0;
+};
+
+Loaded RunLoad(pid_t server, std::uint16_t port, std::size_t requests, const std::string& request) {
+    const ProcessTree tree(server);
+    const double cpuBefore = tree.CpuSeconds();
+    Loaded loaded;
+    loaded.result = LoadClient(port, 16).Run(requests, [&](std::size_t) { return request; });
+    loaded.busyCores = (tree.CpuSeconds() - cpuBefore) / loaded.result.seconds;
+    return loaded;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_GetRoomDetails(benchmark::State& state) {
-    BenchServer server("full");
+    constexpr int kRounds = 3;
+    constexpr std::size_t kRequests = 60000;
     const std::string request = LoadClient::Post("/api/getRoomDetails", "{}", {});
-    for (auto _ : state) Report(state, LoadClient(server.Port(), 16).Run(60000, [&](std::size_t) { return request; }));
+    for (auto _ : state) {
+        std::map<std::string, std::vector<double>> figures;
+        LoadResult last;
+        for (int round = 0; round < kRounds; ++round) {
+            Loaded limit;
+            {
+                HelloServer peer;
+                limit = RunLoad(peer.Pid(), peer.Port(), kRequests, request);
+            }
+            BenchServer server("full");
+            const Loaded ours = RunLoad(server.Pid(), server.Port(), kRequests, request);
+            if (ours.result.failures || limit.result.failures) {
+                state.SkipWithError("a request failed");
+                return;
+            }
+            last = ours.result;
+            figures["requests_per_second"].push_back(ours.result.RequestsPerSecond());
+            figures["p99_us"].push_back(ours.result.p99Microseconds);
+            figures["busy_cores"].push_back(ours.busyCores);
+            figures["hello_requests_per_second"].push_back(limit.result.RequestsPerSecond());
+            figures["hello_p99_us"].push_back(limit.result.p99Microseconds);
+            figures["hello_busy_cores"].push_back(limit.busyCores);
+            figures["vs_hello"].push_back(ours.result.RequestsPerSecond() / limit.result.RequestsPerSecond());
+        }
+        Report(state, last);
+        for (const auto& [name, values] : figures) state.counters[name] = Median(values);
+    }
 }
 
 void BM_LoginRefresh(benchmark::State& state) {

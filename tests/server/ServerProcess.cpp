@@ -23,7 +23,9 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::Start(const std::vector<std::string>& arguments, bool waitForPort) {
     // QUILLA_SERVER_PROGRAM in the environment runs another build, for side-by-side measurements.
     const char* program = std::getenv("QUILLA_SERVER_PROGRAM");
-    std::vector<std::string> argv = {program && *program ? program : QUILLA_SERVER_PROGRAM};
+    std::vector<std::string> argv = {!program_.empty()     ? program_
+                                     : program && *program ? program
+                                                           : QUILLA_SERVER_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0) return false;

@@ -18,6 +18,8 @@ public:
     explicit ServerProcess(std::string logPath) : logPath_(std::move(logPath)) {}
     ~ServerProcess();
 
+    // Runs this program instead of quilla-server (before Start): a benchmark's peer that logs the same line.
+    void SetProgram(std::string program) { program_ = std::move(program); }
     // Limits the program to these CPUs (before Start), as a benchmark on a fixed number of cores needs.
     void SetCpus(std::vector<int> cpus) { cpus_ = std::move(cpus); }
     // Gives the program these limits of open files (before Start), as a machine short of descriptors would.
@@ -38,6 +40,7 @@ private:
     std::uint16_t WaitForPortAfter(std::string_view marker) const;
 
     std::string logPath_;
+    std::string program_;
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     std::vector<int> cpus_;
