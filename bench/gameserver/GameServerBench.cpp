@@ -3,7 +3,8 @@
 // with "@socket.io/bun-engine" (likewise). 1,000 WebSocket connections in 250 four-player tables of
 // scripted players (QUILLA_BENCH_TABLES changes the count), each table playing a whole match as fast as
 // the server answers. Every relay runs on the same cores (QUILLA_BENCH_CPUS, by default 0,1), the players
-// on the others; the three take turns, for QUILLA_BENCH_ROUNDS rounds (3). Reported, as medians over the
+// on the others; the three take turns, for QUILLA_BENCH_ROUNDS rounds (3). QUILLA_BENCH_PEERS=none runs
+// ours alone (for a profile), =node or =bun one peer. Reported, as medians over the
 // rounds: events per second (sent and received by the players), events per processor-second of the
 // relay's whole process tree, the p50 and p99 relay latency, the memory each connection costs the relay,
 // and our figures as ratios to each peer's (a throughput ratio above 1 and a p99 ratio below 1 favour us).
@@ -188,6 +189,15 @@ Measured RunReference(Runtime runtime, const RelayCpus& cpus, const std::string&
     return Measure(relay, players);
 }
 
+std::vector<Runtime> ChosenPeers() {
+    const char* chosen = std::getenv("QUILLA_BENCH_PEERS");
+    const std::string text = chosen ? chosen : "node,bun";
+    std::vector<Runtime> peers;
+    if (text.find("node") != std::string::npos) peers.push_back(Runtime::Node);
+    if (text.find("bun") != std::string::npos) peers.push_back(Runtime::Bun);
+    return peers;
+}
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -243,7 +253,7 @@ void BM_RelayAgainstReferences(benchmark::State& state) {
             const Players players = MakeAccounts(folder.Path() + "/quilla.db", 4 * tables);
             const Measured ours = RunOurs(cpus, folder.Path(), players);
             // The peers' order alternates, so neither always runs just after ours.
-            std::vector<Runtime> peers = {Runtime::Node, Runtime::Bun};
+            std::vector<Runtime> peers = ChosenPeers();
             if (round % 2 == 0) std::reverse(peers.begin(), peers.end());
             std::map<Runtime, Measured> theirs;
             for (const Runtime peer : peers)
