@@ -4,7 +4,8 @@
 // scripted players (QUILLA_BENCH_TABLES changes the count), each table playing a whole match as fast as
 // the server answers. Every relay runs on the same cores (QUILLA_BENCH_CPUS, by default 0,1), the players
 // on the others; the three take turns, for QUILLA_BENCH_ROUNDS rounds (3). QUILLA_BENCH_PEERS=none runs
-// ours alone (for a profile), =node or =bun one peer. Reported, as medians over the
+// ours alone (for a profile), =node or =bun one peer; QUILLA_BENCH_BASELINE=PROGRAM adds another build
+// of quilla-server as a peer, to measure a change. Reported, as medians over the
 // rounds: events per second (sent and received by the players), events per processor-second of the
 // relay's whole process tree, the p50 and p99 relay latency, the memory each connection costs the relay,
 // and our figures as ratios to each peer's (a throughput ratio above 1 and a p99 ratio below 1 favour us).
@@ -143,23 +144,39 @@ Measured Measure(const RunningRelay& relay, const Players& players) {
     return measured;
 }
 
-// Our server on all the relay's cores with the thread count it chooses for them.
-Measured RunOurs(const RelayCpus& cpus, const std::string& folder, const Players& players) {
+// Our server on all the relay's cores with the thread count it chooses for them; `program` is this build's
+// or a baseline's, each with its own log beside the one database.
+Measured RunOurs(const RelayCpus& cpus, const std::string& folder, const Players& players,
+                 const std::string& program = QUILLA_SERVER_PROGRAM, const std::string& name = "server") {
     RunningRelay relay;
+    const std::string log = folder + "/" + name + ".log";
     relay.processes.push_back(std::make_unique<PinnedProgram>(
-        cpus, folder + "/server.log",
-        std::vector<std::string>{QUILLA_SERVER_PROGRAM, "--db", folder + "/quilla.db", "--http-port", "0",
-                                 "--table-wait", "60", "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0",
-                                 "--event-rate", "1000000", "--dev-pages"}));
+        cpus, log,
+        std::vector<std::string>{program, "--db", folder + "/quilla.db", "--http-port", "0", "--table-wait", "60",
+                                 "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0", "--event-rate",
+                                 "1000000", "--dev-pages"}));
     const int port = relay.processes.back()->WaitForNumberAfter("game server on http://127.0.0.1:");
-    if (port == 0) throw std::runtime_error("quilla-server did not start; see " + folder + "/server.log");
+    if (port == 0) throw std::runtime_error(program + " did not start; see " + log);
     relay.ports.push_back(static_cast<std::uint16_t>(port));
     return Measure(relay, players);
 }
 
-enum class Runtime { Node, Bun };
+enum class Runtime { Node, Bun, Baseline };
 
-std::string RuntimeName(Runtime runtime) { return runtime == Runtime::Node ? "node" : "bun"; }
+std::string RuntimeName(Runtime runtime) {
+    switch (runtime) {
+        case Runtime::Node: return "node";
+        case Runtime::Bun: return "bun";
+        case Runtime::Baseline: return "baseline";
+    }
+    return "";
+}
+
+// Another build of quilla-server (QUILLA_BENCH_BASELINE), to see what a change did, side by side.
+std::string BaselineProgram() {
+    const char* program = std::getenv("QUILLA_BENCH_BASELINE");
+    return program ? program : "";
+}
 
 std::string RuntimeProgram(Runtime runtime) {
     if (runtime == Runtime::Node) return QUILLA_NODE_PROGRAM;
@@ -195,6 +212,7 @@ std::vector<Runtime> ChosenPeers() {
     std::vector<Runtime> peers;
     if (text.find("node") != std::string::npos) peers.push_back(Runtime::Node);
     if (text.find("bun") != std::string::npos) peers.push_back(Runtime::Bun);
+    if (!BaselineProgram().empty()) peers.push_back(Runtime::Baseline);
     return peers;
 }
 
@@ -256,8 +274,11 @@ void BM_RelayAgainstReferences(benchmark::State& state) {
             std::vector<Runtime> peers = ChosenPeers();
             if (round % 2 == 0) std::reverse(peers.begin(), peers.end());
             std::map<Runtime, Measured> theirs;
-            for (const Runtime peer : peers)
-                theirs[peer] = RunReference(peer, cpus, folder.Path(), players, ours.load.turnsPerMatch);
+            for (const Runtime peer : peers) {
+                theirs[peer] = peer == Runtime::Baseline
+                                   ? RunOurs(cpus, folder.Path(), players, BaselineProgram(), "baseline")
+                                   : RunReference(peer, cpus, folder.Path(), players, ours.load.turnsPerMatch);
+            }
             std::string failure = ours.load.isComplete ? "" : "ours: " + ours.load.failure;
             for (const auto& [peer, measured] : theirs) {
                 if (!measured.load.isComplete) failure += " " + RuntimeName(peer) + ": " + measured.load.failure;
