@@ -67,6 +67,17 @@ void HttpSession::OnHeader(beast::error_code error) {
         RefuseFraming();
         return;
     }
+    // A small body has mostly arrived with its header: it is parsed from the buffer here, not by another
+    // read operation queued behind the connection's strand.
+    if (!parser_->is_done() && buffer_.size() > 0) {
+        beast::error_code parsed;
+        parser_->eager(true);
+        buffer_.consume(parser_->put(buffer_.data(), parsed));
+        if (parsed && parsed != http::error::need_more) {
+            OnRead(parsed);
+            return;
+        }
+    }
     if (parser_->is_done()) {
         OnRead(error);
         return;
