@@ -10,7 +10,6 @@
 // relay's whole process tree, the p50 and p99 relay latency, the memory each connection costs the relay,
 // and our figures as ratios to each peer's (a throughput ratio above 1 and a p99 ratio below 1 favour us).
 #include <benchmark/benchmark.h>
-#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/BenchCpus.h"
 #include "bench/gameserver/ProcessTree.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "tests/server/TemporaryFolder.h"
@@ -39,36 +39,11 @@ int PositiveFromEnvironment(const char* name, int fallback) {
     return value > 0 ? value : fallback;
 }
 
-// The cores every relay runs on, as taskset takes them and as a list.
-struct RelayCpus {
-    std::string text;
-    std::vector<int> list;
-
-    static RelayCpus FromEnvironment() {
-        const char* given = std::getenv("QUILLA_BENCH_CPUS");
-        RelayCpus cpus{given && *given ? given : "0,1", {}};
-        std::stringstream parts(cpus.text);
-        for (std::string part; std::getline(parts, part, ',');) cpus.list.push_back(std::atoi(part.c_str()));
-        return cpus;
-    }
-};
-
-void PinSelfAwayFrom(const RelayCpus& relay) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const unsigned cpus = std::thread::hardware_concurrency();
-    for (unsigned cpu = 0; cpu < cpus; ++cpu) {
-        if (std::find(relay.list.begin(), relay.list.end(), static_cast<int>(cpu)) == relay.list.end())
-            CPU_SET(cpu, &set);
-    }
-    if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
-}
-
 // A program on the relay's cores, its standard output and error in a file, read for the line that says
 // where it listens. It stops on SIGTERM or when its standard input (held by this object) closes.
 class PinnedProgram {
 public:
-    PinnedProgram(const RelayCpus& cpus, const std::string& logPath, const std::vector<std::string>& command)
+    PinnedProgram(const BenchCpus& cpus, const std::string& logPath, const std::vector<std::string>& command)
         : logPath_(logPath) {
         std::string line = "exec taskset -c " + cpus.text;
         for (const auto& part : command) line += " '" + part + "'";
@@ -146,7 +121,7 @@ Measured Measure(const RunningRelay& relay, const Players& players) {
 
 // Our server on all the relay's cores with the thread count it chooses for them; `program` is this build's
 // or a baseline's, each with its own log beside the one database.
-Measured RunOurs(const RelayCpus& cpus, const std::string& folder, const Players& players,
+Measured RunOurs(const BenchCpus& cpus, const std::string& folder, const Players& players,
                  const std::string& program = QUILLA_SERVER_PROGRAM, const std::string& name = "server") {
     RunningRelay relay;
     const std::string log = folder + "/" + name + ".log";
@@ -187,7 +162,7 @@ std::string RuntimeProgram(Runtime runtime) {
 
 // The reference relay as one single-threaded process per core, each pinned to all of the relay's cores
 // like our server's threads, the tables dealt over them by the load client.
-Measured RunReference(Runtime runtime, const RelayCpus& cpus, const std::string& folder, const Players& players,
+Measured RunReference(Runtime runtime, const BenchCpus& cpus, const std::string& folder, const Players& players,
                       double turnsPerMatch) {
     const std::string program = RuntimeProgram(runtime);
     RunningRelay relay;
@@ -259,8 +234,8 @@ void PrintRound(int round, const std::string& name, const Measured& measured) {
 }
 
 void BM_RelayAgainstReferences(benchmark::State& state) {
-    const RelayCpus cpus = RelayCpus::FromEnvironment();
-    PinSelfAwayFrom(cpus);
+    const BenchCpus cpus = BenchCpus::FromEnvironment();
+    cpus.PinCallerAway();
     const int rounds = PositiveFromEnvironment("QUILLA_BENCH_ROUNDS", 3);
     const int tables = PositiveFromEnvironment("QUILLA_BENCH_TABLES", 250);
     std::cerr << "relays on cores " << cpus.text << ", " << tables << " tables, " << rounds << " rounds\n";

@@ -1,11 +1,10 @@
-// Requests per second and latency of quilla-server on 2 cores, driven by a bounded keep-alive load client
-// on other cores: the room list (read only), the authorised login refresh, durable money requests, and
-// the game version while a flood of failing logins keeps the password hashing busy. The room list runs
-// side by side with the bare Beast hello server on the same cores, taking turns for three rounds, with the
-// access log on (sent to a file, as a service manager keeps it): the ratio of its requests per second to
-// the hello server's is what our request path costs over the least one.
+// Requests per second and latency of quilla-server on 2 cores (QUILLA_BENCH_CPUS, by default 0,1), driven
+// by a bounded keep-alive load client on the other cores: the room list (read only), the authorised login
+// refresh, durable money requests, and the game version while a flood of failing logins keeps the password
+// hashing busy. The room list runs side by side with the bare Beast hello server on the same cores, taking
+// turns for three rounds, with the access log on (sent to a file, as a service manager keeps it): the
+// ratio of its requests per second to the hello server's is what our request path costs over the least one.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/gameserver/BenchCpus.h"
 #include "bench/gameserver/ProcessTree.h"
 #include "bench/server/LoadClient.h"
 #include "tests/server/ApiClient.h"
@@ -25,15 +25,14 @@
 namespace server::bench {
 namespace {
 
-constexpr std::size_t kServerCpus = 2;
-
-// The server on CPUs 0 and 1, this process on the others, one verified account with money.
+// The server on the benchmark's cores, this process on the others, one verified account with money.
 class BenchServer {
 public:
     explicit BenchServer(const std::string& durability, const std::vector<std::string>& flags = {})
         : process_(folder_.Path() + "/server.log") {
-        PinSelfAwayFromServer();
-        process_.SetCpus({0, 1});
+        const BenchCpus cpus = BenchCpus::FromEnvironment();
+        cpus.PinCallerAway();
+        process_.SetCpus(cpus.list);
         const std::string db = folder_.Path() + "/quilla.db";
         // The threads are left to their default, one per core the server may run on.
         std::vector<std::string> arguments = {"--db",         db,         "--http-port", "0",
@@ -49,14 +48,6 @@ public:
     const testing::TestAccount& Account() const { return account_; }
 
 private:
-    static void PinSelfAwayFromServer() {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        const unsigned cpus = std::thread::hardware_concurrency();
-        for (unsigned cpu = kServerCpus; cpu < cpus; ++cpu) CPU_SET(cpu, &set);
-        if (cpus > kServerCpus) sched_setaffinity(0, sizeof set, &set);
-    }
-
     testing::TemporaryFolder folder_;
     testing::ServerProcess process_;
     testing::TestAccount account_;
@@ -75,7 +66,7 @@ class HelloServer {
 public:
     HelloServer() : process_(folder_.Path() + "/hello.log") {
         process_.SetProgram(QUILLA_HELLO_SERVER_PROGRAM);
-        process_.SetCpus({0, 1});
+        process_.SetCpus(BenchCpus::FromEnvironment().list);
         process_.Start({});
     }
     std::uint16_t Port() const { return process_.Port(); }
