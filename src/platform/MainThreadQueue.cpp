@@ -8,6 +8,7 @@ bool MainThreadQueue::Post(Job job) {
         std::lock_guard lock(mutex_);
         if (closed_) return false;
         jobs_.push_back(std::move(job));
+        hasJobs_.store(true, std::memory_order_release);
     }
     posted_.notify_one();
     return true;
@@ -15,12 +16,8 @@ bool MainThreadQueue::Post(Job job) {
 
 std::deque<MainThreadQueue::Job> MainThreadQueue::TakeAll() {
     std::lock_guard lock(mutex_);
+    hasJobs_.store(false, std::memory_order_release);
     return std::exchange(jobs_, {});
-}
-
-bool MainThreadQueue::IsEmpty() const {
-    std::lock_guard lock(mutex_);
-    return jobs_.empty();
 }
 
 void MainThreadQueue::WaitForJob(std::chrono::milliseconds timeout) {
@@ -34,6 +31,7 @@ void MainThreadQueue::Close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
         dropped.swap(jobs_);
+        hasJobs_.store(false, std::memory_order_release);
     }
     posted_.notify_all();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,15 +20,19 @@ public:
     bool Post(Job job);
     // Takes every job posted so far, in posting order.
     std::deque<Job> TakeAll();
-    bool IsEmpty() const;
+    // Without the lock: the scheduler asks on every frame, and a job posted just after the answer waits for
+    // the next frame either way.
+    bool IsEmpty() const { return !hasJobs_.load(std::memory_order_acquire); }
     // Blocks until a job is posted, the queue closes, or the time-out passes.
     void WaitForJob(std::chrono::milliseconds timeout);
     void Close();
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Job> jobs_;
+    // Whether jobs_ holds any, written with jobs_ under the lock.
+    std::atomic<bool> hasJobs_{false};
     bool closed_ = false;
 };
 

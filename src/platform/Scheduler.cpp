@@ -170,11 +170,14 @@ void Scheduler::RunDueTimers() {
 }
 
 void Scheduler::RunNextFrameSleepers() {
+    // Like the passes below, none builds an empty batch on the many frames that have nothing for it.
+    if (nextFrame_.empty()) return;
     std::vector<Sleeper> sleepers = std::exchange(nextFrame_, {});
     for (const Sleeper& sleeper : sleepers) Wake(sleeper.recordId, sleeper.token);
 }
 
 void Scheduler::RunPolls() {
+    if (polls_.empty()) return;
     std::vector<Poll> polls = std::exchange(polls_, {});
     std::vector<Poll> stillWaiting;
     for (Poll& poll : polls) {
@@ -193,6 +196,7 @@ void Scheduler::RunPolls() {
 }
 
 void Scheduler::RunEndOfFrameJobs() {
+    if (endOfFrame_.empty()) return;
     std::vector<std::function<void()>> jobs = std::exchange(endOfFrame_, {});
     for (auto& job : jobs) job();
 }
