@@ -21,7 +21,8 @@ public:
     explicit BackEnd(std::vector<std::string> serverArguments = {});
 
     bool Started() const { return httpPort_ != 0 && gamePort_ != 0; }
-    std::string Log() const { return process_.Log(); }
+    // Up to now: with the line of every request answered before the call.
+    std::string Log() const { return process_.LogUpToNow(); }
     std::uint16_t HttpPort() const { return httpPort_; }
     std::uint16_t GamePort() const { return gamePort_; }
     std::string HttpAddress() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }

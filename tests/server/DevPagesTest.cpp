@@ -48,10 +48,11 @@ TEST_P(DevPagesTest, AnswerOnlyWhenAskedForAndTheLogSaysSo) {
         EXPECT_EQ(identity.httpStatus, 404) << identity.body;
         EXPECT_EQ(otp.body.find("result"), std::string::npos) << otp.body;
     }
-    EXPECT_EQ(Count(process.Log(), kOnLine), GetParam().isOn ? 1u : 0u) << process.Log();
+    const std::string log = process.LogUpToNow();
+    EXPECT_EQ(Count(log, kOnLine), GetParam().isOn ? 1u : 0u) << log;
     // The sign-up's line points at the page only where there is one.
-    EXPECT_EQ(Count(process.Log(), "waiting at GET /dev/otp"), GetParam().isOn ? 1u : 0u) << process.Log();
-    EXPECT_EQ(Count(process.Log(), "nobody can read it"), GetParam().isOn ? 0u : 1u) << process.Log();
+    EXPECT_EQ(Count(log, "waiting at GET /dev/otp"), GetParam().isOn ? 1u : 0u) << log;
+    EXPECT_EQ(Count(log, "nobody can read it"), GetParam().isOn ? 0u : 1u) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, DevPagesTest,

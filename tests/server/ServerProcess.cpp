@@ -1,11 +1,15 @@
 #include "tests/server/ServerProcess.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +17,33 @@
 #include <thread>
 
 namespace server::testing {
+
+namespace {
+
+// Sends one GET over a new loopback connection and reads until the server closes it; false when nothing
+// answered.
+bool GetAndClose(std::uint16_t port, const std::string& path) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    bool answered =
+        ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    char chunk[4096];
+    ssize_t got = 0;
+    bool anything = false;
+    while (answered && (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) anything = true;
+    ::close(socket);
+    return answered && anything;
+}
+
+}  // namespace
 
 ServerProcess::~ServerProcess() {
     if (pid_ <= 0) return;
@@ -83,6 +114,19 @@ int ServerProcess::Wait() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
+}
+
+std::string ServerProcess::LogUpToNow() const {
+    static std::atomic<int> marks{0};
+    const std::string mark = "/log-mark-" + std::to_string(++marks);
+    if (port_ == 0 || !GetAndClose(port_, mark)) return Log();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string text = Log();
+    while (text.find(" " + mark + " ") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        text = Log();
+    }
+    return text;
 }
 
 std::string ServerProcess::Log() const {

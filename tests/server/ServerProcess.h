@@ -34,6 +34,10 @@ public:
     // Waits (at most 20 s) for the exit; the exit code, or 128 + signal, or -1 when it did not end.
     int Wait();
     std::string Log() const;
+    // The log with the lines of every request answered before the call. The server writes its log a
+    // moment after each answer, so this asks for a page that is nowhere, GET /log-mark-N, and waits (at most
+    // 5 s) for its line: the lines before it are out by then. Log() when the server does not answer.
+    std::string LogUpToNow() const;
 
 private:
     // Waits (at most 20 s) for a line with the marker followed by a port number; the port, or 0.
