@@ -9,6 +9,17 @@
 
 namespace platform {
 
+namespace {
+
+// The list, or an empty one for a field that is not a list. A reference either way: `list.is_array() ? list :
+// Json::array()` is a temporary, a deep copy of the list (and everything under it) at every node.
+const Json& EntriesOf(const Json& list) {
+    static const Json none = Json::array();
+    return list.is_array() ? list : none;
+}
+
+}  // namespace
+
 struct TemplateLoader::Build {
     std::string file;
     std::vector<std::string> errors;
@@ -107,7 +118,7 @@ std::unique_ptr<Node> TemplateLoader::BuildNode(const Json& description, Build& 
 
     if (const Json* components = fields.Raw("components")) {
         if (!components->is_array()) build.Fail(path, "\"components\" must be an array");
-        for (const Json& entry : components->is_array() ? *components : Json::array()) {
+        for (const Json& entry : EntriesOf(*components)) {
             FieldReader componentFields(entry, assets_);
             std::string type = componentFields.Text("type");
             const ComponentRegistry::Factory* factory = registry_.Find(type);
@@ -123,7 +134,7 @@ std::unique_ptr<Node> TemplateLoader::BuildNode(const Json& description, Build& 
     }
     if (const Json* children = fields.Raw("children")) {
         if (!children->is_array()) build.Fail(path, "\"children\" must be an array");
-        for (const Json& entry : children->is_array() ? *children : Json::array()) {
+        for (const Json& entry : EntriesOf(*children)) {
             if (std::unique_ptr<Node> child = BuildNode(entry, build, path)) node->AddChild(std::move(child));
         }
     }
