@@ -452,7 +452,8 @@ rules::TableState InGameManager::TableSnapshot() const {
         for (TokenScript* token : player->GetAllTokens()) {
             if (!token) continue;
             int position = token->IsReturningToYard() ? rules::Board::YARD_POS : token->GetCurrentPos();
-            table.SetTokenPosition({seat, token->GetTokenId()}, position);
+            // A new table has every token in the yard; every roll takes a few snapshots, so those are skipped.
+            if (position != rules::Board::YARD_POS) table.SetTokenPosition({seat, token->GetTokenId()}, position);
         }
     }
     return table;
@@ -468,9 +469,13 @@ platform::Routine InGameManager::ValidateTokensAfterDelay() {
 void InGameManager::ManagePlayersOnSamePos() { AdjustTokens(GroupTokensOnSamePos()); }
 
 std::vector<PlayersOnSamePos> InGameManager::GroupTokensOnSamePos() const {
+    // Once per turn, and the heap is busy by then: one allocation for the list and one for each stack.
+    const rules::StackGroupList found = rules::StackLayout::GroupTokens(TableSnapshot());
     std::vector<PlayersOnSamePos> groups;
-    for (const rules::StackGroup& group : rules::StackLayout::GroupTokens(TableSnapshot())) {
+    groups.reserve(found.size());
+    for (const rules::StackGroup& group : found) {
         PlayersOnSamePos stack{group.key, {}, group.isOnHorizontalLane};
+        stack.tokens.reserve(group.tokens.size());
         for (rules::TokenRef token : group.tokens)
             stack.tokens.push_back(playersScript[token.seat]->GetAllTokens()[token.tokenId]);
         groups.push_back(std::move(stack));

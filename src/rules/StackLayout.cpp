@@ -27,6 +27,8 @@ bool StackLayout::IsHorizontal(int seat, int currentPos) {
 
 StackGroupList StackLayout::GroupTokens(const TableState& table) {
     StackGroupList groups;
+    // At most one group per token: reserved at once, the list is never moved while it fills.
+    groups.reserve(Board::MAX_SEATS * Board::TOTAL_TOKENS);
     for (int seat = 0; seat < Board::MAX_SEATS; ++seat) {
         if (!table.IsSeatPresent(seat)) continue;
         for (int tokenId = 0; tokenId < Board::TOTAL_TOKENS; ++tokenId) {
