@@ -1,10 +1,11 @@
 #include "bench/gameserver/ProcessTree.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,8 +16,7 @@ namespace {
 
 // The fields of /proc/PID/stat after the command name, which may hold spaces and parentheses.
 std::vector<std::string> StatFields(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = ProcessTree::ReadFile("/proc/" + std::to_string(pid) + "/stat");
     const auto end = text.rfind(')');
     if (end == std::string::npos) return {};
     std::istringstream rest(text.substr(end + 1));
@@ -31,7 +31,7 @@ constexpr std::size_t kUserTimeField = 11;
 constexpr std::size_t kSystemTimeField = 12;
 
 std::int64_t ResidentKiBOf(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::istringstream status(ProcessTree::ReadFile("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
@@ -40,6 +40,22 @@ std::int64_t ResidentKiBOf(pid_t pid) {
 }
 
 }  // namespace
+
+std::string ProcessTree::ReadFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return "";
+    std::string text;
+    char chunk[4096];
+    while (true) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) text.clear();
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    return text;
+}
 
 std::vector<pid_t> ProcessTree::Members() const {
     std::multimap<pid_t, pid_t> children;
