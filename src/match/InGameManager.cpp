@@ -602,6 +602,10 @@ void InGameManager::OnPlayerDataFound(const std::string& serverResponse) {
         FetchPicturesOf(report);
         if (report.empty() || !FlagOf(report[0], "isStart")) return;
         StartOnlineMatch(report);
+        // A table joined while it runs (a resumed one) is seated with its tokens where the server has them,
+        // not in the yards until the next correction.
+        ReadPlayerData(report);
+        PlaceTokensAsReported();
     } else if (state != SocketState::Game_Running) {
         return;
     }

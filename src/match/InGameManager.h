@@ -160,6 +160,7 @@ private:
     void StartOnlineMatch(const platform::Json& report);
     void FetchPicturesOf(const platform::Json& report);
     void CheckBoardAgainstReport() const;
+    // Puts every token where the last report has it, without telling a difference.
     void PlaceTokensAsReported();
     void LoadPicture(const platform::Json& progress, const std::string& userId);
     void ApplyLoginAnswer(const std::string& serverResponse);

@@ -302,6 +302,22 @@ TEST_F(OnlineMatchTest, ReportsCorrectTheBoardAndTellWhenItDifferedAtRest) {
     EXPECT_TRUE(Logged("the board differs from the table's report: user 12 token 0 at 0, reported 10;"));
 }
 
+// A table joined while it runs (the user resumes it after his game was killed) is seated from its start
+// report with every token where the server has it, at once: the board never shows the yards first.
+TEST_F(OnlineMatchTest, AResumedTableIsSeatedWithItsTokensWhereTheServerHasThem) {
+    Connect(2);
+    Report({Human(UserId, {10, 0, 0, 57}), OnTurn(Human("30", {0, 33, 4, 0}), 3)});
+    Advance(0.05);
+    ASSERT_TRUE(manager->isBoardInitialised);
+    EXPECT_EQ(Pos(0, 0), 10);
+    EXPECT_EQ(Pos(0, 3), 57);
+    EXPECT_EQ(Pos(2, 1), 33);
+    EXPECT_EQ(Pos(2, 2), 4);
+    Advance(1.0);
+    EXPECT_FALSE(Logged("the board differs")) << "the seating is no move played differently";
+    EXPECT_EQ(Pos(0, 0), 10);
+}
+
 // The report that ends the match names nobody on turn; a device that missed the last move (its connection
 // was cut) still shows the final board with the result.
 TEST_F(OnlineMatchTest, TheFinalReportPutsTheBoardWhereTheServerHasIt) {
