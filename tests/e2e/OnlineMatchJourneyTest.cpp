@@ -10,6 +10,23 @@ namespace {
 using platform::Json;
 
 const std::string ResultScreen = "InGame/InGameUi/Canvas/Layer1/WinnerScreen";
+const std::string ResumeQuestion = "Previous match is not ended yet, do you wants to continue from last match?";
+
+// Some token of the board has left its yard: a board that agrees with another is no longer the fresh one.
+bool HasLeftTheYard(const std::map<std::string, std::vector<int>>& board) {
+    for (const auto& [userId, tokens] : board) {
+        if (std::any_of(tokens.begin(), tokens.end(), [](int position) { return position > 0; })) return true;
+    }
+    return false;
+}
+
+bool IsAtRest(const Json& match) {
+    if (!match.value("seated", false) || match.value("boardCovered", true)) return false;
+    for (const Json& seat : match.value("seats", Json::array())) {
+        if (seat.value("isMoving", false)) return false;
+    }
+    return true;
+}
 
 class OnlineMatchJourneyTest : public ::testing::Test {
 protected:
@@ -38,6 +55,34 @@ protected:
         EXPECT_TRUE(isVerified) << player.name << "'s result screen says \"" << line << "\"";
         if (!isVerified) return -1;
         return std::stoi(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+    }
+
+    // The killed player's game, restarted, lets its time run a step a round (while the others play on) until
+    // the main menu offers his table, and answers `button`; true once answered.
+    static bool AnswerTheOfferOnce(OnlineTable::Player& player, const std::string& button) {
+        player.client->Wait(0.1);
+        if (player.client->MessageText() != ResumeQuestion) return false;
+        player.client->Wait(0.6);
+        return player.client->PressMessageButton(button);
+    }
+
+    // Every player still at the table rests at a board that agrees with every other's; the boards, or none
+    // when they never came to agree within the bound.
+    static std::map<std::string, std::vector<int>> BoardAllAgreeOn(OnlineTable& table) {
+        std::map<std::string, std::vector<int>> agreed;
+        bool isAgreed = table.WaitForAll(
+            [&](OnlineTable::Player& player) {
+                player.lastMatch = player.client->Send(std::string(R"({"match":true})"));
+                if (!IsAtRest(player.lastMatch)) return false;
+                std::map<std::string, std::vector<int>> board = OnlineTable::BoardOf(player.lastMatch);
+                for (std::size_t i = 0; i < table.Size(); ++i) {
+                    if (table.At(i).isPlaying && OnlineTable::BoardOf(table.At(i).lastMatch) != board) return false;
+                }
+                agreed = board;
+                return true;
+            },
+            std::chrono::seconds(30));
+        return isAgreed ? agreed : std::map<std::string, std::vector<int>>{};
     }
 
     server::testing::TemporaryFolder folder;
@@ -189,6 +234,149 @@ TEST_F(OnlineMatchJourneyTest, AKilledAndRestartedPlayerPaysOnceAndTheOtherIsPai
     EXPECT_EQ(table.WalletOf(survivor.userId).win, "18");
     EXPECT_EQ(table.WalletOf(killed.userId).main, "90");
     EXPECT_EQ(table.WalletOf(killed.userId).win, "0");
+}
+
+// A player whose game is killed in the middle of the match is offered his table at the main menu when it
+// starts again; "Yes" seats him at that table with the positions the server holds, which the other's board
+// agrees with, and the match goes to its winner with the money moved once each way. The resumed table is
+// then done with: his next online match joins a new table with the other instead of asking for the old one.
+TEST_F(OnlineMatchJourneyTest, AKilledPlayerResumesHisTableWithTheTruePositionsAndHisNextMatchJoinsANewTable) {
+    BackEnd backEnd(OnlineTable::QuickPace(30));
+    ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
+    OnlineTable table(backEnd, folder.Path());
+    ASSERT_EQ(table.AddPlayer("Asha", "9876500041"), "");
+    ASSERT_EQ(table.AddPlayer("Ravi", "9876500042"), "");
+    ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
+    OnlineTable::Player& asha = table.At(0);
+    OnlineTable::Player& ravi = table.At(1);
+    ASSERT_TRUE(table.WaitUntilSeated());
+    const std::string firstTable = ravi.lastMatch.value("tableId", "");
+    ASSERT_FALSE(firstTable.empty());
+
+    enum class Step { Playing, Restarted, Resuming, Resumed };
+    Step step = Step::Playing;
+    std::map<std::string, std::vector<int>> boardAtResume;
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8),
+                                [&](int) {
+                                    switch (step) {
+                                        case Step::Playing:
+                                            if (ravi.taps < 12 || !HasLeftTheYard(OnlineTable::BoardOf(asha.lastMatch)))
+                                                return false;
+                                            table.KillAndRestart(ravi);
+                                            step = Step::Restarted;
+                                            return false;
+                                        case Step::Restarted:
+                                            if (AnswerTheOfferOnce(ravi, "Yes")) step = Step::Resuming;
+                                            return false;
+                                        case Step::Resuming: {
+                                            ravi.client->Wait(0.1);
+                                            Json match = ravi.client->Send(std::string(R"({"match":true})"));
+                                            if (!IsAtRest(match)) return false;
+                                            ravi.isPlaying = true;
+                                            boardAtResume = BoardAllAgreeOn(table);
+                                            step = Step::Resumed;
+                                            return boardAtResume.empty();
+                                        }
+                                        case Step::Resumed: return false;
+                                    }
+                                    return false;
+                                }))
+        << asha.lastMatch.dump() << "\n"
+        << ravi.lastMatch.dump();
+    ASSERT_EQ(step, Step::Resumed);
+    EXPECT_TRUE(HasLeftTheYard(boardAtResume)) << "the resumed board is the table's, not a fresh one";
+    EXPECT_EQ(boardAtResume.size(), 2u);
+    EXPECT_EQ(ravi.lastMatch.value("tableId", ""), firstTable);
+
+    std::string winnerId = asha.lastMatch["winners"][0].get<std::string>();
+    ExpectOneBoardAndOneWinner(table, winnerId);
+    for (std::size_t i = 0; i < table.Size(); ++i) {
+        OnlineTable::Player& player = table.At(i);
+        OnlineTable::Wallet after = table.WalletOf(player.userId);
+        EXPECT_EQ(after.main, "90") << player.name << ": the fee leaves once, the resume takes none";
+        EXPECT_EQ(after.win, player.userId == winnerId ? "18" : "0") << player.name;
+    }
+
+    // Both leave the result for the menu, where nothing is offered, and a new match seats them at a new table.
+    for (std::size_t i = 0; i < table.Size(); ++i) {
+        OnlineTable::Player& player = table.At(i);
+        player.client->Wait(1.0);
+        ASSERT_TRUE(player.client->Tap(ResultScreen + "/Card/back"));
+        ASSERT_TRUE(journey::ReachMainMenu(*player.client)) << player.name;
+    }
+    ASSERT_EQ(table.EnterRoom(OnlineTable::Classic(2)), "");
+    ASSERT_TRUE(table.WaitUntilSeated()) << ravi.lastMatch.dump();
+    const std::string secondTable = ravi.lastMatch.value("tableId", "");
+    EXPECT_NE(secondTable, firstTable);
+    EXPECT_EQ(asha.lastMatch.value("tableId", ""), secondTable);
+    EXPECT_EQ(HasLeftTheYard(OnlineTable::BoardOf(ravi.lastMatch)), false);
+    EXPECT_TRUE(
+        table.WaitForAll([&](OnlineTable::Player& player) { return table.WalletOf(player.userId).main == "80"; },
+                         std::chrono::seconds(20)))
+        << "the new table takes a new fee";
+}
+
+// A killed player of a three-player table answers "No" to the offer when his game starts again: he leaves
+// the table, its two other players see his seat gone and go on playing between them with one board, and his
+// fee stays taken once.
+TEST_F(OnlineMatchJourneyTest, AKilledPlayerWhoDeclinesTheOfferLeavesTheTableAndTheOthersGoOn) {
+    BackEnd backEnd(OnlineTable::QuickPace(30));
+    ASSERT_TRUE(backEnd.Started()) << backEnd.Log();
+    OnlineTable table(backEnd, folder.Path());
+    ASSERT_EQ(table.AddPlayer("Asha", "9876500051"), "");
+    ASSERT_EQ(table.AddPlayer("Ravi", "9876500052"), "");
+    ASSERT_EQ(table.AddPlayer("Meena", "9876500053"), "");
+    for (std::size_t i = 0; i < table.Size(); ++i)
+        ASSERT_EQ(table.Enter(table.At(i), OnlineTable::Classic(3, static_cast<int>(i))), "");
+    ASSERT_TRUE(table.WaitUntilSeated());
+    OnlineTable::Player& asha = table.At(0);
+    OnlineTable::Player& ravi = table.At(1);
+    OnlineTable::Player& meena = table.At(2);
+
+    enum class Step { Playing, Restarted, Declined, OthersSawHimGo };
+    Step step = Step::Playing;
+    int tapsWhenGone = 0;
+    auto isGoneFor = [&](const OnlineTable::Player& player) {
+        for (const Json& seat : player.lastMatch.value("seats", Json::array())) {
+            if (seat.value("userId", "") == meena.userId) return seat.value("isLeft", false);
+        }
+        return false;
+    };
+    bool isOver = table.PlayToEnd(std::chrono::minutes(4), [&](int) {
+        switch (step) {
+            case Step::Playing:
+                if (meena.taps < 8) return false;
+                table.KillAndRestart(meena);
+                step = Step::Restarted;
+                return false;
+            case Step::Restarted:
+                if (AnswerTheOfferOnce(meena, "No")) step = Step::Declined;
+                return false;
+            case Step::Declined:
+                meena.client->Wait(0.1);
+                if (!isGoneFor(asha) || !isGoneFor(ravi)) return false;
+                tapsWhenGone = asha.taps + ravi.taps;
+                step = Step::OthersSawHimGo;
+                return false;
+            case Step::OthersSawHimGo: return asha.taps + ravi.taps >= tapsWhenGone + 20;
+        }
+        return false;
+    });
+    ASSERT_EQ(step, Step::OthersSawHimGo) << asha.lastMatch.dump();
+    EXPECT_FALSE(isOver) << "two players were left to play the match";
+    EXPECT_FALSE(asha.lastMatch.value("result", false));
+    std::map<std::string, std::vector<int>> board = BoardAllAgreeOn(table);
+    EXPECT_EQ(board.size(), 2u) << "the two left at the table agree on its board";
+    EXPECT_FALSE(board.count(meena.userId));
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(OnlineTable::BoardDifferences(table.At(i)), std::vector<std::string>{})
+            << OnlineTable::Joined(table.At(i).warnings);
+
+    // His game goes on to the main menu, where nothing more is offered: the table is forgotten.
+    EXPECT_TRUE(journey::ReachMainMenu(*meena.client));
+    EXPECT_EQ(meena.client->MessageText(), "");
+    EXPECT_EQ(table.WalletOf(meena.userId).main, "90");
+    EXPECT_EQ(table.WalletOf(meena.userId).win, "0");
 }
 
 }  // namespace
