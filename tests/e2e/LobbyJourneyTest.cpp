@@ -1,4 +1,5 @@
 #include "BackEnd.h"
+#include "OnlineTable.h"
 #include "PlayerClient.h"
 #include "tests/server/TemporaryFolder.h"
 
@@ -88,12 +89,13 @@ protected:
     }
     static bool PressMatchOk(PlayerClient& player) { return Press(player, MatchPopUp + "Panel/Single/Ok"); }
 
-    BackEnd backEnd;
+    // The game's pace of the whole-match journeys, so that a private room is played to its end in minutes.
+    BackEnd backEnd{OnlineTable::QuickPace(20)};
     std::vector<std::unique_ptr<server::testing::TemporaryFolder>> folders;
     std::map<const PlayerClient*, std::string> ids;
 };
 
-TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndTheTableTakesBothFees) {
+TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndPlayedToAWinnerWhoIsPaidOnce) {
     auto creator = PlayerWith("Asha", "100");
     auto joiner = PlayerWith("Ravi", "100");
     auto poor = PlayerWith("Kiran", "5");
@@ -154,6 +156,32 @@ TEST_F(LobbyJourneyTest, APrivateRoomMadeByOneIsJoinedByItsCodeAndTheTableTakesB
     EXPECT_TRUE(creator->WaitUntil([&] { return MainWalletOf(*creator) == "90"; }, 30s)) << MainWalletOf(*creator);
     EXPECT_TRUE(joiner->WaitUntil([&] { return MainWalletOf(*joiner) == "90"; }, 30s)) << MainWalletOf(*joiner);
     EXPECT_EQ(MainWalletOf(*poor), "5");
+
+    // The two play the room's match to its winner, who alone is paid the prize less the commission.
+    const std::string creatorId = ids[creator.get()];
+    const std::string joinerId = ids[joiner.get()];
+    server::testing::TemporaryFolder tableFolder;
+    OnlineTable table(backEnd, tableFolder.Path());
+    table.Adopt(std::move(creator), "Asha", creatorId);
+    table.Adopt(std::move(joiner), "Ravi", joinerId);
+    ASSERT_TRUE(table.WaitUntilSeated()) << table.At(0).lastMatch.dump();
+    EXPECT_EQ(table.At(0).lastMatch.value("tableId", ""), table.At(1).lastMatch.value("tableId", ""));
+    ASSERT_TRUE(table.PlayToEnd(std::chrono::minutes(8))) << table.At(0).lastMatch.dump();
+    platform::Json winners = table.At(0).lastMatch["winners"];
+    ASSERT_EQ(winners.size(), 1u);
+    const std::string winnerId = winners[0].get<std::string>();
+    for (std::size_t i = 0; i < table.Size(); ++i) {
+        OnlineTable::Player& player = table.At(i);
+        SCOPED_TRACE(player.name);
+        EXPECT_EQ(player.lastMatch["winners"], winners);
+        EXPECT_EQ(OnlineTable::BoardOf(player.lastMatch), OnlineTable::BoardOf(table.At(0).lastMatch));
+        EXPECT_EQ(OnlineTable::BoardDifferences(player), std::vector<std::string>{})
+            << OnlineTable::Joined(player.warnings);
+        OnlineTable::Wallet after = table.WalletOf(player.userId);
+        EXPECT_EQ(after.main, "90");
+        EXPECT_EQ(after.win, player.userId == winnerId ? "18" : "0");
+    }
+    EXPECT_EQ(OnlineTable::BoardOf(table.At(0).lastMatch)[winnerId], (std::vector<int>{57, 57, 57, 57}));
 }
 
 TEST_F(LobbyJourneyTest, AFeeAboveTheBalanceIsRefusedAndACoveredOneSearchesWithTheOnlineCount) {

@@ -30,6 +30,14 @@ std::string OnlineTable::AddPlayer(const std::string& name, const std::string& m
     return "";
 }
 
+void OnlineTable::Adopt(std::unique_ptr<PlayerClient> client, const std::string& name, const std::string& userId) {
+    Player player;
+    player.client = std::move(client);
+    player.name = name;
+    player.userId = userId;
+    players_.push_back(std::move(player));
+}
+
 namespace {
 
 // A tap once the screens' half-second button lock, taken by every screen that opened, has run out.

@@ -44,6 +44,8 @@ public:
     // wrong.
     std::string AddPlayer(const std::string& name, const std::string& mobile, const std::string& deposit = "100",
                           std::vector<std::string> clientArguments = {});
+    // A player whose game another journey brought to the table (a private room, say) plays on here.
+    void Adopt(std::unique_ptr<PlayerClient> client, const std::string& name, const std::string& userId);
     Player& At(std::size_t index) { return players_[index]; }
     std::size_t Size() const { return players_.size(); }
 
