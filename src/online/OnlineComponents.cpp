@@ -23,8 +23,10 @@ std::unique_ptr<platform::Component> MakeSelection(platform::FieldReader& fields
     elements.winAmountText = fields.Text("winAmountText", elements.winAmountText);
     platform::PictureRef active = fields.Picture("activeSprite");
     platform::PictureRef inactive = fields.Picture("deactiveSprite");
-    return std::make_unique<PlayerSelectionScript2>(std::move(elements), std::move(active), std::move(inactive),
-                                                    services);
+    auto selection =
+        std::make_unique<PlayerSelectionScript2>(std::move(elements), std::move(active), std::move(inactive), services);
+    selection->SetCountPictures(fields.Picture("countSprite"), fields.Picture("chosenCountSprite"));
+    return selection;
 }
 
 std::unique_ptr<platform::Component> MakeSearchingScreen(platform::FieldReader& fields) {

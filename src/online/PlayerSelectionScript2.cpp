@@ -60,6 +60,8 @@ std::string PlayerSelectionScript2::FindElements() {
         platform::Button* button =
             ComponentAt<platform::Button>(root, elements_.playerCheckMark + "/" + std::to_string(count), missing);
         playerCheckMark[static_cast<std::size_t>(count)] = button;
+        playerCountTiles[static_cast<std::size_t>(count)] = ComponentAt<platform::Image>(
+            root, elements_.playerCheckMark + "/" + std::to_string(count) + "/Tile", missing);
         if (button) button->SetOnClick([this, count] { OnSelectPlayer(count); });
     }
     for (int color = 0; color < ColorChoices; ++color) {
@@ -94,8 +96,7 @@ void PlayerSelectionScript2::Start() {
 }
 
 void PlayerSelectionScript2::ResetChoices() {
-    for (platform::Button* button : playerCheckMark) button->SetInteractable(true);
-    playerCheckMark[0]->SetInteractable(false);
+    MarkChosenCount(0);
     Match().numberOfPlayers = 2;
     for (platform::Image* mark : colorCheckMark) mark->SetPicture(deactiveSprite);
     colorCheckMark[static_cast<std::size_t>(BoardColors::BLUE)]->SetPicture(activeSprite);
@@ -157,11 +158,20 @@ const RoomData* PlayerSelectionScript2::ShownRoom() const {
     return &(*roomsList)[static_cast<std::size_t>(currentRoomIndex)];
 }
 
+void PlayerSelectionScript2::MarkChosenCount(int playerCount) {
+    for (int count = 0; count < PlayerCountChoices; ++count) {
+        bool isChosen = count == playerCount;
+        playerCheckMark[static_cast<std::size_t>(count)]->SetInteractable(!isChosen);
+        const platform::PictureRef& chosen = chosenCountSprite ? chosenCountSprite : activeSprite;
+        const platform::PictureRef& plain = countSprite ? countSprite : deactiveSprite;
+        playerCountTiles[static_cast<std::size_t>(count)]->SetPicture(isChosen ? chosen : plain);
+    }
+}
+
 void PlayerSelectionScript2::OnSelectPlayer(int playerCount) {
     SoundManager::Play(Sounds::Click);
     if (playerCount < 0 || playerCount >= PlayerCountChoices) return;
-    for (platform::Button* button : playerCheckMark) button->SetInteractable(true);
-    playerCheckMark[static_cast<std::size_t>(playerCount)]->SetInteractable(false);
+    MarkChosenCount(playerCount);
     Match().numberOfPlayers = playerCount + 2;
     currentRoomIndex = 0;
     SelectRoomsOfPlayerCount();

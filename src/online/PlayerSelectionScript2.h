@@ -19,8 +19,8 @@ class Text;
 }  // namespace platform
 
 // Where the selection screen's parts sit, relative to its root. A count button is the child "0", "1" or "2"
-// of `playerCheckMark`; a colour mark is the child "0" to "3" of `colorCheckMark`, in colour order, whose
-// picture shows whether it is chosen.
+// of `playerCheckMark`, its child "Tile" showing whether it is chosen; a colour mark is the child "0" to "3" of
+// `colorCheckMark`, in colour order, whose picture shows whether it is chosen.
 struct PlayerSelectionElements {
     std::string colorPanel = "ColorSelection";
     std::string playerPanel = "PlayerSelection";
@@ -56,6 +56,12 @@ public:
           deactiveSprite(std::move(deactiveSprite)),
           services_(std::move(services)) {}
 
+    // The count tiles' pictures, plain and chosen; without them they take the colour marks'.
+    void SetCountPictures(platform::PictureRef plain, platform::PictureRef chosen) {
+        countSprite = std::move(plain);
+        chosenCountSprite = std::move(chosen);
+    }
+
     void Start() override;
 
     void OnClickOnButton(const std::string& eventName) override;
@@ -74,6 +80,8 @@ protected:
 
 private:
     void ResetChoices();
+    // The chosen count's tile shows it chosen, like the chosen colour, and its button no longer answers.
+    void MarkChosenCount(int playerCount);
     void ShowButtonsForMode();
     void SelectRoomsOfPlayerCount();
     void SetRoomData();
@@ -86,6 +94,8 @@ private:
     PlayerSelectionElements elements_;
     platform::PictureRef activeSprite;
     platform::PictureRef deactiveSprite;
+    platform::PictureRef countSprite;
+    platform::PictureRef chosenCountSprite;
     OnlineServices services_;
 
     platform::Node* colorPanel = nullptr;
@@ -94,6 +104,7 @@ private:
     platform::Text* entryAmountText = nullptr;
     platform::Text* winAmountText = nullptr;
     std::array<platform::Button*, 3> playerCheckMark{};
+    std::array<platform::Image*, 3> playerCountTiles{};
     std::array<platform::Image*, 4> colorCheckMark{};
     platform::Node* screenPlayButton = nullptr;
     platform::Node* roomPlayButton = nullptr;

@@ -136,6 +136,15 @@ TEST_F(RoomSelectionTest, ThePrizeFollowsThePlayerCountAndTheArrowsWrapRoundTheL
     EXPECT_EQ(TextAt(screen, Rooms + "Entry/Text"), "10");
     EXPECT_EQ(TextAt(screen, Rooms + "Win/Text"), "36.00");
     EXPECT_FALSE(Tap(screen, "PlayerSelection/Players/2")) << "the chosen count cannot be pressed again";
+    // The chosen count shows it on its tile; the others show the plain tile.
+    for (const auto& [count, picture] : std::vector<std::pair<std::string, std::string>>{
+             {"0", "UI/Card"}, {"1", "UI/Card"}, {"2", "UI/ButtonGreen"}}) {
+        platform::Node* tile = screen->Find("PlayerSelection/Players/" + count + "/Tile");
+        ASSERT_NE(tile, nullptr);
+        const platform::Image* image = tile->GetComponent<platform::Image>();
+        ASSERT_TRUE(image && image->GetPicture());
+        EXPECT_EQ(image->GetPicture()->name, picture) << count;
+    }
 }
 
 TEST_F(RoomSelectionTest, AFeeUpToTheBalanceIsPlayedAndOneAboveItIsRefusedWithItsText) {
