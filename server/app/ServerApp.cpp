@@ -63,6 +63,9 @@ game::GameServerOptions GameOptions(const ServerConfig& config) {
     options.settings.turnPause = std::chrono::milliseconds(config.game.turnPauseMs);
     options.socketIo.eventsPerSecond = config.game.eventsPerSecond;
     options.socketIo.eventBurst = 3.0 * config.game.eventsPerSecond;
+    options.redis = config.redis;
+    options.cluster.nodeId = config.nodeId;
+    options.cluster.lease = std::chrono::milliseconds(config.game.leaseMs);
     return options;
 }
 

@@ -43,6 +43,7 @@ constexpr GameFlag kGameFlags[] = {
     {"--bot-delay", "botDelay", &GameConfig::botDelayMs, 0, 60000},
     {"--turn-pause", "turnPause", &GameConfig::turnPauseMs, 0, 60000},
     {"--event-rate", "eventRate", &GameConfig::eventsPerSecond, 1, 1000000},
+    {"--lease", "lease", &GameConfig::leaseMs, 200, 600000},
 };
 
 // The accounts' settings, alike.
@@ -120,6 +121,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
            "                    [--event-rate PER_SECOND] [--public-url URL] [--dev-pages]\n"
+           "                    [--redis HOST:PORT|SOCKET --node-id NAME [--lease MS]]\n"
            "                    [--hash-threads N] [--hash-queue N] [--registration-hold MINUTES]\n"
            "                    [--login-delay-after N] [--login-lock-after N] [--address-delay-after N]\n"
            "                    [--address-lock-after N] [--login-lock-minutes M]\n"
@@ -181,6 +183,13 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         if (!address)
             return "--public-url needs an http:// or https:// address without a query, like https://ludo.example.in";
         config.publicUrl = *address;
+    } else if (flag == "--redis") {
+        if (value.empty()) return "--redis needs HOST:PORT or the path of a socket";
+        config.redis = value;
+    } else if (flag == "--node-id") {
+        if (value.empty() || value.size() > 64 || value.find_first_of(" |") != std::string::npos)
+            return "--node-id needs a name of at most 64 characters without spaces";
+        config.nodeId = value;
     } else if (flag == "--dev-pages") {
         if (value != "true" && value != "false") return "--dev-pages is true or false";
         config.devPages = value == "true";
@@ -205,7 +214,9 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"otpSender", "--otp-sender"},
                                                         {"keyFile", "--key-file"},
                                                         {"publicUrl", "--public-url"},
-                                                        {"devPages", "--dev-pages"}};
+                                                        {"devPages", "--dev-pages"},
+                                                        {"redis", "--redis"},
+                                                        {"nodeId", "--node-id"}};
     for (const auto& [key, value] : json.items()) {
         const auto known =
             std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });

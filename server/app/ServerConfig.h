@@ -22,6 +22,8 @@ struct GameConfig {
     int turnPauseMs = 600;
     // Events a connection may send per second (three seconds' worth at once) before it counts as a flood.
     int eventsPerSecond = 20;
+    // In a cluster: how long a node's tables stay its own after its last renewal.
+    int leaseMs = 5000;
 };
 
 // The limits of accounts and their passwords, in the units named.
@@ -66,6 +68,10 @@ struct ServerConfig {
     std::string publicUrl;
     // The development pages (/dev/otp, /dev/identity) that read every OTP and sign in as anyone.
     bool devPages = false;
+    // The Redis server the game-server nodes of a cluster share ("HOST:PORT" or a socket path), and this
+    // node's name among them; no Redis: a single process.
+    std::string redis;
+    std::string nodeId;
     GameConfig game;
     AccountConfig accounts;
 

@@ -1,6 +1,8 @@
 #include "server/cluster/RedisBus.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <charconv>
 
@@ -39,6 +41,15 @@ struct ReplyDeleter {
 using ReplyHandle = std::unique_ptr<redisReply, ReplyDeleter>;
 
 std::int64_t NowTicks() { return Clock::now().time_since_epoch().count(); }
+
+// hiredis writes with write(2): to a Redis that went away that raises SIGPIPE, which ends the process. Held
+// back in the bus's own threads, it leaves the write failing with EPIPE, and the bus reconnects.
+void HoldBackBrokenPipes() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
 
 Context Connect(const RedisAddress& address) {
     redisContext* context = address.socketPath.empty()
@@ -153,8 +164,14 @@ void RedisBus::Subscribe(const std::string& channel, Listener listener) {
 
 void RedisBus::Start() {
     stopping_ = false;
-    commandThread_ = std::thread([this] { CommandLoop(); });
-    subscriberThread_ = std::thread([this] { SubscriberLoop(); });
+    commandThread_ = std::thread([this] {
+        HoldBackBrokenPipes();
+        CommandLoop();
+    });
+    subscriberThread_ = std::thread([this] {
+        HoldBackBrokenPipes();
+        SubscriberLoop();
+    });
 }
 
 void RedisBus::Stop() {
@@ -181,8 +198,10 @@ void RedisBus::FailAll(std::deque<Command>& commands) {
 void RedisBus::CommandLoop() {
     Context context;
     std::deque<Command> batch;
-    while (!stopping_) {
+    // Stopping still sends what was asked before (a node's last releases), when Redis is there to take it.
+    while (true) {
         if (!context) {
+            if (stopping_) break;
             context = Connect(address_);
             if (!context) {
                 // What waits was asked while Redis was away: it fails, and the loop tries again a little later.
@@ -201,7 +220,7 @@ void RedisBus::CommandLoop() {
                 queue_.pop_front();
             }
         }
-        if (stopping_) break;
+        if (batch.empty()) break;
         for (const auto& command : batch) AppendCommand(context.get(), command.arguments);
         bool isBroken = false;
         for (auto& command : batch) {

@@ -124,6 +124,34 @@ void GameBackOffice::FindProof(std::string tableId, std::int64_t accountId,
     });
 }
 
+void GameBackOffice::RunningTables(std::function<void(std::vector<std::string>)> done) {
+    parts_.runBlocking([this, done = std::move(done)]() mutable {
+        std::vector<std::string> running;
+        try {
+            auto connection = parts_.pool.Acquire();
+            running = TableLedger(*connection).RunningTables();
+        } catch (const std::exception& fault) {
+            Fault("listing the running tables", fault);
+        }
+        Answer(std::move(done), std::move(running));
+    });
+}
+
+void GameBackOffice::RefundTable(std::string tableId, std::function<void(bool)> done) {
+    parts_.runBlocking([this, tableId = std::move(tableId), done = std::move(done)]() mutable {
+        bool isRefunded = false;
+        try {
+            const std::int64_t now = parts_.clock.NowSeconds();
+            parts_.money.Run([&](store::Connection& connection) {
+                isRefunded = TableLedger(connection).RefundIfRunning(tableId, now);
+            });
+        } catch (const std::exception& fault) {
+            Fault("refunding a table of a lost node", fault);
+        }
+        Answer(std::move(done), isRefunded);
+    });
+}
+
 std::vector<std::string> GameBackOffice::RefundInterruptedTables() {
     std::vector<std::string> refunded;
     const std::int64_t now = parts_.clock.NowSeconds();

@@ -69,6 +69,11 @@ public:
     void FindProof(std::string tableId, std::int64_t accountId,
                    std::function<void(std::optional<dice::DiceProof>)> done);
 
+    // The tables recorded as running, by any node of a cluster; empty on a database fault.
+    void RunningTables(std::function<void(std::vector<std::string>)> done);
+    // Refunds one running table whose owner is gone; `done` hears whether this call refunded it.
+    void RefundTable(std::string tableId, std::function<void(bool)> done);
+
     // Blocking, before the game listens: refunds every table the last run left running.
     std::vector<std::string> RefundInterruptedTables();
 

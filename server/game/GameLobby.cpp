@@ -199,6 +199,7 @@ Table& GameLobby::OpenPublicTable(const store::Room& room) {
     Table& table = CreateTable(TableTerms{"", room.roomId, TableKind::Public, room.players, room.mode,
                                           room.entryFeePaise, room.commissionBasisPoints});
     waitingTableOfRoom_[room.roomId] = table.Terms().tableId;
+    if (directory_) directory_->OnWaitingTable(room.roomId, table.Terms().tableId);
     return table;
 }
 
@@ -209,6 +210,7 @@ Table& GameLobby::CreateTable(TableTerms terms) {
     auto table = std::make_unique<Table>(std::move(terms), services_);
     Table& created = *table;
     tables_.emplace(tableId, std::move(table));
+    if (directory_) directory_->OnTableCreated(tableId);
     return created;
 }
 
@@ -480,6 +482,17 @@ Table* GameLobby::FindTable(std::string_view tableId) {
     return found == tables_.end() ? nullptr : found->second.get();
 }
 
+Table* GameLobby::WaitingTableOf(const std::string& roomId) {
+    const auto waiting = waitingTableOfRoom_.find(roomId);
+    if (waiting == waitingTableOfRoom_.end()) return nullptr;
+    Table* table = FindTable(waiting->second);
+    return table && table->HasFreeSeat() ? table : nullptr;
+}
+
+bool GameLobby::IsBusyWith(std::int64_t accountId) const {
+    return tableOfAccount_.contains(accountId) || checking_.contains(accountId);
+}
+
 Table* GameLobby::TableOf(std::int64_t accountId) {
     const auto found = tableOfAccount_.find(accountId);
     return found == tableOfAccount_.end() ? nullptr : FindTable(found->second);
@@ -487,11 +500,18 @@ Table* GameLobby::TableOf(std::int64_t accountId) {
 
 void GameLobby::OnSeatTaken(Table& table, std::int64_t accountId) {
     tableOfAccount_[accountId] = table.Terms().tableId;
+    if (!directory_) return;
+    directory_->OnSeatTaken(accountId, table.Terms().tableId);
+    const auto waiting = waitingTableOfRoom_.find(table.Terms().roomId);
+    if (waiting != waitingTableOfRoom_.end() && waiting->second == table.Terms().tableId && !table.HasFreeSeat())
+        directory_->OnWaitingTableGone(waiting->first, waiting->second);
 }
 
 void GameLobby::OnSeatReleased(Table& table, std::int64_t accountId) {
     const auto found = tableOfAccount_.find(accountId);
-    if (found != tableOfAccount_.end() && found->second == table.Terms().tableId) tableOfAccount_.erase(found);
+    if (found == tableOfAccount_.end() || found->second != table.Terms().tableId) return;
+    tableOfAccount_.erase(found);
+    if (directory_) directory_->OnSeatReleased(accountId, table.Terms().tableId);
 }
 
 SharedPacket GameLobby::FinalReportFor(const std::string& tableId, std::int64_t accountId) {
@@ -521,6 +541,15 @@ void GameLobby::RememberFinishedTable(const Table& table) {
 void GameLobby::OnTableClosed(Table& table) {
     const std::string tableId = table.Terms().tableId;
     RememberFinishedTable(table);
+    if (directory_) {
+        for (const auto& [accountId, seatTable] : tableOfAccount_) {
+            if (seatTable == tableId) directory_->OnSeatReleased(accountId, tableId);
+        }
+        for (const auto& [roomId, waitingTable] : waitingTableOfRoom_) {
+            if (waitingTable == tableId) directory_->OnWaitingTableGone(roomId, tableId);
+        }
+        directory_->OnTableClosed(tableId);
+    }
     std::erase_if(tableOfAccount_, [&](const auto& entry) { return entry.second == tableId; });
     std::erase_if(waitingTableOfRoom_, [&](const auto& entry) { return entry.second == tableId; });
     std::erase_if(privateRoomOfCreator_, [&](const auto& entry) { return entry.second == tableId; });

@@ -11,6 +11,7 @@
 
 #include "server/game/SocketIoListener.h"
 #include "server/game/Table.h"
+#include "server/game/TableDirectory.h"
 #include "server/game/TableHost.h"
 #include "server/game/TableServices.h"
 #include "server/store/CatalogueStore.h"
@@ -38,7 +39,15 @@ public:
     void OnSeatReleased(Table& table, std::int64_t accountId) override;
     void OnTableClosed(Table& table) override;
 
+    // A cluster's node hears of the tables and seats here; before the first connection.
+    void SetDirectory(TableDirectory& directory) { directory_ = &directory; }
+
     Table* FindTable(std::string_view tableId);
+    // A public table of the room waiting for players here, or null.
+    Table* WaitingTableOf(const std::string& roomId);
+    // The account sits at a table here, or a join of his is being checked.
+    bool IsBusyWith(std::int64_t accountId) const;
+    int PlayersInPrivateRooms() const;
     // The table the account plays at, or null.
     Table* TableOf(std::int64_t accountId);
     std::size_t TableCount() const { return tables_.size(); }
@@ -96,13 +105,13 @@ private:
     void Refuse(const Request& request, std::string_view message);
     // A refused join also ends the client's search: it leaves the searching screen on a countdown of zero.
     void RefuseJoin(const Request& request, std::string_view message);
-    int PlayersInPrivateRooms() const;
 
     TableServices services_;
     GameLoop& loop_;
     PlayerChannel& channel_;
     GameBackOffice& backOffice_;
     TableIds newTableId_;
+    TableDirectory* directory_ = nullptr;
     std::unordered_map<ConnectionId, PlayerIdentity> players_;
     std::unordered_map<std::int64_t, int> connectionsOfAccount_;
     std::unordered_map<std::string, std::unique_ptr<Table>> tables_;

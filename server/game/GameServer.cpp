@@ -5,6 +5,7 @@
 #include "rules/ComputerOpponent.h"
 #include "rules/SeededRandomSource.h"
 #include "server/auth/Secrets.h"
+#include "server/cluster/RedisBus.h"
 #include "server/game/AsioGameLoop.h"
 #include "server/game/EngineServer.h"
 #include "server/game/GameBackOffice.h"
@@ -51,6 +52,9 @@ struct GameServer::Impl {
     rules::SeededRandomSource random{RandomSeed()};
     rules::ComputerOpponent opponent;
     SocketIoServer socketIo;
+    // With --redis only; the lobby's channel is then the node, which reaches players on other nodes too.
+    std::unique_ptr<cluster::ClusterBus> bus;
+    std::unique_ptr<ClusterNode> node;
     GameLobby lobby;
     EngineServer engine;
     std::vector<std::string> refunded;
@@ -64,10 +68,27 @@ struct GameServer::Impl {
                                            [this](std::function<void()> job) { workers.Run(std::move(job)); },
                                            parts.log}),
           socketIo(loop, backOffice, parts.log, options.socketIo, RandomId),
-          lobby(GameServices{loop, socketIo, backOffice, dice, random, opponent, options.settings, parts.log},
+          bus(MakeBus()),
+          node(bus ? std::make_unique<ClusterNode>(loop, *bus, socketIo, backOffice, options.cluster, parts.log)
+                   : nullptr),
+          lobby(GameServices{loop, node ? static_cast<PlayerChannel&>(*node) : socketIo, backOffice, dice, random,
+                             opponent, options.settings, parts.log},
                 RandomTableId),
           engine(loop, options.engine, socketIo, RandomId, parts.log) {
-        socketIo.SetListener(lobby);
+        if (!node) {
+            socketIo.SetListener(lobby);
+            return;
+        }
+        socketIo.SetListener(*node);
+        lobby.SetDirectory(*node);
+    }
+
+    std::unique_ptr<cluster::ClusterBus> MakeBus() {
+        if (options.redis.empty()) return nullptr;
+        const auto address = cluster::RedisAddress::Parse(options.redis);
+        if (!address) return nullptr;
+        return std::make_unique<cluster::RedisBus>(*address,
+                                                   [this](std::function<void()> work) { loop.Post(std::move(work)); });
     }
 
     void MakeListener();
@@ -123,6 +144,7 @@ void GameServer::Impl::CloseEverything() {
     std::promise<void> closed;
     loop.Post([this, &closed] {
         engine.CloseAll("server shutting down");
+        if (node) node->Stop();
         closed.set_value();
     });
     closed.get_future().wait();
@@ -134,17 +156,24 @@ GameServer::GameServer(GameServerOptions options, GameServerParts parts)
 GameServer::~GameServer() { Stop(); }
 
 std::optional<std::string> GameServer::Start() {
+    if (!impl_->options.redis.empty() && !impl_->bus) return "--redis needs HOST:PORT or a socket path";
+    if (impl_->node && impl_->options.cluster.nodeId.empty()) return "a node of a cluster needs --node-id";
     try {
-        impl_->refunded = impl_->backOffice.RefundInterruptedTables();
+        // Other nodes may be playing the tables recorded as running: the node refunds only those whose lease
+        // runs out, once it has been on the bus long enough to know.
+        if (!impl_->node) impl_->refunded = impl_->backOffice.RefundInterruptedTables();
     } catch (const std::exception& fault) {
         return std::string("cannot settle the tables of the last run: ") + fault.what();
     }
     for (const auto& tableId : impl_->refunded)
         impl_->parts.log.Write("game: table " + tableId + " was running at the last stop; entry fees refunded");
     impl_->MakeListener();
+    if (impl_->bus) impl_->bus->Start();
     impl_->loop.StartThread();
+    if (impl_->node) impl_->loop.Post([this] { impl_->node->Start(impl_->lobby); });
     if (auto error = impl_->http->Start()) {
         impl_->loop.StopThread();
+        if (impl_->bus) impl_->bus->Stop();
         return error;
     }
     impl_->isRunning = true;
@@ -162,6 +191,8 @@ void GameServer::Stop() {
     impl_->CloseEverything();
     impl_->http->Stop();
     impl_->workers.Stop();
+    // After the node gave its leases up, which the bus still sends.
+    if (impl_->bus) impl_->bus->Stop();
     impl_->loop.StopThread();
 }
 

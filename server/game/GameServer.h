@@ -8,6 +8,7 @@
 
 #include "server/auth/SessionTokens.h"
 #include "server/common/Clock.h"
+#include "server/game/ClusterNode.h"
 #include "server/game/EngineOptions.h"
 #include "server/game/GameSettings.h"
 #include "server/game/SocketIoServer.h"
@@ -26,6 +27,10 @@ struct GameServerOptions {
     EngineOptions engine;
     SocketIoOptions socketIo;
     GameSettings settings;
+    // Where the nodes of a cluster meet ("HOST:PORT" or a socket path); empty: a single process, whose
+    // lobby holds every table and which refunds the last run's running tables as it starts.
+    std::string redis;
+    ClusterOptions cluster;
 };
 
 // What the game server borrows from the rest of the back end.
@@ -46,7 +51,8 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Refunds the tables the last run left running, then listens; the error text when it cannot.
+    // Refunds the tables the last run left running (in a cluster: those whose node's lease ran out, from
+    // then on), then listens; the error text when it cannot.
     [[nodiscard]] std::optional<std::string> Start();
     std::uint16_t Port() const;
     // The tables refunded by Start.

@@ -84,15 +84,24 @@ bool TableLedger::Settle(const std::string& tableId, std::int64_t winnerAccountI
     return true;
 }
 
-std::vector<std::string> TableLedger::RefundInterrupted(std::int64_t now) {
+std::vector<std::string> TableLedger::RunningTables() {
     std::vector<std::string> running;
-    {
-        auto query =
-            connection_.Prepare("SELECT table_id FROM game_tables WHERE status = 'running' ORDER BY started_at");
-        while (query.Step()) running.push_back(query.Text(0));
-    }
+    auto query = connection_.Prepare("SELECT table_id FROM game_tables WHERE status = 'running' ORDER BY started_at");
+    while (query.Step()) running.push_back(query.Text(0));
+    return running;
+}
+
+std::vector<std::string> TableLedger::RefundInterrupted(std::int64_t now) {
+    const std::vector<std::string> running = RunningTables();
     for (const auto& tableId : running) RefundTable(tableId, now);
     return running;
+}
+
+bool TableLedger::RefundIfRunning(const std::string& tableId, std::int64_t now) {
+    const auto record = Find(tableId);
+    if (!record || record->status != TableRecordStatus::Running) return false;
+    RefundTable(tableId, now);
+    return true;
 }
 
 void TableLedger::RefundTable(const std::string& tableId, std::int64_t now) {

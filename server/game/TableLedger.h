@@ -43,6 +43,9 @@ public:
     // Every table still recorded as running (its server stopped mid-match): each fee goes back to the
     // wallets it came from. The tables refunded.
     std::vector<std::string> RefundInterrupted(std::int64_t now);
+    // The same for one table, whose owner node is gone; false, and nothing paid, when it is not running.
+    [[nodiscard]] bool RefundIfRunning(const std::string& tableId, std::int64_t now);
+    std::vector<std::string> RunningTables();
     std::optional<TableRecord> Find(const std::string& tableId);
 
 private:

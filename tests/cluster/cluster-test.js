@@ -1,0 +1,398 @@
+// A cluster on loopback: a private redis-server, quilla-server nodes sharing one database and that Redis,
+// and HAProxy in front (deploy/haproxy.cfg), with the npm Socket.IO client as the players. One case a run:
+//   match          two players reach the proxy and land on different nodes, meet at one table and play a
+//                  whole match to a winner and payout; the online count is the cluster's
+//   lost-node      the node that owns a running table is killed with SIGKILL mid-match: another node refunds
+//                  its table once after the lease runs out, the players are told the match ended, and no
+//                  acknowledged withdrawal is lost
+//   redis-restart  Redis restarts (losing everything it held) mid-match: the nodes reconnect and the match
+//                  plays on to its winner, never refunded
+// Usage: node cluster-test.js --server PATH --case NAME. Prints one JSON line per step; exits 0 when the
+// case holds, 1 with the reason when not. Every process it started is stopped either way, and the run gives
+// up after 100 s.
+"use strict";
+const { spawn, execFileSync } = require("child_process");
+const fs = require("fs");
+const net = require("net");
+const os = require("os");
+const path = require("path");
+const { io } = require(path.join(__dirname, "..", "conformance", "node_modules", "socket.io-client"));
+
+const argument = (name) => process.argv[process.argv.indexOf(name) + 1];
+const serverProgram = argument("--server");
+const caseName = argument("--case");
+const root = path.join(__dirname, "..", "..");
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), "quilla-cluster-"));
+const database = path.join(folder, "quilla.db");
+const redisSocket = path.join(folder, "redis.sock");
+const leaseMs = 1500;
+const children = new Set();
+const report = (line) => process.stdout.write(JSON.stringify(line) + "\n");
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function finish(code, reason) {
+  if (reason) report({ failed: reason });
+  if (code !== 0) for (const child of children) report({ [child.name]: child.log.slice(-3000) });
+  for (const child of children) if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
+  fs.rmSync(folder, { recursive: true, force: true });
+  process.exit(code);
+}
+function check(condition, reason) {
+  if (!condition) throw new Error(reason);
+}
+setTimeout(() => finish(1, "timed out"), 100000).unref();
+// A test runner's time-out ends the run with a signal: the cluster goes with it.
+for (const signal of ["SIGTERM", "SIGINT"]) process.on(signal, () => finish(1, "stopped by " + signal));
+
+// Waits, with a bound, for `probe` to give something other than null or false.
+async function waitFor(what, probe, timeoutMs = 10000, everyMs = 50) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    check(Date.now() < deadline, "no " + what + " in time");
+    await sleep(everyMs);
+  }
+}
+
+function start(program, args, name) {
+  const child = spawn(program, args, { stdio: ["ignore", "pipe", "pipe"] });
+  child.log = "";
+  child.name = name;
+  child.stdout.on("data", (chunk) => (child.log += chunk));
+  child.stderr.on("data", (chunk) => (child.log += chunk));
+  children.add(child);
+  return child;
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function accepts(target) {
+  return new Promise((resolve) => {
+    const socket = net.connect(target);
+    socket.on("connect", () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.on("error", () => resolve(false));
+  });
+}
+
+async function startRedis() {
+  fs.rmSync(redisSocket, { force: true });
+  const redis = start("redis-server", ["--port", "0", "--unixsocket", redisSocket, "--unixsocketperm", "700", "--save", "",
+    "--appendonly", "no", "--dir", folder, "--loglevel", "warning"], "redis");
+  await waitFor("redis-server", () => fs.existsSync(redisSocket) && accepts({ path: redisSocket }));
+  return redis;
+}
+
+// A node on ports of its own; the first creates the database, so the next start only once it listens.
+async function startNode(index, webPort, gamePort) {
+  const node = start(serverProgram, ["--db", database, "--http-port", String(webPort), "--game-port", String(gamePort),
+    "--durability", "normal", "--dev-pages", "--redis", redisSocket, "--node-id", "node-" + index, "--lease", String(leaseMs),
+    "--table-wait", "4", "--bot-delay", "0", "--turn-pause", "0", "--turn-seconds", "4", "--event-rate", "100000"], "node-" + index);
+  node.ports = { web: webPort, game: gamePort };
+  node.index = index;
+  await waitFor("node " + index, () => /game server on http/.test(node.log) || (node.exitCode !== null && fail(node)));
+  return node;
+}
+function fail(child) {
+  throw new Error(child.name + " exited: " + child.log);
+}
+
+async function startCluster(nodeCount) {
+  const redis = await startRedis();
+  const nodes = [];
+  for (let index = 1; index <= nodeCount; ++index) nodes.push(await startNode(index, await freePort(), await freePort()));
+  const proxy = { web: await freePort(), game: await freePort() };
+  const config = execFileSync(path.join(root, "deploy", "make-haproxy-config"),
+    [String(proxy.web), String(proxy.game), ...nodes.map((node) => `${node.ports.web}:${node.ports.game}`)]);
+  const configPath = path.join(folder, "haproxy.cfg");
+  fs.writeFileSync(configPath, config);
+  const haproxy = start("haproxy", ["-db", "-f", configPath], "haproxy");
+  await waitFor("the proxy", () => accepts({ host: "127.0.0.1", port: proxy.web }));
+  report({ started: { nodes: nodes.length, proxy } });
+  return { redis, nodes, proxy, haproxy };
+}
+
+async function post(cluster, route, body, token, key, port = cluster.proxy.web) {
+  const headers = { "Content-Type": "application/json" };
+  if (token) headers.Authorization = "Bearer " + token;
+  if (key) headers["Idempotency-Key"] = key;
+  const answer = await fetch(`http://127.0.0.1:${port}${route}`, { method: "POST", headers, body: JSON.stringify(body) });
+  return answer.json();
+}
+
+function admin(...args) {
+  return execFileSync(serverProgram, ["admin", "--db", database, ...args]).toString();
+}
+
+// Signed up on the first node, whose development outbox holds the code it sent; logged in through the proxy.
+async function account(cluster, mobile, mainRupees, winRupees) {
+  const device = { deviceId: "device-" + mobile, deviceName: "npm", deviceOs: "node", deviceRam: "1", deviceModel: "npm", deviceProcessor: "x" };
+  const first = cluster.nodes[0].ports.web;
+  await post(cluster, "/api/signUp", { userName: "Player" + mobile.slice(-2), email: `p${mobile}@example.com`, mobile, referalCode: "",
+    country_name: "India", password: "secret12", socialId: "", registrationType: "custom", ...device }, "", "", first);
+  const otp = await (await fetch(`http://127.0.0.1:${first}/dev/otp?mobile=${mobile}`)).json();
+  await post(cluster, "/api/OtpVerify", { mobile, otp: otp.result.otp }, "", "", first);
+  const login = await post(cluster, "/api/login", { email: mobile, password: "secret12", LoginType: "custom", deviceId: device.deviceId });
+  check(login.status === true, "login failed: " + JSON.stringify(login));
+  if (mainRupees) admin("credit", login.result.userId, "main", String(mainRupees));
+  if (winRupees) admin("credit", login.result.userId, "win", String(winRupees));
+  return { ...login.result, mobile, deviceId: device.deviceId };
+}
+
+async function balanceOf(cluster, player) {
+  const login = await post(cluster, "/api/login", { email: player.mobile, password: "", LoginType: "custom", deviceId: player.deviceId }, player.token);
+  return login.result;
+}
+
+// The ledger rows of an account, as the operator's listing prints them.
+function ledgerRows(player) {
+  return admin("ledger", player.userId).trim().split("\n").slice(1).map((line) => {
+    const [id, time, kind, wallet, amount, reference] = line.split("\t");
+    return { id, time, kind, wallet, amount, reference };
+  });
+}
+
+function auditHolds() {
+  try {
+    admin("audit");
+    return true;
+  } catch (error) {
+    report({ audit: String(error.stdout) });
+    return false;
+  }
+}
+
+function connectClient(cluster, token) {
+  return io(`http://127.0.0.1:${cluster.proxy.game}`, { auth: { token }, reconnection: false, forceNew: true, timeout: 5000, transports: ["websocket"] });
+}
+
+function once(emitter, event, timeout = 5000) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("no " + event + " in time")), timeout);
+    emitter.once(event, (...values) => {
+      clearTimeout(timer);
+      resolve(values);
+    });
+  });
+}
+
+async function connected(socket) {
+  const outcome = await Promise.race([once(socket, "connect").then(() => "connect"), once(socket, "connect_error").then(([error]) => error.message)]);
+  check(outcome === "connect", "could not connect: " + outcome);
+}
+
+// The node whose log says that the account's events go to another node: proof that the two players were
+// on different nodes. Returns [front node, owner node id].
+function routedNode(cluster, player) {
+  for (const node of cluster.nodes) {
+    const routed = new RegExp(`account ${player.userId} on connection \\d+ plays at node (node-\\d+)`).exec(node.log);
+    if (routed) return [node, routed[1]];
+  }
+  return null;
+}
+
+// One side of a match: rolls when a report names it, moves the first token that may, and resolves with the
+// winner once a report names one. `pauseMs` slows it down, so that a fault can be made mid-match; `onTurn`
+// hears every report.
+function play(player, socket, options = {}) {
+  return new Promise((resolve) => {
+    const outcome = { winner: null, turns: 0, tableId: null };
+    socket.on("playerObject", async (seats) => {
+      outcome.tableId = seats[0].tableId;
+      if (options.onReport) options.onReport(seats);
+      const winner = seats.find((seat) => seat.isWin === true);
+      if (winner) {
+        outcome.winner = winner.userId;
+        resolve(outcome);
+        return;
+      }
+      const onTurn = seats.find((seat) => seat.isturn === true);
+      if (!onTurn || onTurn.userId !== player.userId) return;
+      ++outcome.turns;
+      if (options.pauseMs) await sleep(options.pauseMs);
+      const dice = onTurn.nextturndice;
+      const tableId = seats[0].tableId;
+      socket.emit("diceRoll", { isTest: "Yes", diceNumber: dice, tableId, userId: player.userId, playerType: "Real" });
+      const movable = onTurn.fourToken.find((token) => (token.position === 0 ? dice === 6 : token.position + dice <= 57));
+      if (movable) socket.emit("moveToken", { status: "active", tokenIndex: movable.tokenIndex, tableId, userId: player.userId, playerType: "Real" });
+    });
+  });
+}
+
+function joinRoom(player, socket) {
+  socket.emit("joinRoom", { userId: player.userId, roomId: "classic-2-10", players: "2", color: "Green", type: "Real", gameMode: "Classic",
+    value: "10.00", isFree: "No", playerType: "Real" });
+}
+
+// Two players through the proxy, one after the other so that round-robin puts them on different nodes;
+// the first joins before the second, so that its node owns the table.
+async function seatTwoPlayers(cluster, players, options) {
+  const sockets = [];
+  const matches = [];
+  for (const player of players) {
+    const socket = connectClient(cluster, player.token);
+    await connected(socket);
+    matches.push(play(player, socket, options));
+    const waiting = once(socket, "startRoundWaiting");
+    joinRoom(player, socket);
+    await waiting;
+    sockets.push(socket);
+  }
+  const routed = await waitFor("a player routed to another node", () => routedNode(cluster, players[1]));
+  const owner = cluster.nodes.find((node) => "node-" + node.index === routed[1]);
+  check(routed[0] !== owner, "the second player was routed to its own node");
+  report({ secondPlayerOn: routed[0].name, tableOwner: owner.name });
+  return { sockets, matches, owner, front: routed[0] };
+}
+
+async function expectPayout(cluster, players, winner) {
+  const winnerAccount = players.find((player) => player.userId === winner);
+  check(winnerAccount, "the winner " + winner + " is not one of the players");
+  await waitFor("the prize", async () => (await balanceOf(cluster, winnerAccount)).winWallet === "18", 10000, 100);
+  for (const player of players) {
+    const balance = await balanceOf(cluster, player);
+    const expected = player === winnerAccount ? { mainWallet: "90", winWallet: "18" } : { mainWallet: "90", winWallet: "0" };
+    check(balance.mainWallet === expected.mainWallet && balance.winWallet === expected.winWallet, "balances " + JSON.stringify(balance));
+  }
+}
+
+const cases = {
+  async match() {
+    const cluster = await startCluster(2);
+    const players = [await account(cluster, "9300000001", 100), await account(cluster, "9300000002", 100)];
+    const seated = await seatTwoPlayers(cluster, players, {});
+    const outcomes = await Promise.all(seated.matches);
+    check(outcomes[0].winner && outcomes[0].winner === outcomes[1].winner, "the two clients saw different winners");
+    check(outcomes[0].turns > 0 && outcomes[1].turns > 0, "a player never had a turn");
+    await expectPayout(cluster, players, outcomes[0].winner);
+    // One player on each node: the count each node answers is the cluster's.
+    for (const socket of seated.sockets) {
+      const counts = await waitFor("the cluster's online count", async () => {
+        socket.emit("onlinePlayerCount", "");
+        const [answer] = await once(socket, "onlinePlayerCount");
+        return answer.online === 2 ? answer : null;
+      }, 10000, 100);
+      check(counts.private === 0, "private count " + JSON.stringify(counts));
+    }
+    check(auditHolds(), "the money audit failed");
+    report({ winner: outcomes[0].winner, turns: outcomes.map((outcome) => outcome.turns) });
+    seated.sockets.forEach((socket) => socket.close());
+  },
+
+  async "lost-node"() {
+    const cluster = await startCluster(2);
+    const players = [await account(cluster, "9300000011", 100, 400), await account(cluster, "9300000012", 100)];
+    let reports = 0;
+    let isDecided = false;
+    const seated = await seatTwoPlayers(cluster, players, { pauseMs: 40, onReport: () => ++reports });
+    seated.matches.forEach((match) => match.then(() => (isDecided = true)));
+    await waitFor("a match under way", () => reports >= 12, 20000);
+
+    // Withdrawals through the proxy while the owner dies: each one acknowledged must be in the books.
+    const acknowledged = [];
+    let stopWithdrawing = false;
+    const withdrawing = (async () => {
+      for (let attempt = 0; attempt < 200 && !stopWithdrawing; ++attempt) {
+        try {
+          const answer = await post(cluster, "/quilla/PhpApi/index.php/Withdraw/addWithdrawAmount",
+            { userId: players[0].userId, withdrawAmount: "50", userMobileNo: "9123456789" }, players[0].token, "lost-" + attempt);
+          if (answer.success === 1) acknowledged.push(answer.result.withdrawId);
+        } catch (error) {
+          // A request cut by the killed node is not acknowledged.
+        }
+        await sleep(20);
+      }
+    })();
+    await waitFor("an acknowledged withdrawal", () => acknowledged.length >= 2, 10000);
+    const owner = seated.owner;
+    check(!isDecided, "the match ended before its node was lost");
+    const killedAt = Date.now();
+    owner.kill("SIGKILL");
+    report({ killed: owner.name });
+
+    const table = await waitFor("the lost table in the books", () =>
+      ledgerRows(players[1]).find((row) => row.kind === "stake")?.reference, 5000);
+    const refunds = await waitFor("the refund by the other node", () => {
+      const rows = players.flatMap((player) => ledgerRows(player).filter((row) => row.kind === "stake_refund" && row.reference === table));
+      return rows.length > 0 ? rows : null;
+    }, 20 * leaseMs, 100);
+    const refundedAfterMs = Date.now() - killedAt;
+    stopWithdrawing = true;
+    await withdrawing;
+    check(refundedAfterMs >= leaseMs, "refunded " + refundedAfterMs + " ms after the kill, before the lease of " + leaseMs + " ms ran out");
+    const survivor = cluster.nodes.find((node) => node !== owner);
+    check(new RegExp(`table ${table} of a lost node is refunded by node ${survivor.name}`).test(survivor.log), "the survivor did not say it refunded the table");
+
+    // Every player, reconnecting through the proxy (which now reaches the survivor alone), hears the match ended.
+    for (const player of players) {
+      const socket = connectClient(cluster, player.token);
+      await connected(socket);
+      const told = once(socket, "userReconnectMsg");
+      socket.emit("userReconnect", { userId: player.userId, tableId: table });
+      const [message] = await told;
+      check(message === "The match ended when the server stopped; the entry fee is refunded", "told " + JSON.stringify(message));
+      socket.close();
+    }
+    // Settled once: one refund row per player, and each back at his balance before the match.
+    await sleep(3 * leaseMs);
+    for (const player of players) {
+      const rows = ledgerRows(player).filter((row) => row.kind === "stake_refund" && row.reference === table);
+      check(rows.length === 1, "refund rows for " + player.userId + ": " + JSON.stringify(rows));
+      check((await balanceOf(cluster, player)).mainWallet === "100", "main wallet not restored for " + player.userId);
+    }
+    const withdrawals = new Set(ledgerRows(players[0]).filter((row) => row.kind === "withdrawal").map((row) => row.reference));
+    for (const withdrawId of acknowledged) check(withdrawals.has(String(withdrawId)), "acknowledged withdrawal " + withdrawId + " is not in the books");
+    check(auditHolds(), "the money audit failed");
+    report({ table, refundedAfterMs, refunds: refunds.length, acknowledgedWithdrawals: acknowledged.length });
+    seated.sockets.forEach((socket) => socket.close());
+  },
+
+  async "redis-restart"() {
+    const cluster = await startCluster(2);
+    const players = [await account(cluster, "9300000021", 100), await account(cluster, "9300000022", 100)];
+    let reports = 0;
+    const seated = await seatTwoPlayers(cluster, players, { pauseMs: 30, onReport: () => ++reports });
+    await waitFor("a match under way", () => reports >= 10, 20000);
+    cluster.redis.kill("SIGKILL");
+    await waitFor("redis-server gone", () => cluster.redis.exitCode !== null || cluster.redis.signalCode !== null);
+    const before = reports;
+    cluster.redis = await startRedis();
+    report({ redisRestartedAfterReports: before });
+    const outcomes = await Promise.all(seated.matches);
+    check(reports > before + 5, "the match did not go on after the restart");
+    check(outcomes[0].winner && outcomes[0].winner === outcomes[1].winner, "the two clients saw different winners");
+    await expectPayout(cluster, players, outcomes[0].winner);
+    for (const player of players) {
+      check(!ledgerRows(player).some((row) => row.kind === "stake_refund"), "a table running on its owner was refunded");
+    }
+    // Both nodes came back to Redis: the count each answers is the cluster's again.
+    for (const socket of seated.sockets) {
+      await waitFor("the cluster's online count", async () => {
+        socket.emit("onlinePlayerCount", "");
+        const [answer] = await once(socket, "onlinePlayerCount");
+        return answer.online === 2;
+      }, 10000, 100);
+    }
+    check(auditHolds(), "the money audit failed");
+    report({ winner: outcomes[0].winner, reports });
+    seated.sockets.forEach((socket) => socket.close());
+  },
+};
+
+(async () => {
+  check(serverProgram && cases[caseName], "usage: node cluster-test.js --server PATH --case " + Object.keys(cases).join("|"));
+  await cases[caseName]();
+  report({ passed: caseName });
+  finish(0);
+})().catch((error) => finish(1, error.stack || error.message));
