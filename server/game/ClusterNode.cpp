@@ -16,6 +16,7 @@ using std::chrono::milliseconds;
 constexpr ConnectionId kFirstVirtualConnection = ConnectionId{1} << 62;
 
 const std::string kTableKey = "quilla:table:";
+constexpr milliseconds kFinishedTableKept{60000};
 const std::string kSeatKey = "quilla:seat:";
 const std::string kWaitingKey = "quilla:waiting:";
 const std::string kOnlineKey = "quilla:online:";
@@ -311,7 +312,8 @@ void ClusterNode::OnTableCreated(const std::string& tableId) {
 
 void ClusterNode::OnTableClosed(const std::string& tableId) {
     tables_.erase(tableId);
-    bus_.Release(kTableKey + tableId, options_.nodeId);
+    // Its players may still come back for the final report, which this node's lobby keeps for a while.
+    bus_.Put(kTableKey + tableId, options_.nodeId, kFinishedTableKept);
 }
 
 void ClusterNode::OnWaitingTable(const std::string& roomId, const std::string& tableId) {

@@ -1,7 +1,8 @@
 // A cluster on loopback: a private redis-server, quilla-server nodes sharing one database and that Redis,
 // and HAProxy in front (deploy/haproxy.cfg), with the npm Socket.IO client as the players. One case a run:
 //   match          two players reach the proxy and land on different nodes, meet at one table and play a
-//                  whole match to a winner and payout; the online count is the cluster's
+//                  whole match to a winner and payout; the online count is the cluster's, and a player back
+//                  on the node that did not own the table still gets the final report
 //   lost-node      the node that owns a running table is killed with SIGKILL mid-match: another node refunds
 //                  its table once after the lease runs out, the players are told the match ended, and no
 //                  acknowledged withdrawal is lost
@@ -285,6 +286,16 @@ const cases = {
       }, 10000, 100);
       check(counts.private === 0, "private count " + JSON.stringify(counts));
     }
+    // Back on the node that does not own the table, the second player still learns how it ended.
+    const again = io(`http://127.0.0.1:${seated.front.ports.game}`, { auth: { token: players[1].token }, reconnection: false, forceNew: true, transports: ["websocket"] });
+    await connected(again);
+    const finalReport = once(again, "playerObject");
+    const told = once(again, "userReconnectMsg");
+    again.emit("userReconnect", { userId: players[1].userId, tableId: outcomes[1].tableId });
+    const [seats] = await finalReport;
+    check(seats.some((seat) => seat.isWin === true && seat.userId === outcomes[0].winner), "the final report names no winner");
+    check((await told)[0] === "The match has ended", "not told the match ended");
+    again.close();
     check(auditHolds(), "the money audit failed");
     report({ winner: outcomes[0].winner, turns: outcomes.map((outcome) => outcome.turns) });
     seated.sockets.forEach((socket) => socket.close());
