@@ -23,7 +23,8 @@ accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port_nobody_uses() {
   local port
   while :; do
-    port=$((20000 + RANDOM % 40000))
+    # Below the kernel's ephemeral ports (32768 up), which other programs are given by bind(0) meanwhile.
+    port=$((10000 + RANDOM % 22000))
     accepts "$port" || { echo "$port"; return; }
   done
 }
