@@ -303,9 +303,16 @@ int Schema::Version(Connection& connection) {
 std::string Schema::Migrate(Connection& connection) {
     const auto& migrations = Migrations();
     try {
-        for (int version = Version(connection); version < static_cast<int>(migrations.size()); ++version) {
+        // The version is read under the write lock: another process on the same file (a node of a cluster)
+        // may have run the same migrations while this one waited for it.
+        for (;;) {
             connection.Execute("BEGIN IMMEDIATE");
             try {
+                const int version = Version(connection);
+                if (version >= static_cast<int>(migrations.size())) {
+                    connection.Execute("COMMIT");
+                    break;
+                }
                 connection.Execute(migrations[static_cast<std::size_t>(version)]);
                 connection.Execute("PRAGMA user_version = " + std::to_string(version + 1));
                 connection.Execute("COMMIT");
