@@ -125,5 +125,46 @@ TEST(ServerConfigTest, ThePublicAddressDefaultsToTheListenAddressAndPort) {
     EXPECT_EQ(config.PublicUrl(41000), "https://ludo.example.in");
 }
 
+// A node of a cluster: its Redis, its name and its lease, from flags or the config file; a name the bus's
+// messages could not carry is refused.
+TEST(ServerConfigTest, ReadsWhereTheNodesOfAClusterMeet) {
+    struct Case {
+        std::vector<std::string> flags;
+        std::string redis;
+        std::string nodeId;
+        int leaseMs;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, "", "", 5000, ""},
+        {{"--redis", "127.0.0.1:6379", "--node-id", "node-1"}, "127.0.0.1:6379", "node-1", 5000, ""},
+        {{"--redis=/tmp/redis.sock", "--node-id=a", "--lease", "1500"}, "/tmp/redis.sock", "a", 1500, ""},
+        {{"--redis", ""}, "", "", 0, "--redis needs HOST:PORT or the path of a socket"},
+        {{"--node-id", "node 1"}, "", "", 0, "--node-id needs a name of at most 64 characters without spaces"},
+        {{"--node-id", "a|b"}, "", "", 0, "--node-id needs a name of at most 64 characters without spaces"},
+        {{"--lease", "100"}, "", "", 0, "--lease needs a whole number from 200 to 600000"},
+    };
+    for (const auto& [flags, redis, nodeId, leaseMs, error] : cases) {
+        const auto outcome = ServerConfigReader::Read(flags);
+        const std::string described = flags.empty() ? "(no flags)" : flags.front();
+        if (!error.empty()) {
+            EXPECT_FALSE(outcome.config) << described;
+            EXPECT_EQ(outcome.message, error) << described;
+            continue;
+        }
+        ASSERT_TRUE(outcome.config) << described << ": " << outcome.message;
+        EXPECT_EQ(outcome.config->redis, redis) << described;
+        EXPECT_EQ(outcome.config->nodeId, nodeId) << described;
+        EXPECT_EQ(outcome.config->game.leaseMs, leaseMs) << described;
+    }
+    server::testing::TemporaryFolder folder;
+    std::ofstream(folder.Path() + "/config.json") << R"({"redis": "127.0.0.1:7000", "nodeId": "east", "lease": 900})";
+    const auto fromFile = ServerConfigReader::Read({"--config", folder.Path() + "/config.json"});
+    ASSERT_TRUE(fromFile.config) << fromFile.message;
+    EXPECT_EQ(fromFile.config->redis, "127.0.0.1:7000");
+    EXPECT_EQ(fromFile.config->nodeId, "east");
+    EXPECT_EQ(fromFile.config->game.leaseMs, 900);
+}
+
 }  // namespace
 }  // namespace server::testing
