@@ -246,6 +246,9 @@ void ClusterNode::OnMessage(const std::string& message) {
 
 void ClusterNode::OnRemoteEvent(const nlohmann::json& message) {
     const std::string from = message.at("from").get<std::string>();
+    // An event is the surest sign of life: without it, a node started a moment ago would count as gone at the
+    // next heartbeat here, and its players' seats with it.
+    lastHeard_[from] = loop_.Now();
     const auto connection = message.at("connection").get<ConnectionId>();
     const auto key = std::make_pair(from, connection);
     auto known = virtualOf_.find(key);
@@ -361,15 +364,15 @@ void ClusterNode::OnNodesListed(const std::map<std::string, std::string>& online
         const std::string node = key.substr(kOnlineKey.size());
         if (node == options_.nodeId) continue;
         nodes_[node] = counts;
-        lastListed_[node] = now;
+        lastHeard_[node] = now;
     }
-    for (auto listed = lastListed_.begin(); listed != lastListed_.end();) {
-        if (now - listed->second < options_.lease) {
-            ++listed;
+    for (auto heard = lastHeard_.begin(); heard != lastHeard_.end();) {
+        if (now - heard->second < options_.lease) {
+            ++heard;
             continue;
         }
-        nodes_.erase(listed->first);
-        listed = lastListed_.erase(listed);
+        nodes_.erase(heard->first);
+        heard = lastHeard_.erase(heard);
     }
     for (auto& [connection, player] : locals_) {
         if (!player.routeNode.empty() && !IsLive(player.routeNode)) {
@@ -417,8 +420,8 @@ void ClusterNode::SettleLostTable(const std::string& tableId) {
 bool ClusterNode::IsLive(const std::string& node) const {
     if (node.empty()) return false;
     if (node == options_.nodeId) return true;
-    const auto listed = lastListed_.find(node);
-    return listed != lastListed_.end() && loop_.Now() - listed->second < options_.lease;
+    const auto heard = lastHeard_.find(node);
+    return heard != lastHeard_.end() && loop_.Now() - heard->second < options_.lease;
 }
 
 std::optional<ClusterNode::Placement> ClusterNode::ReadPlacement(const std::optional<std::string>& value) {

@@ -127,10 +127,11 @@ private:
     std::unordered_set<std::string> tables_;
     std::unordered_map<std::int64_t, std::string> seats_;
     std::unordered_map<std::string, std::string> waiting_;
-    // The other nodes listed within the last lease, with their counts ("ONLINE PRIVATE") and when they were
-    // last listed: a node missing from one listing (Redis restarted, its key not put again yet) is still alive.
+    // The other nodes heard of within the last lease, with their counts ("ONLINE PRIVATE") and when they
+    // were last listed or sent an event: a node missing from one listing (Redis restarted, its key not put
+    // again yet) is still alive, and so is one whose players' events arrive before its first listing here.
     std::map<std::string, std::string> nodes_;
-    std::map<std::string, std::chrono::steady_clock::time_point> lastListed_;
+    std::map<std::string, std::chrono::steady_clock::time_point> lastHeard_;
     std::unordered_set<std::string> settling_;
     // The counts put at the last heartbeat, which a clean stop deletes.
     std::string lastCounts_;

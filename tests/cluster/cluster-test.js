@@ -26,7 +26,7 @@ const root = path.join(__dirname, "..", "..");
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), "quilla-cluster-"));
 const database = path.join(folder, "quilla.db");
 const redisSocket = path.join(folder, "redis.sock");
-const leaseMs = 1500;
+let leaseMs = 1500;
 const children = new Set();
 const report = (line) => process.stdout.write(JSON.stringify(line) + "\n");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -109,7 +109,8 @@ function fail(child) {
   throw new Error(child.name + " exited: " + child.log);
 }
 
-async function startCluster(nodeCount) {
+async function startCluster(nodeCount, lease = 1500) {
+  leaseMs = lease;
   const redis = await startRedis();
   const nodes = [];
   for (let index = 1; index <= nodeCount; ++index) nodes.push(await startNode(index, await freePort(), await freePort()));
@@ -270,9 +271,12 @@ async function expectPayout(cluster, players, winner) {
 
 const cases = {
   async match() {
-    const cluster = await startCluster(2);
+    // A long lease: the owner lists the other nodes every 5 s, so the second player's events reach it before
+    // it has seen his node listed, as at the start of any node.
+    const cluster = await startCluster(2, 20000);
     const players = [await account(cluster, "9300000001", 100), await account(cluster, "9300000002", 100)];
-    const seated = await seatTwoPlayers(cluster, players, {});
+    // Paced, so that the match outlasts the owner's next listing.
+    const seated = await seatTwoPlayers(cluster, players, { pauseMs: 30 });
     const outcomes = await Promise.all(seated.matches);
     check(outcomes[0].winner && outcomes[0].winner === outcomes[1].winner, "the two clients saw different winners");
     check(outcomes[0].turns > 0 && outcomes[1].turns > 0, "a player never had a turn");
