@@ -1,10 +1,10 @@
 // The game server benchmark's relay load (bench/gameserver: 1,000 WebSocket connections in 250 four-player
 // tables of scripted players, QUILLA_BENCH_TABLES changes the count) through HAProxy to a cluster of 1, 2
 // and 3 quilla-server nodes sharing one SQLite file and a private Redis, in one run. Each node gets CPUs of
-// its own when the machine has them (QUILLA_BENCH_NODE_CPUS each, 2 by default), the proxy two, the players
-// and Redis the rest; where there are not enough, the runs share CPUs and the counters say how many each
-// had. Reported: events per second (sent and received by the players) of each run, and the 2- and 3-node
-// figures as ratios to one node's.
+// its own when the machine has them (QUILLA_BENCH_NODE_CPUS each, 2 by default), the proxy four
+// (QUILLA_BENCH_PROXY_CPUS: it carries every event twice), the players and Redis the rest; where there are not enough,
+// the runs share CPUs and the counters say how many each had. Reported: events per second (sent and received by the
+// players) of each run, and the 2- and 3-node figures as ratios to one node's.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -37,11 +37,15 @@ unsigned Cpus() { return std::max(1u, std::thread::hardware_concurrency()); }
 // Blocks wrap round when the machine has fewer CPUs than the run wants, and say so.
 class CpuPlan {
 public:
-    explicit CpuPlan(int nodes) : nodes_(nodes), perNode_(EnvironmentNumber("QUILLA_BENCH_NODE_CPUS", 2)) {}
+    explicit CpuPlan(int nodes)
+        : nodes_(nodes),
+          perNode_(EnvironmentNumber("QUILLA_BENCH_NODE_CPUS", 2)),
+          proxy_(EnvironmentNumber("QUILLA_BENCH_PROXY_CPUS", 4)) {}
 
     std::string NodeCpus(int node) const { return Range(node * perNode_, perNode_); }
-    std::string ProxyCpus() const { return Range(nodes_ * perNode_, 2); }
-    int ServerCpusWanted() const { return nodes_ * perNode_ + 2; }
+    std::string ProxyCpus() const { return Range(nodes_ * perNode_, proxy_); }
+    int ProxyCpusGot() const { return static_cast<int>(std::min<unsigned>(Cpus(), static_cast<unsigned>(proxy_))); }
+    int ServerCpusWanted() const { return nodes_ * perNode_ + proxy_; }
     // CPUs that only the nodes use, when the machine has enough for everything; otherwise fewer.
     int NodeCpusGot() const {
         return static_cast<int>(std::min<unsigned>(Cpus(), static_cast<unsigned>(nodes_ * perNode_)));
@@ -65,6 +69,7 @@ private:
 
     int nodes_;
     int perNode_;
+    int proxy_;
 };
 
 sockaddr_in Loopback(int port) {
@@ -196,6 +201,7 @@ void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
             state.counters[prefix + "events_per_s"] = result.EventsPerSecond();
             state.counters[prefix + "p99_us"] = result.p99Microseconds;
             state.counters[prefix + "node_cpus"] = plan.NodeCpusGot();
+            state.counters[prefix + "proxy_cpus"] = plan.ProxyCpusGot();
             state.counters[prefix + "cpus_shared"] = plan.IsShared() ? 1 : 0;
         }
         state.counters["machine_cpus"] = Cpus();
