@@ -179,10 +179,10 @@ RelayLoadResult RunCluster(int nodes, int tables) {
     if (!WaitUntilAccepting(proxy, proxyGame)) throw std::runtime_error("the proxy did not start");
     plan.PinPlayers();
     RelayLoadOptions options;
-    options.port = static_cast<std::uint16_t>(proxyGame);
+    options.ports = {static_cast<std::uint16_t>(proxyGame)};
     options.tokens = players.tokens;
     options.userIds = players.userIds;
-    return RelayLoadClient::Run(options, [] {});
+    return RelayLoadClient::Run(options, {});
 }
 
 void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
