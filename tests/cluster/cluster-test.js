@@ -347,7 +347,9 @@ const cases = {
     await withdrawing;
     check(refundedAfterMs >= leaseMs, "refunded " + refundedAfterMs + " ms after the kill, before the lease of " + leaseMs + " ms ran out");
     const survivor = cluster.nodes.find((node) => node !== owner);
-    check(new RegExp(`table ${table} of a lost node is refunded by node ${survivor.name}`).test(survivor.log), "the survivor did not say it refunded the table");
+    // The node's log is written by a thread of its own, a moment after the refund is in the books.
+    const saidRefunded = new RegExp(`table ${table} of a lost node is refunded by node ${survivor.name}`);
+    await waitFor("word from the survivor that it refunded the table", () => saidRefunded.test(survivor.log), 5000);
 
     // Every player, reconnecting through the proxy (which now reaches the survivor alone), hears the match ended.
     for (const player of players) {
