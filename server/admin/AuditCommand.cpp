@@ -58,7 +58,7 @@ int AuditCommand::Run(const std::string& dbPath, const std::vector<std::string>&
         return 2;
     }
     std::string error;
-    auto connection = store::Connection::OpenToRead(dbPath, error);
+    auto connection = store::SqliteConnection::OpenToRead(dbPath, error);
     if (!connection) {
         err << "audit: " << error << "\n";
         return 1;

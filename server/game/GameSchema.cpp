@@ -75,7 +75,7 @@ bool GameSchema::IsCurrent(store::Connection& connection) {
 std::string GameSchema::Migrate(store::Connection& connection) {
     const auto& migrations = Migrations();
     try {
-        connection.Execute("BEGIN IMMEDIATE");
+        connection.BeginWrite();
         try {
             store::SettingsStore settings(connection);
             const int version = std::stoi(settings.Get("game_schema_version", "0"));

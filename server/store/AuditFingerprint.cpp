@@ -101,7 +101,7 @@ std::uint64_t AuditFingerprint::Hash(sqlite3_value* const* values, int count) co
     return Mix(state) | 1;
 }
 
-void AuditFingerprint::Define(Connection& connection) const {
+void AuditFingerprint::Define(SqliteConnection& connection) const {
     connection.DefineAggregate(kFunction, new AuditFingerprint(*this), &Step, &Final, &FreeFingerprint);
 }
 

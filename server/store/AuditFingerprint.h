@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "server/store/Connection.h"
+#include "server/store/SqliteConnection.h"
 
 namespace server::store {
 
@@ -25,7 +25,7 @@ public:
     // H of these values, in order; the integer 5 and the text "5" hash apart.
     std::uint64_t Hash(sqlite3_value* const* values, int count) const;
     // Defines audit_fingerprint on this connection with this key.
-    void Define(Connection& connection) const;
+    void Define(SqliteConnection& connection) const;
 
 private:
     std::uint64_t key_;

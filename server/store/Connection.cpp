@@ -1,85 +1,19 @@
 #include "server/store/Connection.h"
 
-#include <sqlite3.h>
-
-#include "server/store/StoreError.h"
+#include "server/store/SqliteConnection.h"
 
 namespace server::store {
 
-std::unique_ptr<Connection> Connection::Open(const std::string& path, Durability durability, std::string& error) {
-    sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
-        error = "cannot open database " + path + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
-        sqlite3_close(handle);
-        return nullptr;
-    }
-    auto connection = std::unique_ptr<Connection>(new Connection(handle));
-    try {
-        sqlite3_busy_timeout(handle, 10000);
-        connection->Execute("PRAGMA journal_mode=WAL");
-        connection->Execute("PRAGMA foreign_keys=ON");
-        connection->Execute(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    } catch (const StoreError& fault) {
-        error = "cannot set up database " + path + ": " + fault.what();
-        return nullptr;
-    }
-    return connection;
+bool Connection::IsPostgresAddress(const std::string& address) {
+    return address.starts_with("postgresql://") || address.starts_with("postgres://");
 }
 
-std::unique_ptr<Connection> Connection::OpenToRead(const std::string& path, std::string& error) {
-    sqlite3* handle = nullptr;
-    // Read-write without create: a missing file is an error, and WAL readers still take their shared locks.
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        error = "cannot open database " + path + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
-        sqlite3_close(handle);
-        return nullptr;
-    }
-    auto connection = std::unique_ptr<Connection>(new Connection(handle));
-    try {
-        sqlite3_busy_timeout(handle, 10000);
-        connection->Execute("PRAGMA query_only=ON");
-    } catch (const StoreError& fault) {
-        error = "cannot read database " + path + ": " + fault.what();
-        return nullptr;
-    }
-    return connection;
+std::unique_ptr<Connection> Connection::Open(const std::string& address, Durability durability, std::string& error) {
+    return SqliteConnection::Open(address, durability, error);
 }
 
-Connection::~Connection() {
-    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-    sqlite3_close(handle_);
-}
-
-Query Connection::Prepare(const std::string& sql) {
-    auto found = statements_.find(sql);
-    if (found != statements_.end()) return Query(found->second);
-    sqlite3_stmt* statement = nullptr;
-    const int code = sqlite3_prepare_v3(handle_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                        &statement, nullptr);
-    if (code != SQLITE_OK) throw StoreError(std::string("database: ") + sqlite3_errmsg(handle_) + " in " + sql, code);
-    statements_.emplace(sql, statement);
-    return Query(statement);
-}
-
-void Connection::Execute(const std::string& sql) {
-    char* message = nullptr;
-    const int code = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message);
-    if (code == SQLITE_OK) return;
-    std::string text = message ? message : sqlite3_errmsg(handle_);
-    sqlite3_free(message);
-    throw StoreError("database: " + text, code);
-}
-
-std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
-
-int Connection::Changes() const { return sqlite3_changes(handle_); }
-
-void Connection::DefineAggregate(const std::string& name, void* data, AggregateStep step, AggregateFinal final,
-                                 void (*destroy)(void*)) {
-    const int code = sqlite3_create_function_v2(handle_, name.c_str(), -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, data,
-                                                nullptr, step, final, destroy);
-    if (code != SQLITE_OK) throw StoreError("database: cannot define " + name + ": " + sqlite3_errmsg(handle_), code);
+std::unique_ptr<Connection> Connection::OpenToRead(const std::string& address, std::string& error) {
+    return SqliteConnection::OpenToRead(address, error);
 }
 
 }  // namespace server::store

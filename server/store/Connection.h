@@ -3,50 +3,51 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "server/store/Query.h"
-
-struct sqlite3;
-struct sqlite3_context;
-struct sqlite3_stmt;
-struct sqlite3_value;
 
 namespace server::store {
 
 enum class Durability { Full, Normal };
 
-// One SQLite connection in WAL mode with foreign keys on and a busy timeout, and a cache of its prepared
-// statements. Used by one thread at a time (the pool lends it out).
+// One connection to the store, SQLite's (a file path) or PostgreSQL's (a postgresql:// address), with a
+// cache of its prepared statements. The stores write their SQL once, in SQLite's words; each back end
+// keeps its differences here, one member for each. Used by one thread at a time (the pool lends it out).
 class Connection {
 public:
-    static std::unique_ptr<Connection> Open(const std::string& path, Durability durability, std::string& error);
+    // A file path opens (or creates) an SQLite database; a postgresql:// or postgres:// address connects to
+    // PostgreSQL.
+    static std::unique_ptr<Connection> Open(const std::string& address, Durability durability, std::string& error);
     // An existing database for reading only: nothing is created or set up, and every statement that would
-    // change it fails (PRAGMA query_only), so it is safe beside a running server.
-    static std::unique_ptr<Connection> OpenToRead(const std::string& path, std::string& error);
-    ~Connection();
+    // change it fails, so it is safe beside a running server.
+    static std::unique_ptr<Connection> OpenToRead(const std::string& address, std::string& error);
+    static bool IsPostgresAddress(const std::string& address);
+
+    virtual ~Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Prepares once, then lends the cached statement.
-    Query Prepare(const std::string& sql);
-    // Runs SQL text with no parameters (schema, pragmas, transaction control).
-    void Execute(const std::string& sql);
-    std::int64_t LastInsertId() const;
-    int Changes() const;
+    virtual Query Prepare(const std::string& sql) = 0;
+    // Runs SQL text with no parameters (schema, transaction control).
+    virtual void Execute(const std::string& sql) = 0;
+    // The id of the row the last INSERT into a table with an integer id made.
+    virtual std::int64_t LastInsertId() = 0;
+    // The rows the last INSERT, UPDATE or DELETE changed.
+    virtual int Changes() const = 0;
 
-    using AggregateStep = void (*)(sqlite3_context*, int, sqlite3_value**);
-    using AggregateFinal = void (*)(sqlite3_context*);
-    // Adds (or replaces) an aggregate SQL function taking any number of arguments; the callbacks reach
-    // `data` through sqlite3_user_data, and `destroy` frees it when the function is replaced or closed.
-    void DefineAggregate(const std::string& name, void* data, AggregateStep step, AggregateFinal final,
-                         void (*destroy)(void*));
+    // Begins a transaction that writes; two of them run one after the other, as SQLite's write lock has
+    // them, so a check and the write it allows are never split by another writer.
+    virtual void BeginWrite() = 0;
+    // What a SELECT of rows that the transaction then changes ends with, so that a concurrent writer waits
+    // for the change instead of reading the row as it was (nothing in SQLite, whose writers take turns).
+    virtual const char* RowLock() const = 0;
+    // The version of the store's schema that Schema counts its migrations by.
+    virtual int SchemaVersion() = 0;
+    virtual void SetSchemaVersion(int version) = 0;
 
-private:
-    explicit Connection(sqlite3* handle) : handle_(handle) {}
-
-    sqlite3* handle_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+protected:
+    Connection() = default;
 };
 
 }  // namespace server::store

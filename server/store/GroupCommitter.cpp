@@ -66,7 +66,7 @@ void GroupCommitter::RunJob(Job& job) {
 
 void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
     try {
-        connection_->Execute("BEGIN IMMEDIATE");
+        connection_->BeginWrite();
         for (Job* job : batch) RunJob(*job);
         connection_->Execute("COMMIT");
     } catch (...) {

@@ -51,7 +51,8 @@ std::optional<Wallet> WalletFromName(std::string_view name) {
 }
 
 std::optional<Balances> Ledger::Read(std::int64_t accountId) {
-    auto query = connection_.Prepare("SELECT main_paise, win_paise, bonus_paise FROM accounts WHERE id = ?");
+    auto query = connection_.Prepare(
+        std::string("SELECT main_paise, win_paise, bonus_paise FROM accounts WHERE id = ?") + connection_.RowLock());
     query.Bind(1, accountId);
     if (!query.Step()) return std::nullopt;
     return Balances{query.Int(0), query.Int(1), query.Int(2)};

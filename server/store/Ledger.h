@@ -39,6 +39,8 @@ class Ledger {
 public:
     explicit Ledger(Connection& connection) : connection_(connection) {}
 
+    // In a transaction, the balances read stay the account's until it ends: a concurrent writer of the
+    // account waits, so a check made on them still holds when the change it allows is written.
     std::optional<Balances> Read(std::int64_t accountId);
     // Applies the entry; false (and nothing written) when it would make the wallet negative.
     [[nodiscard]] bool Post(const LedgerEntry& entry);

@@ -327,7 +327,7 @@ public:
         }
     }
 
-    static void Define(Connection& connection, LedgerDigest* digest) {
+    static void Define(SqliteConnection& connection, LedgerDigest* digest) {
         connection.DefineAggregate(kFunction, digest, &Step, &Final, &Free);
     }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "server/store/Connection.h"
+#include "server/store/SqliteConnection.h"
 
 namespace server::store {
 
@@ -60,7 +60,7 @@ struct MoneyAuditReport {
 // searched again for the rows that break it.
 class MoneyAudit {
 public:
-    explicit MoneyAudit(Connection& connection) : connection_(connection) {}
+    explicit MoneyAudit(SqliteConnection& connection) : connection_(connection) {}
 
     // Shows at most rowsPerRule breaking rows per rule. Defines the SQL functions audit_fingerprint and
     // audit_ledger on the connection. Throws StoreError when the database cannot be read (or lacks a table
@@ -68,7 +68,7 @@ public:
     MoneyAuditReport Run(int rowsPerRule);
 
 private:
-    Connection& connection_;
+    SqliteConnection& connection_;
 };
 
 }  // namespace server::store

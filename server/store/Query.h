@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3_stmt;
+#include "server/store/Statement.h"
 
 namespace server::store {
 
@@ -13,7 +13,7 @@ namespace server::store {
 // read columns (from 0). Resets the statement when it goes out of scope, so the cache can lend it again.
 class Query {
 public:
-    explicit Query(sqlite3_stmt* statement) : statement_(statement) {}
+    explicit Query(Statement& statement) : statement_(&statement) {}
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -28,13 +28,13 @@ public:
     // Steps a statement that returns no rows.
     void Run();
 
-    std::int64_t Int(int column) const;
-    std::string Text(int column) const;
+    std::int64_t Int(int column) const { return statement_->Int(column); }
+    std::string Text(int column) const { return statement_->Text(column); }
     std::optional<std::string> OptionalText(int column) const;
-    bool IsNull(int column) const;
+    bool IsNull(int column) const { return statement_->IsNull(column); }
 
 private:
-    sqlite3_stmt* statement_;
+    Statement* statement_;
 };
 
 }  // namespace server::store

@@ -295,18 +295,15 @@ const std::vector<std::string>& Schema::Migrations() {
 
 bool Schema::IsCurrent(Connection& connection) { return Version(connection) == static_cast<int>(Migrations().size()); }
 
-int Schema::Version(Connection& connection) {
-    auto query = connection.Prepare("PRAGMA user_version");
-    return query.Step() ? static_cast<int>(query.Int(0)) : 0;
-}
+int Schema::Version(Connection& connection) { return connection.SchemaVersion(); }
 
 std::string Schema::Migrate(Connection& connection) {
     const auto& migrations = Migrations();
     try {
-        // The version is read under the write lock: another process on the same file (a node of a cluster)
+        // The version is read under the write lock: another process on the same store (a node of a cluster)
         // may have run the same migrations while this one waited for it.
         for (;;) {
-            connection.Execute("BEGIN IMMEDIATE");
+            connection.BeginWrite();
             try {
                 const int version = Version(connection);
                 if (version >= static_cast<int>(migrations.size())) {
@@ -314,7 +311,7 @@ std::string Schema::Migrate(Connection& connection) {
                     break;
                 }
                 connection.Execute(migrations[static_cast<std::size_t>(version)]);
-                connection.Execute("PRAGMA user_version = " + std::to_string(version + 1));
+                connection.SetSchemaVersion(version + 1);
                 connection.Execute("COMMIT");
             } catch (const StoreError&) {
                 connection.Execute("ROLLBACK");

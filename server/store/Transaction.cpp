@@ -4,7 +4,7 @@
 
 namespace server::store {
 
-Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.Execute("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.BeginWrite(); }
 
 Transaction::~Transaction() {
     if (finished_) return;

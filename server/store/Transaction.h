@@ -4,8 +4,8 @@
 
 namespace server::store {
 
-// BEGIN IMMEDIATE ... COMMIT: takes the write lock at once, so two concurrent money requests run one after
-// the other instead of both reading a balance and one failing at commit. Rolls back unless committed.
+// A writing transaction (Connection::BeginWrite ... COMMIT): two concurrent requests run one after the other
+// instead of both reading a balance and one failing at commit. Rolls back unless committed.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/store/AuditFingerprint.h"
-#include "server/store/Connection.h"
+#include "server/store/SqliteConnection.h"
 
 namespace server::store {
 namespace {
@@ -28,7 +28,7 @@ protected:
 
 TEST_P(AuditFingerprintTest, TellsWhetherEveryKeyAddsUpTheSame) {
     std::string error;
-    auto connection = Connection::Open(":memory:", Durability::Normal, error);
+    auto connection = SqliteConnection::Open(":memory:", Durability::Normal, error);
     ASSERT_TRUE(connection) << error;
     AuditFingerprint::WithRandomKey().Define(*connection);
     EXPECT_EQ(Fingerprint(*connection, GetParam().left) == Fingerprint(*connection, GetParam().right),
