@@ -91,3 +91,19 @@ function(quilla_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   quilla_program(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# The file where the PostgreSQL test cluster's fixture (tests/support) writes the cluster's folder.
+set(QUILLA_POSTGRES_STATE "${PROJECT_BINARY_DIR}/postgres-test-cluster")
+
+# quilla_postgres_suite(<test program> <timeout>): every case of a back-end test program once more, on
+# PostgreSQL, in the cluster that the "postgres" fixture starts before the cases and stops after them
+# (QUILLA_TEST_STORE=postgresql:<the fixture's file>, which the program's TestStore reads). The one label
+# matches both -L threaded (the ThreadSanitizer run) and -L postgresql.
+function(quilla_postgres_suite name timeout)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_SUFFIX .postgresql
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+    PROPERTIES TIMEOUT ${timeout} LABELS threaded-postgresql FIXTURES_REQUIRED postgres
+      ENVIRONMENT "QUILLA_TEST_STORE=postgresql:${QUILLA_POSTGRES_STATE}")
+endfunction()

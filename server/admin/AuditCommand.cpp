@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "server/admin/AuditSnapshot.h"
 #include "server/common/Money.h"
 #include "server/game/GameSchema.h"
 #include "server/store/Schema.h"
@@ -58,7 +59,8 @@ int AuditCommand::Run(const std::string& dbPath, const std::vector<std::string>&
         return 2;
     }
     std::string error;
-    auto connection = store::SqliteConnection::OpenToRead(dbPath, error);
+    auto connection = store::Connection::IsPostgresAddress(dbPath) ? AuditSnapshot::Take(dbPath, error)
+                                                                   : store::SqliteConnection::OpenToRead(dbPath, error);
     if (!connection) {
         err << "audit: " << error << "\n";
         return 1;

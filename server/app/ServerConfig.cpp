@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/common/Money.h"
+#include "server/store/PostgresConnection.h"
 
 namespace server {
 
@@ -96,6 +97,8 @@ std::string JsonText(const nlohmann::json& value) {
 }  // namespace
 
 std::string ServerConfig::DataFolder() const {
+    if (!dataFolder.empty()) return dataFolder;
+    if (store::Connection::IsPostgresAddress(dbPath)) return ServerConfigReader::DefaultDataFolder();
     const auto parent = std::filesystem::path(dbPath).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
 }
@@ -116,7 +119,8 @@ std::string ServerConfigReader::DefaultDataFolder() {
 }
 
 std::string ServerConfigReader::Usage() {
-    return "usage: quilla-server [--db PATH] [--http-port N] [--game-port N] [--listen ADDRESS] [--config FILE]\n"
+    return "usage: quilla-server [--db PATH|postgresql://...] [--http-port N] [--game-port N] [--listen ADDRESS] "
+           "[--config FILE]\n"
            "                    [--threads N] [--commission PERCENT] [--durability full|normal]\n"
            "                    [--ping-interval MS] [--ping-timeout MS] [--max-payload BYTES] [--table-wait S]\n"
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
@@ -125,7 +129,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--hash-threads N] [--hash-queue N] [--registration-hold MINUTES]\n"
            "                    [--login-delay-after N] [--login-lock-after N] [--address-delay-after N]\n"
            "                    [--address-lock-after N] [--login-lock-minutes M]\n"
-           "                    [--otp-sends-per-day N] [--otp-tries-per-day N]\n"
+           "                    [--otp-sends-per-day N] [--otp-tries-per-day N] [--data-folder DIR]\n"
            "       quilla-server admin [--db PATH] COMMAND ...   (quilla-server admin help lists the commands)\n";
 }
 
@@ -150,7 +154,11 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
                                                          ServerConfig& config) {
     if (auto number = ApplyNumberFlag(flag, value, config)) return *number;
     if (flag == "--db") {
-        if (value.empty()) return "--db needs a path";
+        if (value.empty()) return "--db needs a file path or a postgresql:// address";
+        if (store::Connection::IsPostgresAddress(value)) {
+            if (auto reason = store::PostgresConnection::CheckAddress(value))
+                return "--db cannot read the PostgreSQL address \"" + value + "\": " + *reason;
+        }
         config.dbPath = value;
     } else if (flag == "--http-port" || flag == "--game-port") {
         const auto port = ParsePort(value);
@@ -178,6 +186,9 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
         config.otpSender = value;
     } else if (flag == "--key-file") {
         config.keyFile = value;
+    } else if (flag == "--data-folder") {
+        if (value.empty()) return "--data-folder needs a folder";
+        config.dataFolder = value;
     } else if (flag == "--public-url") {
         const auto address = ParsePublicUrl(value);
         if (!address)
@@ -213,6 +224,7 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"durability", "--durability"},
                                                         {"otpSender", "--otp-sender"},
                                                         {"keyFile", "--key-file"},
+                                                        {"dataFolder", "--data-folder"},
                                                         {"publicUrl", "--public-url"},
                                                         {"devPages", "--dev-pages"},
                                                         {"redis", "--redis"},

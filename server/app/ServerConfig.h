@@ -49,7 +49,8 @@ struct AccountConfig {
 
 // How the server runs: from the flags, over an optional JSON config file, over the defaults.
 struct ServerConfig {
-    std::string dbPath;  // default: the user's data folder
+    // An SQLite file (default: in the user's data folder) or a postgresql:// address.
+    std::string dbPath;
     std::string listen = "127.0.0.1";
     std::uint16_t httpPort = 3010;
     // Follows a free HTTP port (0) to a free port of its own unless given, so that test servers side by
@@ -61,7 +62,10 @@ struct ServerConfig {
     int threads = UsableCores::Count();
     std::optional<std::int64_t> commissionBasisPoints;
     std::string otpSender = "dev";
-    std::string keyFile;  // default: server.key beside the database
+    std::string keyFile;  // default: server.key in the data folder
+    // Where the key file and the KYC photos live; default: the SQLite file's folder, or with PostgreSQL the
+    // user's data folder.
+    std::string dataFolder;
     store::Durability durability = store::Durability::Full;
     // Where players reach the server ("https://ludo.example.in"), for the addresses written into answers;
     // empty: http://<listen>:<HTTP port>. Never taken from a request.

@@ -1,85 +1,14 @@
 #include "server/store/GroupCommitter.h"
 
-#include "server/store/StoreError.h"
+#include "server/store/BatchCommitter.h"
+#include "server/store/ConcurrentCommitter.h"
 
 namespace server::store {
 
-std::unique_ptr<GroupCommitter> GroupCommitter::Open(const std::string& path, Durability durability,
+std::unique_ptr<GroupCommitter> GroupCommitter::Open(const std::string& address, Durability durability,
                                                      std::string& error) {
-    auto connection = Connection::Open(path, durability, error);
-    if (!connection) return nullptr;
-    return std::unique_ptr<GroupCommitter>(new GroupCommitter(std::move(connection)));
-}
-
-GroupCommitter::GroupCommitter(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)), writer_([this] { Loop(); }) {}
-
-GroupCommitter::~GroupCommitter() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    writer_.join();
-}
-
-void GroupCommitter::Run(const Work& work) {
-    Job job;
-    job.work = &work;
-    std::unique_lock lock(mutex_);
-    queue_.push_back(&job);
-    wake_.notify_one();
-    finished_.wait(lock, [&job] { return job.done; });
-    if (job.fault) std::rethrow_exception(job.fault);
-}
-
-void GroupCommitter::Loop() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        // Jobs still queued at shutdown are run, so that no caller waits forever.
-        if (queue_.empty()) return;
-        std::deque<Job*> batch;
-        while (!queue_.empty() && batch.size() < kMaxBatch) {
-            batch.push_back(queue_.front());
-            queue_.pop_front();
-        }
-        lock.unlock();
-        RunBatch(batch);
-        lock.lock();
-        for (Job* job : batch) job->done = true;
-        finished_.notify_all();
-    }
-}
-
-void GroupCommitter::RunJob(Job& job) {
-    connection_->Execute("SAVEPOINT job");
-    try {
-        (*job.work)(*connection_);
-        connection_->Execute("RELEASE job");
-    } catch (...) {
-        job.fault = std::current_exception();
-        connection_->Execute("ROLLBACK TO job");
-        connection_->Execute("RELEASE job");
-    }
-}
-
-void GroupCommitter::RunBatch(std::deque<Job*>& batch) {
-    try {
-        connection_->BeginWrite();
-        for (Job* job : batch) RunJob(*job);
-        connection_->Execute("COMMIT");
-    } catch (...) {
-        const auto fault = std::current_exception();
-        try {
-            connection_->Execute("ROLLBACK");
-        } catch (const StoreError&) {
-            // Nothing was begun, or SQLite rolled back already.
-        }
-        for (Job* job : batch) {
-            if (!job->fault) job->fault = fault;
-        }
-    }
+    if (Connection::IsPostgresAddress(address)) return ConcurrentCommitter::Open(address, durability, error);
+    return BatchCommitter::Open(address, durability, error);
 }
 
 }  // namespace server::store

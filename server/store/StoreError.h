@@ -10,11 +10,15 @@ namespace server::store {
 // answer, so it never leaves a request.
 class StoreError : public std::runtime_error {
 public:
-    StoreError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+    StoreError(const std::string& what, int code, std::string sqlState = {})
+        : std::runtime_error(what), code_(code), sqlState_(std::move(sqlState)) {}
     int Code() const { return code_; }
+    // PostgreSQL's five-character class of the fault ("40P01" for a deadlock); empty from SQLite.
+    const std::string& SqlState() const { return sqlState_; }
 
 private:
     int code_;
+    std::string sqlState_;
 };
 
 }  // namespace server::store

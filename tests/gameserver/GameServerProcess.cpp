@@ -11,8 +11,8 @@ GameServerProcess::GameServerProcess(std::vector<std::string> gameFlags) : gameF
 bool GameServerProcess::Start() {
     process_ = std::make_unique<server::testing::ServerProcess>(folder_.Path() + "/server-" + std::to_string(++runs_) +
                                                                 ".log");
-    std::vector<std::string> arguments = {"--db",         DbPath(), "--http-port", "0",
-                                          "--durability", "normal", "--dev-pages"};
+    std::vector<std::string> arguments = {"--db", DbPath(),       "--data-folder", folder_.Path(), "--http-port",
+                                          "0",    "--durability", "normal",        "--dev-pages"};
     arguments.insert(arguments.end(), gameFlags_.begin(), gameFlags_.end());
     if (!process_->Start(arguments)) return false;
     httpPort_ = process_->Port();

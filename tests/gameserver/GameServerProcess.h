@@ -10,6 +10,7 @@
 #include "tests/server/ApiClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TemporaryFolder.h"
+#include "tests/support/TestStore.h"
 
 namespace server::game::testing {
 
@@ -29,13 +30,14 @@ public:
     // A verified account with this much in its main wallet.
     server::testing::TestAccount Account(const std::string& mobile, const std::string& rupees);
     store::Balances Balances(const std::string& userId);
-    std::string DbPath() const { return folder_.Path() + "/quilla.db"; }
+    const std::string& DbPath() const { return store_.Address(); }
     std::int64_t LedgerCount(const std::string& kind, const std::string& reference);
 
 private:
     std::unique_ptr<store::Connection> Open();
 
     server::testing::TemporaryFolder folder_;
+    testsupport::TestStore store_{folder_.Path()};
     std::vector<std::string> gameFlags_;
     std::unique_ptr<server::testing::ServerProcess> process_;
     std::uint16_t httpPort_ = 0;

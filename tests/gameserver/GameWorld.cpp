@@ -24,7 +24,7 @@ GameSettings GameWorld::QuickSettings() {
 }
 
 GameWorld::GameWorld(GameSettings settings)
-    : dbPath_(folder_.Path() + "/quilla.db"),
+    : dbPath_(store_.Address()),
       settings_(settings),
       log_([this](std::string_view line) { logLines_.emplace_back(line); }) {
     std::string error;

@@ -22,6 +22,7 @@
 #include "tests/gameserver/RecordingChannel.h"
 #include "tests/gameserver/ScriptedDice.h"
 #include "tests/server/TemporaryFolder.h"
+#include "tests/support/TestStore.h"
 
 namespace server::game::testing {
 
@@ -69,6 +70,7 @@ public:
 
 private:
     server::testing::TemporaryFolder folder_;
+    testsupport::TestStore store_{folder_.Path()};
     std::string dbPath_;
     GameSettings settings_;
     ManualClock clock_{1'800'000'000};

@@ -157,7 +157,7 @@ TEST_F(KycTest, RefusedBackPhotoLeavesNoFrontPhotoBehind) {
     const auto answer =
         Submit({{"aadharNo", "123412341234"}, {"aadharFrontImg", kPng}, {"aadharBackImg", "not a picture"}});
     EXPECT_EQ(answer.json.value("success", 0), 6);
-    const auto kycFolder = std::filesystem::path(server_.DbPath()).parent_path() / "kyc";
+    const auto kycFolder = std::filesystem::path(server_.DataFolder()) / "kyc";
     EXPECT_TRUE(std::filesystem::is_empty(kycFolder));
 }
 

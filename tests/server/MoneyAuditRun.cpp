@@ -1,7 +1,11 @@
 #include "tests/server/MoneyAuditRun.h"
 
-#include <atomic>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
+
+#include "server/store/Connection.h"
 #include "tests/server/ServerProcess.h"
 
 namespace server::testing {
@@ -9,14 +13,21 @@ namespace server::testing {
 MoneyAuditRun RunMoneyAudit(const std::string& dbPath, const std::vector<std::string>& arguments) {
     // Beside the database, so it goes with the test's temporary folder; numbered, so runs in parallel
     // threads of one test never share a file.
+    // A PostgreSQL database has no folder: its runs log to the temporary folder, and remove their log.
     static std::atomic<int> runs{0};
-    ServerProcess program(dbPath + ".audit-" + std::to_string(++runs) + ".log");
+    const bool isPostgres = store::Connection::IsPostgresAddress(dbPath);
+    const std::string base =
+        isPostgres ? (std::filesystem::temp_directory_path() / ("quilla-audit-" + std::to_string(::getpid()))).string()
+                   : dbPath;
+    const std::string logPath = base + ".audit-" + std::to_string(++runs) + ".log";
+    ServerProcess program(logPath);
     std::vector<std::string> command = {"admin", "--db", dbPath, "audit"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     MoneyAuditRun run;
     if (!program.Start(command, false)) return run;
     run.exitCode = program.Wait();
     run.report = program.Log();
+    if (isPostgres) std::filesystem::remove(logPath);
     return run;
 }
 

@@ -58,7 +58,8 @@ std::set<std::string> BrokenRules(const std::string& report) {
 class AuditedBooks {
 public:
     AuditedBooks() : path_(folder_.Path() + "/books.db") {
-        TestServer server;
+        // Written to an SQLite file whatever the store of the run: each test changes a copy of the file.
+        TestServer server([this](ServerConfig& config) { config.dbPath = folder_.Path() + "/server.db"; });
         const auto asha = server.CreateAccount("9000000801");
         const auto ravi = server.CreateAccount("9000000802");
         const auto mira = server.CreateAccount("9000000803");

@@ -11,7 +11,8 @@ TestServer::TestServer(const std::function<void(ServerConfig&)>& adjust)
           std::lock_guard lock(logMutex_);
           logLines_.emplace_back(line);
       }) {
-    config_.dbPath = folder_.Path() + "/quilla.db";
+    config_.dbPath = store_.Address();
+    config_.dataFolder = folder_.Path();
     config_.keyFile = folder_.Path() + "/server.key";
     config_.httpPort = 0;
     config_.threads = 4;

@@ -12,6 +12,7 @@
 #include "server/net/ServerLog.h"
 #include "tests/server/ApiClient.h"
 #include "tests/server/TemporaryFolder.h"
+#include "tests/support/TestStore.h"
 
 namespace server::testing {
 
@@ -27,6 +28,7 @@ public:
     std::uint16_t Port() const { return app_->HttpPort(); }
     ManualClock& Clock() { return clock_; }
     const std::string& DbPath() const { return config_.dbPath; }
+    std::string DataFolder() const { return config_.DataFolder(); }
     std::vector<std::string> LogLines() const;
     store::ConnectionPool& Pool() { return app_->Pool(); }
     auth::HashingPool& Hashing() { return app_->Hashing(); }
@@ -53,6 +55,7 @@ public:
 
 private:
     TemporaryFolder folder_;
+    testsupport::TestStore store_{folder_.Path()};
     ManualClock clock_;
     mutable std::mutex logMutex_;
     std::vector<std::string> logLines_;
