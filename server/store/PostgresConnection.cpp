@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <string_view>
 #include <vector>
 
 #include "server/store/PostgresDialect.h"
@@ -125,8 +126,15 @@ void PostgresConnection::Execute(const std::string& sql) {
     const bool inTransaction = PQtransactionStatus(handle_) != PQTRANS_IDLE;
     PGresult* result = PQexec(handle_, PostgresDialect::Translate(sql).c_str());
     Check(result, inTransaction, sql);
-    changes_ = std::atoi(PQcmdTuples(result));
+    NoteChanges(result);
     PQclear(result);
+}
+
+void PostgresConnection::NoteChanges(pg_result* result) {
+    // As SQLite's changes(): the rows of the last INSERT, UPDATE or DELETE, which a SELECT leaves as they were.
+    const std::string_view status = PQcmdStatus(result);
+    if (status.starts_with("INSERT") || status.starts_with("UPDATE") || status.starts_with("DELETE"))
+        changes_ = std::atoi(PQcmdTuples(result));
 }
 
 Query PostgresConnection::Prepare(const std::string& sql) {
@@ -153,7 +161,7 @@ pg_result* PostgresConnection::Run(PostgresStatement& statement) {
     PGresult* result = PQexecPrepared(handle_, statement.name_.c_str(), static_cast<int>(values.size()), values.data(),
                                       nullptr, nullptr, 0);
     Check(result, inTransaction, statement.sql_);
-    changes_ = std::atoi(PQcmdTuples(result));
+    NoteChanges(result);
     return result;
 }
 
@@ -164,7 +172,13 @@ std::int64_t PostgresConnection::LastInsertId() {
 
 void PostgresConnection::BeginWrite() {
     Execute("BEGIN");
-    Execute("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+    try {
+        Execute("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+    } catch (const StoreError&) {
+        // The caller has no transaction to roll back: the connection goes back to its pool without one.
+        Execute("ROLLBACK");
+        throw;
+    }
 }
 
 int PostgresConnection::SchemaVersion() {

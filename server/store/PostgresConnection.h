@@ -49,6 +49,7 @@ private:
     pg_result* Run(PostgresStatement& statement);
     // Throws the fault of a failed result (and clears it), noting a lost session.
     void Check(pg_result* result, bool wasInTransaction, const std::string& sql);
+    void NoteChanges(pg_result* result);
 
     pg_conn* handle_;
     std::string settings_;  // SET commands every new session runs first
