@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"PublicUrlWithoutHost", {"--public-url", "https://"}, "--public-url needs"},
         ProgramCase{"PublicUrlWithAQuery", {"--public-url", "https://ludo.example.in/?a=b"}, "--public-url needs"},
         ProgramCase{"PublicUrlWithAQuote", {"--public-url", "https://ludo.example.in/\"x"}, "--public-url needs"},
-        ProgramCase{"DevPagesWithAnotherValue", {"--dev-pages=yes"}, "--dev-pages is true or false"}),
+        ProgramCase{"DevPagesWithAnotherValue", {"--dev-pages=yes"}, "--dev-pages is true or false"},
+        ProgramCase{"PostgresAddressLibpqCannotRead",
+                    {"--db", "postgresql:///quilla?colour=red"},
+                    "--db cannot read the PostgreSQL address"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramTest, PortInUseExitsWithTwo) {

@@ -19,6 +19,7 @@
 #include "tests/server/MoneyAuditRun.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TestServer.h"
+#include "tests/support/TestStore.h"
 
 namespace server::testing {
 namespace {
@@ -414,12 +415,15 @@ INSERT INTO game_stakes (table_id, account_id, fee_paise, status) VALUES ('10000
 }
 
 // Deposits keep landing while the audits run: each audit reads one snapshot, so none of them sees a
-// balance without its ledger row or an order without its deposit.
+// balance without its ledger row or an order without its deposit. On the run's store: PostgreSQL's audit
+// copies its snapshot first.
 TEST_F(MoneyAuditTest, AuditsBesideALiveServerReadOneSnapshotEach) {
     TemporaryFolder folder;
-    const std::string db = folder.Path() + "/quilla.db";
+    const testsupport::TestStore store(folder.Path());
+    const std::string db = store.Address();
     ServerProcess server(folder.Path() + "/server.log");
-    ASSERT_TRUE(server.Start({"--db", db, "--http-port", "0", "--durability", "normal", "--dev-pages"}))
+    ASSERT_TRUE(server.Start(
+        {"--db", db, "--data-folder", folder.Path(), "--http-port", "0", "--durability", "normal", "--dev-pages"}))
         << server.Log();
     const ApiClient client(server.Port());
     const auto account = client.CreateAccount("9000000811");
@@ -443,6 +447,24 @@ TEST_F(MoneyAuditTest, AuditsBesideALiveServerReadOneSnapshotEach) {
     payer.join();
     for (const auto& run : runs) EXPECT_EQ(run.exitCode, 0) << run.report;
     EXPECT_GT(duringAudits, 0) << "no deposit landed while the audits ran";
+}
+
+// The audit of a PostgreSQL store is the audit of its books, not of an empty copy: a balance changed
+// behind the ledger's back breaks the wallets rule and is named.
+TEST(PostgresAuditTest, FindsABalanceChangedBehindTheLedger) {
+    if (!testsupport::TestStore::IsPostgres()) GTEST_SKIP() << "a test of the PostgreSQL store";
+    TestServer server;
+    const auto account = server.CreateAccount("9000000821");
+    ASSERT_EQ(server.Admin({"credit", account.userId, "main", "100"}), 0);
+    ASSERT_TRUE(BooksHold(server.DbPath()));
+    {
+        auto connection = OpenOrFail(server.DbPath());
+        connection->Execute("UPDATE accounts SET main_paise = main_paise + 1 WHERE id = " + account.userId);
+    }
+    const auto run = RunMoneyAudit(server.DbPath());
+    EXPECT_EQ(run.exitCode, 1) << run.report;
+    EXPECT_EQ(BrokenRules(run.report), (std::set<std::string>{"wallets", "totals"})) << run.report;
+    EXPECT_NE(run.report.find("account=" + account.userId + " wallet=main"), std::string::npos) << run.report;
 }
 
 }  // namespace
