@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/cluster itself: it starts Redis, three nodes and the proxy on loopback, prints the game's settings,
+# scripts/cluster itself: it starts PostgreSQL (where installed), Redis, three nodes and the proxy on loopback, prints the game's settings,
 # answers a web request and an Engine.IO handshake through the proxy, and on SIGINT stops every process it
 # started and removes its folder. Usage: cluster-script-test.sh REPOSITORY QUILLA_SERVER
 set -uo pipefail
@@ -54,8 +54,16 @@ grep -qF -- "--set GAME_PORTAL_URL=http://127.0.0.1:$web --set SOCKET_BASE_URL=h
 folder="$(sed -n 's/.*logs in \(.*\)$/\1/p' "$work/out")"
 [ -d "$folder" ] || fail "no folder named"
 children=($(pgrep -P "$script_pid"))
-# Redis, three nodes and the proxy.
-((${#children[@]} == 5)) || fail "expected 5 processes, found ${#children[@]}: ${children[*]}"
+# PostgreSQL runs as a daemon of its own, not as the script's child: found by its data folder.
+postgres=()
+if ls -d /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  grep -q "on the store postgresql:///quilla?host=$folder/postgres" "$work/out" || fail "the nodes do not share PostgreSQL"
+  postgres=($(pgrep -f -- "-D $folder/postgres/data"))
+  ((${#postgres[@]} == 1)) || fail "expected one PostgreSQL server, found ${#postgres[@]}"
+  children+=("${postgres[@]}")
+fi
+# Redis, three nodes and the proxy (and PostgreSQL).
+((${#children[@]} == 5 + ${#postgres[@]})) || fail "expected 5 processes, found ${#children[@]}: ${children[*]}"
 
 answer="$(http_get "$web" "/api/appVersion")" || fail "no answer through the proxy's web port"
 head -1 <<<"$answer" | grep -q "^HTTP/1.[01] [0-9][0-9][0-9]" || fail "not an HTTP answer: $answer"
@@ -70,8 +78,11 @@ for _ in $(seq 1 200); do
 done
 kill -0 "$script_pid" 2>/dev/null && fail "scripts/cluster did not stop on SIGINT"
 wait "$script_pid" 2>/dev/null
+# A server removes its pid file as its last step before it exits: a moment's grace, bounded.
+gone() { ! kill -0 "$1" 2>/dev/null; }
 for pid in "${children[@]}"; do
-  kill -0 "$pid" 2>/dev/null && fail "process $pid outlived scripts/cluster"
+  for _ in $(seq 1 100); do gone "$pid" && break; sleep 0.05; done
+  gone "$pid" || fail "process $pid outlived scripts/cluster"
 done
 [ -e "$folder" ] && fail "its folder $folder is left behind"
 accepts "$web" && fail "the proxy still listens"

@@ -1,5 +1,7 @@
-// A cluster on loopback: a private redis-server, quilla-server nodes sharing one database and that Redis,
-// and HAProxy in front (deploy/haproxy.cfg), with the npm Socket.IO client as the players. One case a run:
+// A cluster on loopback: a private PostgreSQL cluster (on a Unix socket in the run's folder; one SQLite file
+// where PostgreSQL is not installed), a private redis-server, quilla-server nodes sharing that database and
+// that Redis, and HAProxy in front (deploy/haproxy.cfg), with the npm Socket.IO client as the players. One
+// case a run:
 //   match          two players reach the proxy and land on different nodes, meet at one table and play a
 //                  whole match to a winner and payout; the online count is the cluster's, and a player back
 //                  on the node that did not own the table still gets the final report
@@ -24,17 +26,61 @@ const serverProgram = argument("--server");
 const caseName = argument("--case");
 const root = path.join(__dirname, "..", "..");
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), "quilla-cluster-"));
-const database = path.join(folder, "quilla.db");
+const postgresPrograms = findPostgres();
+const postgresFolder = path.join(folder, "postgres");
+const database = postgresPrograms
+  ? `postgresql:///quilla?host=${postgresFolder}&user=quilla`
+  : path.join(folder, "quilla.db");
+// A PostgreSQL address names no folder: the nodes keep their shared key file here.
+const storeFlags = postgresPrograms ? ["--db", database, "--data-folder", path.join(folder, "data")] : ["--db", database];
 const redisSocket = path.join(folder, "redis.sock");
 let leaseMs = 1500;
 const children = new Set();
 const report = (line) => process.stdout.write(JSON.stringify(line) + "\n");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+function findPostgres() {
+  const base = "/usr/lib/postgresql";
+  if (!fs.existsSync(base)) return null;
+  const versions = fs.readdirSync(base).filter((name) => /^[0-9]+$/.test(name)).sort((a, b) => b - a);
+  const found = versions.map((name) => path.join(base, name, "bin")).find((bin) => fs.existsSync(path.join(bin, "initdb")));
+  return found || null;
+}
+// PostgreSQL refuses to run as root: then its programs run as the user scripts/install-deps made for it.
+function runPostgres(program, args) {
+  const command = [path.join(postgresPrograms, program), ...args];
+  const asUser = process.getuid() === 0 ? ["runuser", "-u", "quilla-pg", "--", ...command] : command;
+  execFileSync(asUser[0], asUser.slice(1), { stdio: "pipe", timeout: 60000 });
+}
+function startPostgres() {
+  if (!postgresPrograms) return;
+  fs.mkdirSync(postgresFolder);
+  if (process.getuid() === 0) {
+    fs.chmodSync(folder, 0o711);
+    const [uid, gid] = ["-u", "-g"].map((flag) => Number(execFileSync("id", [flag, "quilla-pg"]).toString()));
+    fs.chownSync(postgresFolder, uid, gid);
+  }
+  const data = path.join(postgresFolder, "data");
+  runPostgres("initdb", ["-D", data, "-U", "quilla", "--auth=trust", "-E", "UTF8"]);
+  runPostgres("pg_ctl", ["-D", data, "-l", path.join(postgresFolder, "server.log"), "-w", "-t", "60", "-o",
+    `-c listen_addresses='' -c unix_socket_directories='${postgresFolder}' -c max_connections=400`, "start"]);
+  runPostgres("createdb", ["-h", postgresFolder, "-U", "quilla", "quilla"]);
+  report({ store: "postgresql" });
+}
+function stopPostgres() {
+  if (!postgresPrograms || !fs.existsSync(path.join(postgresFolder, "data", "postmaster.pid"))) return;
+  try {
+    runPostgres("pg_ctl", ["-D", path.join(postgresFolder, "data"), "-m", "immediate", "-w", "stop"]);
+  } catch (error) {
+    report({ postgres: "did not stop: " + error.message });
+  }
+}
+
 function finish(code, reason) {
   if (reason) report({ failed: reason });
   if (code !== 0) for (const child of children) report({ [child.name]: child.log.slice(-3000) });
   for (const child of children) if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
+  stopPostgres();
   fs.rmSync(folder, { recursive: true, force: true });
   process.exit(code);
 }
@@ -97,7 +143,7 @@ async function startRedis() {
 
 // A node on ports of its own; the first creates the database, so the next start only once it listens.
 async function startNode(index, webPort, gamePort) {
-  const node = start(serverProgram, ["--db", database, "--http-port", String(webPort), "--game-port", String(gamePort),
+  const node = start(serverProgram, [...storeFlags, "--http-port", String(webPort), "--game-port", String(gamePort),
     "--durability", "normal", "--dev-pages", "--redis", redisSocket, "--node-id", "node-" + index, "--lease", String(leaseMs),
     "--table-wait", "4", "--bot-delay", "0", "--turn-pause", "0", "--turn-seconds", "4", "--event-rate", "100000"], "node-" + index);
   node.ports = { web: webPort, game: gamePort };
@@ -409,6 +455,7 @@ const cases = {
 
 (async () => {
   check(serverProgram && cases[caseName], "usage: node cluster-test.js --server PATH --case " + Object.keys(cases).join("|"));
+  startPostgres();
   await cases[caseName]();
   report({ passed: caseName });
   finish(0);
