@@ -16,10 +16,13 @@
 #include "server/http/DiceProofApi.h"
 #include "server/http/InfoApi.h"
 #include "server/http/LoginApi.h"
+#include "server/http/MetricsApi.h"
 #include "server/http/PasswordRouter.h"
 #include "server/http/ProgressApi.h"
 #include "server/http/ShopApi.h"
 #include "server/http/SupportApi.h"
+#include "server/metrics/ServerMetrics.h"
+#include "server/net/AccessLogLine.h"
 #include "server/net/HttpServer.h"
 #include "server/net/Router.h"
 #include "server/pay/KycApi.h"
@@ -28,6 +31,7 @@
 #include "server/pay/WithdrawApi.h"
 #include "server/store/Schema.h"
 #include "server/store/SettingsStore.h"
+#include "server/store/StoreError.h"
 
 namespace server {
 
@@ -41,12 +45,20 @@ std::string SubKey(const std::string& key, const std::string& purpose) {
 }
 
 // Photo addresses are capabilities: whoever knows one can fetch the document, so the log keeps the folder only.
-std::string RedactPhotoNames(std::string line) {
-    const std::string folder = pay::KycApi::kPhotoPath;
-    const auto at = line.find(folder);
-    if (at == std::string::npos) return line;
-    const auto end = line.find(' ', at);
-    return line.replace(at + folder.size(), end - at - folder.size(), "*");
+std::string_view RedactPhotoName(std::string_view path) {
+    static const std::string redacted = std::string(pay::KycApi::kPhotoPath) + "*";
+    const std::string_view folder = pay::KycApi::kPhotoPath;
+    if (path.substr(0, folder.size()) != folder) return path;
+    return redacted;
+}
+
+// The routes requests are counted by: every path of the web API, the pages and the development pages.
+metrics::RouteTable CountedRoutes(const net::Router& router, const http::PasswordRouter& passwordRoutes) {
+    std::vector<metrics::RoutePattern> routes;
+    for (auto& path : passwordRoutes.Paths()) routes.push_back({std::move(path), false});
+    for (auto& path : router.ExactPaths()) routes.push_back({std::move(path), false});
+    for (auto& prefix : router.Prefixes()) routes.push_back({std::move(prefix), true});
+    return metrics::RouteTable(routes);
 }
 
 game::GameServerOptions GameOptions(const ServerConfig& config) {
@@ -98,6 +110,8 @@ struct ServerApp::Parts {
     ServerConfig config;
     const Clock& clock;
     net::ServerLog& log;
+    // Before the parts that count into it, so that it outlives them.
+    std::unique_ptr<metrics::ServerMetrics> metrics;
     std::unique_ptr<store::ConnectionPool> pool;
     std::unique_ptr<store::GroupCommitter> money;
     auth::HashingPool hashing;
@@ -122,17 +136,19 @@ struct ServerApp::Parts {
     pay::KycApi kyc{services, publicUrl};
     pay::WithdrawApi withdraw{services};
     pay::PaymentPage payment{services};
+    http::MetricsApi metricsPage{*metrics, config.metricsToken};
     net::Router router;
-    http::PasswordRouter passwordRoutes{hashing, log};
+    http::PasswordRouter passwordRoutes{hashing, log, metrics->Store().errors};
     std::unique_ptr<net::HttpServer> http;
     std::unique_ptr<game::GameServer> game;
 
     Parts(const ServerConfig& serverConfig, const Clock& serverClock, net::ServerLog& serverLog,
-          std::unique_ptr<store::ConnectionPool> database, std::unique_ptr<store::GroupCommitter> moneyWriter,
-          const std::string& key)
+          std::unique_ptr<metrics::ServerMetrics> serverMetrics, std::unique_ptr<store::ConnectionPool> database,
+          std::unique_ptr<store::GroupCommitter> moneyWriter, const std::string& key)
         : config(serverConfig),
           clock(serverClock),
           log(serverLog),
+          metrics(std::move(serverMetrics)),
           pool(std::move(database)),
           money(std::move(moneyWriter)),
           hashing(config.accounts.hashThreads, static_cast<std::size_t>(config.accounts.hashQueue)),
@@ -161,6 +177,7 @@ struct ServerApp::Parts {
 
     void Route();
     void Handle(net::HttpRequest request, const net::Responder& respond);
+    void Answered(const net::AccessRecord& record);
 };
 
 void ServerApp::Parts::Route() {
@@ -176,6 +193,8 @@ void ServerApp::Parts::Route() {
     payment.Register(router, kPayBase);
     if (config.devPages) dev.Register(router);
     pay::PortalPages::Register(router);
+    metricsPage.Register(router);
+    metrics->CountRequestsBy(CountedRoutes(router, passwordRoutes));
 }
 
 void ServerApp::Parts::Handle(net::HttpRequest request, const net::Responder& respond) {
@@ -184,9 +203,21 @@ void ServerApp::Parts::Handle(net::HttpRequest request, const net::Responder& re
         if (passwordRoutes.Dispatch(request, respond)) return;
         respond(router.Dispatch(request));
     } catch (const std::exception& fault) {
+        if (store::IsStoreError(fault)) metrics->Store().errors.Add();
         log.Write("error: " + request.method + " " + request.path + ": " + fault.what());
         respond(net::HttpResponse::JsonError(500, "Internal server error"));
     }
+}
+
+void ServerApp::Parts::Answered(const net::AccessRecord& record) {
+    metrics->RecordRequest(record.path, record.status, record.duration);
+    net::AccessRecord logged = record;
+    logged.path = RedactPhotoName(record.path);
+    if (config.accessLog == net::AccessLogFormat::Json) {
+        log.WriteUnstamped(net::AccessLogLine::Json(logged, std::chrono::system_clock::now()));
+        return;
+    }
+    log.Write(net::AccessLogLine::Plain(logged));
 }
 
 std::unique_ptr<store::ConnectionPool> OpenDatabase(const ServerConfig& config, int connections, std::string& error) {
@@ -215,9 +246,11 @@ std::unique_ptr<ServerApp> ServerApp::Create(const ServerConfig& config, const C
         auto connection = pool->Acquire();
         store::SettingsStore(*connection).Set("commission_basis_points", std::to_string(*config.commissionBasisPoints));
     }
-    auto money = store::GroupCommitter::Open(config.dbPath, config.durability, error);
+    auto metrics = std::make_unique<metrics::ServerMetrics>();
+    auto money = store::GroupCommitter::Open(config.dbPath, config.durability, error, &metrics->Store());
     if (!money) return nullptr;
-    auto parts = std::make_unique<Parts>(config, clock, log, std::move(pool), std::move(money), *key);
+    auto parts =
+        std::make_unique<Parts>(config, clock, log, std::move(metrics), std::move(pool), std::move(money), *key);
     parts->Route();
     return std::unique_ptr<ServerApp>(new ServerApp(std::move(parts)));
 }
@@ -236,7 +269,7 @@ std::optional<std::string> ServerApp::Start() {
     parts_->http = std::make_unique<net::HttpServer>(
         options,
         [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
-        [parts](const std::string& line) { parts->log.Write(RedactPhotoNames(line)); });
+        [parts](const net::AccessRecord& record) { parts->Answered(record); });
     if (auto error = parts_->http->Listen()) return error;
     parts_->publicUrl = parts_->config.PublicUrl(parts_->http->Port());
     if (parts_->config.devPages) {
@@ -253,8 +286,8 @@ std::uint16_t ServerApp::HttpPort() const { return parts_->http ? parts_->http->
 std::optional<std::string> ServerApp::StartGame() {
     if (parts_->game) return std::nullopt;
     parts_->game = std::make_unique<game::GameServer>(
-        GameOptions(parts_->config),
-        game::GameServerParts{*parts_->pool, *parts_->money, parts_->sessions, parts_->clock, parts_->log});
+        GameOptions(parts_->config), game::GameServerParts{*parts_->pool, *parts_->money, parts_->sessions,
+                                                           parts_->clock, parts_->log, *parts_->metrics});
     if (auto error = parts_->game->Start()) {
         parts_->game.reset();
         return error;

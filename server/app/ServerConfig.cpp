@@ -90,6 +90,17 @@ std::optional<std::string> ParsePublicUrl(std::string text) {
     return text;
 }
 
+// Enough randomness that nobody guesses it, and nothing a header line cannot carry.
+std::optional<std::string> CheckMetricsToken(const std::string& token) {
+    constexpr std::size_t kMinLength = 16;
+    constexpr std::size_t kMaxLength = 256;
+    if (token.size() < kMinLength || token.size() > kMaxLength) return "metricsToken needs 16 to 256 characters";
+    for (const char c : token) {
+        if (c < '!' || c > '~') return "metricsToken may hold only visible ASCII characters, no space";
+    }
+    return std::nullopt;
+}
+
 std::string JsonText(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -126,6 +137,7 @@ std::string ServerConfigReader::Usage() {
            "                    [--private-wait S] [--turn-seconds S] [--bot-delay MS] [--turn-pause MS]\n"
            "                    [--event-rate PER_SECOND] [--public-url URL] [--dev-pages]\n"
            "                    [--redis HOST:PORT|SOCKET --node-id NAME [--lease MS]]\n"
+           "                    [--access-log plain|json]\n"
            "                    [--hash-threads N] [--hash-queue N] [--registration-hold MINUTES]\n"
            "                    [--login-delay-after N] [--login-lock-after N] [--address-delay-after N]\n"
            "                    [--address-lock-after N] [--login-lock-minutes M]\n"
@@ -204,6 +216,9 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
     } else if (flag == "--dev-pages") {
         if (value != "true" && value != "false") return "--dev-pages is true or false";
         config.devPages = value == "true";
+    } else if (flag == "--access-log") {
+        if (value != "plain" && value != "json") return "--access-log is plain or json";
+        config.accessLog = value == "json" ? net::AccessLogFormat::Json : net::AccessLogFormat::Plain;
     } else {
         return "unknown flag " + flag;
     }
@@ -228,8 +243,15 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
                                                         {"publicUrl", "--public-url"},
                                                         {"devPages", "--dev-pages"},
                                                         {"redis", "--redis"},
-                                                        {"nodeId", "--node-id"}};
+                                                        {"nodeId", "--node-id"},
+                                                        {"accessLog", "--access-log"}};
     for (const auto& [key, value] : json.items()) {
+        if (key == "metricsToken") {
+            if (!value.is_string()) return path + ": metricsToken needs a text";
+            if (auto error = CheckMetricsToken(value.get<std::string>())) return path + ": " + *error;
+            config.metricsToken = value.get<std::string>();
+            continue;
+        }
         const auto known =
             std::find_if(std::begin(keys), std::end(keys), [&](const auto& entry) { return key == entry.first; });
         const auto* game = FindFlag(kGameFlags, key, true);

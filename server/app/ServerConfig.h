@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/common/UsableCores.h"
+#include "server/net/AccessLogLine.h"
 #include "server/store/Connection.h"
 
 namespace server {
@@ -76,6 +77,12 @@ struct ServerConfig {
     // node's name among them; no Redis: a single process.
     std::string redis;
     std::string nodeId;
+    // One line per answered request: today's plain text after the log's time stamp, or a JSON object.
+    net::AccessLogFormat accessLog = net::AccessLogFormat::Plain;
+    // Opens /metrics to requests that carry it as a Bearer token, from any peer; without it only loopback
+    // peers that no proxy forwarded read the metrics. Read from the config file only: a command line is
+    // visible to every user of the machine.
+    std::string metricsToken;
     GameConfig game;
     AccountConfig accounts;
 

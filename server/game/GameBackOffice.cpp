@@ -4,10 +4,12 @@
 #include "server/store/AccountStore.h"
 #include "server/store/Ledger.h"
 #include "server/store/SettingsStore.h"
+#include "server/store/StoreError.h"
 
 namespace server::game {
 
 void GameBackOffice::Fault(const char* what, const std::exception& fault) {
+    if (store::IsStoreError(fault)) parts_.storeErrors.Add();
     parts_.log.Write(std::string("game: store fault while ") + what + ": " + fault.what());
 }
 

@@ -48,6 +48,8 @@ public:
         GameLoop& loop;
         Runner runBlocking;
         net::ServerLog& log;
+        // Database faults of the work above.
+        metrics::Counter& storeErrors;
     };
 
     explicit GameBackOffice(Parts parts) : parts_(std::move(parts)) {}

@@ -46,6 +46,7 @@ GameLobby::~GameLobby() = default;
 void GameLobby::OnConnected(ConnectionId connection, const PlayerIdentity& identity) {
     players_[connection] = identity;
     ++connectionsOfAccount_[identity.accountId];
+    services_.metrics.connections.Set(static_cast<std::int64_t>(players_.size()));
 }
 
 void GameLobby::OnDisconnected(ConnectionId connection) {
@@ -53,6 +54,7 @@ void GameLobby::OnDisconnected(ConnectionId connection) {
     if (found == players_.end()) return;
     const PlayerIdentity identity = found->second;
     players_.erase(found);
+    services_.metrics.connections.Set(static_cast<std::int64_t>(players_.size()));
     if (--connectionsOfAccount_[identity.accountId] <= 0) connectionsOfAccount_.erase(identity.accountId);
     if (Table* table = TableOf(identity.accountId)) table->OnConnectionLost(identity.accountId, connection);
 }

@@ -66,13 +66,13 @@ struct GameServer::Impl {
           workers(options.storeThreads),
           backOffice(GameBackOffice::Parts{parts.pool, parts.money, parts.sessions, parts.clock, loop,
                                            [this](std::function<void()> job) { workers.Run(std::move(job)); },
-                                           parts.log}),
+                                           parts.log, parts.metrics.Store().errors}),
           socketIo(loop, backOffice, parts.log, options.socketIo, RandomId),
           bus(MakeBus()),
           node(bus ? std::make_unique<ClusterNode>(loop, *bus, socketIo, backOffice, options.cluster, parts.log)
                    : nullptr),
           lobby(GameServices{loop, node ? static_cast<PlayerChannel&>(*node) : socketIo, backOffice, dice, random,
-                             opponent, options.settings, parts.log},
+                             opponent, options.settings, parts.log, parts.metrics.Game()},
                 RandomTableId),
           engine(loop, options.engine, socketIo, RandomId, parts.log) {
         if (!node) {

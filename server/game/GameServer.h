@@ -12,6 +12,7 @@
 #include "server/game/EngineOptions.h"
 #include "server/game/GameSettings.h"
 #include "server/game/SocketIoServer.h"
+#include "server/metrics/ServerMetrics.h"
 #include "server/net/ServerLog.h"
 #include "server/store/ConnectionPool.h"
 #include "server/store/GroupCommitter.h"
@@ -40,6 +41,7 @@ struct GameServerParts {
     const auth::SessionTokens& sessions;
     const Clock& clock;
     net::ServerLog& log;
+    metrics::ServerMetrics& metrics;
 };
 
 // The real-time game server: Socket.IO over Engine.IO (long-polling, WebSocket, and the upgrade) on its own

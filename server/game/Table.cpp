@@ -30,7 +30,10 @@ Table::Table(TableTerms terms, TableServices& services)
       computerTimer_(services.loop),
       pauseTimer_(services.loop) {}
 
-Table::~Table() = default;
+Table::~Table() {
+    // A match cut short by the server's stop leaves nothing running.
+    if (phase_ == TablePhase::Running) services_.metrics.tablesRunning.Add(-1);
+}
 
 int Table::SeatedHumans() const {
     return static_cast<int>(
@@ -239,6 +242,7 @@ dice::DiceProof Table::Proof() const {
 
 void Table::BeginMatch() {
     phase_ = TablePhase::Running;
+    services_.metrics.tablesRunning.Add(1);
     // The seats are those the store kept with the seed: every later face comes from this stream.
     const TableDice dice = Dice();
     stream_.emplace(seed_, terms_.tableId, dice.clientSeeds);
@@ -378,6 +382,7 @@ void Table::TakeOut(int seat, SeatStatus status) {
 }
 
 void Table::Finish(int winner) {
+    if (phase_ == TablePhase::Running) services_.metrics.tablesRunning.Add(-1);
     phase_ = TablePhase::Finished;
     winner_ = winner;
     StopTimers();
@@ -463,10 +468,12 @@ void Table::Broadcast(const SharedPacket& packet) const {
     }
 }
 
+// Only what one seat did goes to the others alone, so each copy sent here is one event relayed.
 void Table::BroadcastExcept(int except, const SharedPacket& packet) const {
     for (std::size_t seat = 0; seat < seats_.size(); ++seat) {
-        if (static_cast<int>(seat) != except && seats_[seat].connection != kNoConnection)
-            services_.channel.Send(seats_[seat].connection, packet);
+        if (static_cast<int>(seat) == except || seats_[seat].connection == kNoConnection) continue;
+        services_.channel.Send(seats_[seat].connection, packet);
+        services_.metrics.eventsRelayed.Add();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "server/game/GameSettings.h"
 #include "server/game/PlayerChannel.h"
 #include "server/game/TableHost.h"
+#include "server/metrics/GameMetrics.h"
 #include "server/net/ServerLog.h"
 
 namespace server::game {
@@ -23,6 +24,7 @@ struct GameServices {
     const rules::ComputerOpponent& opponent;
     const GameSettings& settings;
     net::ServerLog& log;
+    metrics::GameMetrics& metrics;
 };
 
 // A table's services: the game's, and the lobby that keeps it.

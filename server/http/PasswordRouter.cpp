@@ -1,11 +1,18 @@
 #include "server/http/PasswordRouter.h"
 
 #include "server/http/Answers.h"
+#include "server/store/StoreError.h"
 
 namespace server::http {
 
 void PasswordRouter::Add(std::string path, Handler handler) {
     routes_.push_back(Route{std::move(path), std::move(handler)});
+}
+
+std::vector<std::string> PasswordRouter::Paths() const {
+    std::vector<std::string> paths;
+    for (const Route& route : routes_) paths.push_back(route.path);
+    return paths;
 }
 
 bool PasswordRouter::Dispatch(const net::HttpRequest& request, const net::Responder& respond) const {
@@ -32,6 +39,7 @@ void PasswordRouter::RunOnPool(const std::string& path, Work work, const net::Re
         try {
             respond(work());
         } catch (const std::exception& fault) {
+            if (store::IsStoreError(fault)) storeErrors_.Add();
             log_.Write("error: POST " + path + ": " + fault.what());
             respond(net::HttpResponse::JsonError(500, "Internal server error"));
         }

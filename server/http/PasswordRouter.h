@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/auth/HashingPool.h"
+#include "server/metrics/Counter.h"
 #include "server/net/HttpRequest.h"
 #include "server/net/HttpResponse.h"
 #include "server/net/HttpServer.h"
@@ -25,9 +26,12 @@ public:
 
     static constexpr const char* kBusy = "The server is busy with other logins, please try again in a minute";
 
-    PasswordRouter(auth::HashingPool& pool, net::ServerLog& log) : pool_(pool), log_(log) {}
+    // A database fault in the work left to the pool counts into `storeErrors`.
+    PasswordRouter(auth::HashingPool& pool, net::ServerLog& log, metrics::Counter& storeErrors)
+        : pool_(pool), log_(log), storeErrors_(storeErrors) {}
 
     void Add(std::string path, Handler handler);
+    std::vector<std::string> Paths() const;
     // False when the path is none of these routes; otherwise the request is answered, now or later.
     [[nodiscard]] bool Dispatch(const net::HttpRequest& request, const net::Responder& respond) const;
 
@@ -41,6 +45,7 @@ private:
 
     auth::HashingPool& pool_;
     net::ServerLog& log_;
+    metrics::Counter& storeErrors_;
     std::vector<Route> routes_;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "server/net/AccessRecord.h"
 #include "server/net/HttpRequest.h"
 #include "server/net/HttpResponse.h"
 
@@ -31,8 +32,8 @@ using UpgradeHandler = std::function<void(std::unique_ptr<UpgradedConnection>)>;
 using Responder = std::function<void(HttpResponse)>;
 // Handlers may block (SQLite) or keep the responder for later (long-polling).
 using AsyncHandler = std::function<void(HttpRequest, Responder)>;
-// Receives one line per answered request: method, path, status, milliseconds. Never a body or header.
-using AccessLog = std::function<void(const std::string& line)>;
+// Receives every answered request, on the connection's thread; it must not block.
+using AccessLog = std::function<void(const AccessRecord& record)>;
 
 // An HTTP/1.1 listener with keep-alive, a request size limit (413 past it) and a pool of threads. At the
 // descriptor limit it stops accepting until a connection closes (or a growing pause has passed), so the

@@ -26,6 +26,17 @@ bool HasUnambiguousFraming(const http::request_header<>& header) {
     return codings.first->value() == "chunked";
 }
 
+// A request id is logged as it came only when it is short visible ASCII (a proxy's hex or UUID); anything
+// else a client sends there is left out rather than trusted to the log.
+std::string LoggableRequestId(std::optional<std::string_view> id) {
+    constexpr std::size_t kMaxLength = 128;
+    if (!id || id->empty() || id->size() > kMaxLength) return "";
+    for (const char c : *id) {
+        if (c < '!' || c > '~') return "";
+    }
+    return std::string(*id);
+}
+
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<const HttpSessionSettings> settings)
@@ -45,6 +56,9 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::Start() {
+    beast::error_code failed;
+    const auto peer = stream_.socket().remote_endpoint(failed);
+    if (!failed) peer_ = peer.address().to_string();
     boost::asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
 }
 
@@ -91,6 +105,7 @@ void HttpSession::RefuseFraming() {
     method_ = std::string(parser_->get().method_string());
     path_ = std::string(parser_->get().target().substr(0, parser_->get().target().find('?')));
     // The bytes after the header are never parsed: they are read and dropped until the client is done.
+    requestId_.clear();
     drainBeforeClose_ = true;
     Write(HttpResponse::JsonError(
               400, "Transfer-Encoding must be exactly \"chunked\", in HTTP/1.1 and without Content-Length"),
@@ -129,6 +144,7 @@ void HttpSession::OnRead(beast::error_code error) {
 }
 
 void HttpSession::AnswerParseError(beast::error_code error) {
+    requestId_.clear();
     method_ = "-";
     path_ = "-";
     if (parser_->is_header_done()) {
@@ -163,6 +179,7 @@ HttpRequest HttpSession::TakeRequest() {
     request.peerIsLoopback = peerIsLoopback_;
     method_ = request.method;
     path_ = request.path;
+    requestId_ = LoggableRequestId(request.Header("x-request-id"));
     return request;
 }
 
@@ -170,7 +187,7 @@ void HttpSession::HandOver() {
     auto upgradeRequest = parser_->get();
     HttpRequest request = TakeRequest();
     stream_.expires_never();
-    LogAnswer(101);
+    LogAnswer(101, 0);
     settings_->upgrade(std::unique_ptr<UpgradedConnection>(
         new UpgradedConnection{std::move(request), std::move(upgradeRequest), std::move(stream_), std::move(buffer_)}));
 }
@@ -185,7 +202,7 @@ void HttpSession::Write(HttpResponse answer, bool keepAlive, bool isHead) {
     const std::size_t length = answer.body.size();
     if (!isHead) response_->body() = std::move(answer.body);
     response_->content_length(length);
-    LogAnswer(answer.status);
+    LogAnswer(answer.status, isHead ? 0 : length);
     const bool close = !keepAlive;
     stream_.expires_after(settings_->idleTimeout);
     http::async_write(stream_, *response_, [self = shared_from_this(), close](beast::error_code error, std::size_t) {
@@ -227,13 +244,10 @@ void HttpSession::DrainThenClose(std::size_t drained) {
                             });
 }
 
-void HttpSession::LogAnswer(int status) {
+void HttpSession::LogAnswer(int status, std::size_t bytes) {
     if (!settings_->accessLog) return;
-    const auto elapsed = std::chrono::steady_clock::now() - started_;
-    const double milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
-    char timing[32];
-    std::snprintf(timing, sizeof timing, "%.2fms", milliseconds);
-    settings_->accessLog(method_ + " " + path_ + " " + std::to_string(status) + " " + timing);
+    settings_->accessLog(
+        AccessRecord{method_, path_, status, std::chrono::steady_clock::now() - started_, bytes, peer_, requestId_});
 }
 
 void HttpSession::Close() {

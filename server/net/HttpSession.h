@@ -47,7 +47,7 @@ private:
     // After refusing a request whose body is still arriving: stop sending, then read and drop what the
     // client still sends (bounded in bytes and time), so that it sees the answer instead of a reset.
     void DrainThenClose(std::size_t drained);
-    void LogAnswer(int status);
+    void LogAnswer(int status, std::size_t bytes);
     void Close();
 
     boost::beast::tcp_stream stream_;
@@ -61,6 +61,9 @@ private:
     bool peerIsLoopback_ = false;
     std::string method_;
     std::string path_;
+    // Of the connection, for the access log (the requests carry their own copy).
+    std::string peer_;
+    std::string requestId_;
     std::chrono::steady_clock::time_point started_;
 };
 

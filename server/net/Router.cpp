@@ -1,5 +1,7 @@
 #include "server/net/Router.h"
 
+#include <algorithm>
+
 namespace server::net {
 
 void Router::Add(std::string method, std::string path, RouteHandler handler) {
@@ -27,6 +29,24 @@ HttpResponse Router::Dispatch(const HttpRequest& request) const {
     if (best) return best->handler(request);
     if (pathKnown) return HttpResponse::JsonError(405, "Method not allowed");
     return HttpResponse::JsonError(404, "Not found");
+}
+
+std::vector<std::string> Router::ExactPaths() const {
+    std::vector<std::string> paths;
+    for (const Route& route : routes_) {
+        if (!route.isPrefix && std::find(paths.begin(), paths.end(), route.path) == paths.end())
+            paths.push_back(route.path);
+    }
+    return paths;
+}
+
+std::vector<std::string> Router::Prefixes() const {
+    std::vector<std::string> prefixes;
+    for (const Route& route : routes_) {
+        if (route.isPrefix && std::find(prefixes.begin(), prefixes.end(), route.path) == prefixes.end())
+            prefixes.push_back(route.path);
+    }
+    return prefixes;
 }
 
 }  // namespace server::net

@@ -22,6 +22,10 @@ public:
 
     HttpResponse Dispatch(const HttpRequest& request) const;
 
+    // Every path routed, once each: the exact ones, and the prefixes.
+    std::vector<std::string> ExactPaths() const;
+    std::vector<std::string> Prefixes() const;
+
 private:
     struct Route {
         std::string method;

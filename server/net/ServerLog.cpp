@@ -46,4 +46,15 @@ void ServerLog::FlushOnFatalSignals() {
     if (writer_) writer_->FlushOnFatalSignals();
 }
 
+void ServerLog::WriteUnstamped(std::string_view line) {
+    if (writer_) {
+        std::string text(line);
+        text += '\n';
+        writer_->Append(text);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (sink_) sink_(line);
+}
+
 }  // namespace server::net

@@ -26,6 +26,8 @@ public:
     void Flush();
     // A crash (SIGSEGV, SIGABRT, ...) writes the lines still buffered before the process dies.
     void FlushOnFatalSignals();
+    // A line that carries its own time (a JSON access record), written as it is, in order with the others.
+    void WriteUnstamped(std::string_view line);
 
 private:
     std::mutex mutex_;

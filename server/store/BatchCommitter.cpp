@@ -4,15 +4,15 @@
 
 namespace server::store {
 
-std::unique_ptr<BatchCommitter> BatchCommitter::Open(const std::string& path, Durability durability,
-                                                     std::string& error) {
+std::unique_ptr<BatchCommitter> BatchCommitter::Open(const std::string& path, Durability durability, std::string& error,
+                                                     metrics::StoreMetrics* metrics) {
     auto connection = Connection::Open(path, durability, error);
     if (!connection) return nullptr;
-    return std::unique_ptr<BatchCommitter>(new BatchCommitter(std::move(connection)));
+    return std::unique_ptr<BatchCommitter>(new BatchCommitter(std::move(connection), metrics));
 }
 
-BatchCommitter::BatchCommitter(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)), writer_([this] { Loop(); }) {}
+BatchCommitter::BatchCommitter(std::unique_ptr<Connection> connection, metrics::StoreMetrics* metrics)
+    : connection_(std::move(connection)), metrics_(metrics), writer_([this] { Loop(); }) {}
 
 BatchCommitter::~BatchCommitter() {
     {
@@ -26,6 +26,7 @@ BatchCommitter::~BatchCommitter() {
 void BatchCommitter::Run(const Work& work) {
     Job job;
     job.work = &work;
+    job.submitted = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     queue_.push_back(&job);
     wake_.notify_one();
@@ -45,7 +46,7 @@ void BatchCommitter::Loop() {
             queue_.pop_front();
         }
         lock.unlock();
-        RunBatch(batch);
+        Count(batch, RunBatch(batch));
         lock.lock();
         for (Job* job : batch) job->done = true;
         finished_.notify_all();
@@ -64,11 +65,12 @@ void BatchCommitter::RunJob(Job& job) {
     }
 }
 
-void BatchCommitter::RunBatch(std::deque<Job*>& batch) {
+bool BatchCommitter::RunBatch(std::deque<Job*>& batch) {
     try {
         connection_->BeginWrite();
         for (Job* job : batch) RunJob(*job);
         connection_->Execute("COMMIT");
+        return true;
     } catch (...) {
         const auto fault = std::current_exception();
         try {
@@ -79,6 +81,19 @@ void BatchCommitter::RunBatch(std::deque<Job*>& batch) {
         for (Job* job : batch) {
             if (!job->fault) job->fault = fault;
         }
+        return false;
+    }
+}
+
+// Before the callers are let go, so that a scrape after an acknowledged write counts it.
+void BatchCommitter::Count(const std::deque<Job*>& batch, bool isCommitted) const {
+    if (!metrics_ || !isCommitted) return;
+    metrics_->ledgerFlushes.Add();
+    const auto now = std::chrono::steady_clock::now();
+    for (const Job* job : batch) {
+        if (job->fault) continue;
+        metrics_->ledgerCommits.Add();
+        metrics_->ledgerCommitLatency.Observe(now - job->submitted);
     }
 }
 

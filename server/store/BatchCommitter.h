@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -20,7 +21,9 @@ class BatchCommitter final : public GroupCommitter {
 public:
     static constexpr std::size_t kMaxBatch = 64;
 
-    static std::unique_ptr<BatchCommitter> Open(const std::string& path, Durability durability, std::string& error);
+    // Counts its commits into `metrics` unless null.
+    static std::unique_ptr<BatchCommitter> Open(const std::string& path, Durability durability, std::string& error,
+                                                metrics::StoreMetrics* metrics = nullptr);
     ~BatchCommitter() override;
 
     // Runs the work in the next batch and returns once that batch is on disk.
@@ -31,14 +34,18 @@ private:
         const Work* work = nullptr;
         std::exception_ptr fault;
         bool done = false;
+        std::chrono::steady_clock::time_point submitted;
     };
 
-    explicit BatchCommitter(std::unique_ptr<Connection> connection);
+    BatchCommitter(std::unique_ptr<Connection> connection, metrics::StoreMetrics* metrics);
     void Loop();
-    void RunBatch(std::deque<Job*>& batch);
+    // True when the batch's transaction committed.
+    bool RunBatch(std::deque<Job*>& batch);
     void RunJob(Job& job);
+    void Count(const std::deque<Job*>& batch, bool isCommitted) const;
 
     std::unique_ptr<Connection> connection_;
+    metrics::StoreMetrics* metrics_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,15 +20,20 @@ public:
     static constexpr int kSessions = 16;
     static constexpr int kAttempts = 8;
 
+    // Counts its commits into `metrics` unless null.
     static std::unique_ptr<ConcurrentCommitter> Open(const std::string& address, Durability durability,
-                                                     std::string& error);
+                                                     std::string& error, metrics::StoreMetrics* metrics = nullptr);
 
     void Run(const Work& work) override;
 
 private:
-    explicit ConcurrentCommitter(std::unique_ptr<ConnectionPool> pool) : pool_(std::move(pool)) {}
+    ConcurrentCommitter(std::unique_ptr<ConnectionPool> pool, metrics::StoreMetrics* metrics)
+        : pool_(std::move(pool)), metrics_(metrics) {}
+    // Each commit is its own transaction and flush.
+    void Count(std::chrono::steady_clock::time_point submitted) const;
 
     std::unique_ptr<ConnectionPool> pool_;
+    metrics::StoreMetrics* metrics_;
 };
 
 }  // namespace server::store

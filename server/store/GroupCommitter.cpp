@@ -6,9 +6,9 @@
 namespace server::store {
 
 std::unique_ptr<GroupCommitter> GroupCommitter::Open(const std::string& address, Durability durability,
-                                                     std::string& error) {
-    if (Connection::IsPostgresAddress(address)) return ConcurrentCommitter::Open(address, durability, error);
-    return BatchCommitter::Open(address, durability, error);
+                                                     std::string& error, metrics::StoreMetrics* metrics) {
+    if (Connection::IsPostgresAddress(address)) return ConcurrentCommitter::Open(address, durability, error, metrics);
+    return BatchCommitter::Open(address, durability, error, metrics);
 }
 
 }  // namespace server::store

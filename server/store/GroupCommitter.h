@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "server/metrics/StoreMetrics.h"
 #include "server/store/Connection.h"
 
 namespace server::store {
@@ -17,7 +18,9 @@ class GroupCommitter {
 public:
     using Work = std::function<void(Connection&)>;
 
-    static std::unique_ptr<GroupCommitter> Open(const std::string& address, Durability durability, std::string& error);
+    // Counts its commits into `metrics` unless null.
+    static std::unique_ptr<GroupCommitter> Open(const std::string& address, Durability durability, std::string& error,
+                                                metrics::StoreMetrics* metrics = nullptr);
     virtual ~GroupCommitter() = default;
     GroupCommitter(const GroupCommitter&) = delete;
     GroupCommitter& operator=(const GroupCommitter&) = delete;

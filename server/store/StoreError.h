@@ -21,4 +21,7 @@ private:
     std::string sqlState_;
 };
 
+// Whether a fault caught at a border came from the database.
+inline bool IsStoreError(const std::exception& fault) { return dynamic_cast<const StoreError*>(&fault) != nullptr; }
+
 }  // namespace server::store

@@ -14,6 +14,7 @@
 #include "tests/gameserver/GameServerProcess.h"
 #include "tests/gameserver/GameSocketClient.h"
 #include "tests/server/MoneyAuditRun.h"
+#include "tests/server/PrometheusText.h"
 
 namespace server::game::testing {
 namespace {
@@ -92,6 +93,35 @@ PlayedMatch PlayToEnd(GameSocketClient& client, const TestAccount& account, int 
     return played("", "no winner after " + std::to_string(maxTurns) + " turns; the table: " + table.dump());
 }
 
+server::testing::PrometheusText Metrics(std::uint16_t httpPort) {
+    httplib::Client client("127.0.0.1", httpPort);
+    const auto answer = client.Get("/metrics");
+    if (!answer || answer->status != 200) throw std::runtime_error("no metrics");
+    std::string error;
+    auto parsed = server::testing::PrometheusText::Parse(answer->body, error);
+    if (!parsed) throw std::runtime_error("not the text format: " + error);
+    return *parsed;
+}
+
+// Scrapes until the metric has the value, at most 10 s; the last scrape.
+server::testing::PrometheusText MetricsOnceAt(std::uint16_t httpPort, const std::string& name, double value) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto metrics = Metrics(httpPort);
+    while (metrics.ValueOrZero(name) != value && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        metrics = Metrics(httpPort);
+    }
+    return metrics;
+}
+
+int RelayedEventsReceived(GameSocketClient& client) {
+    int count = 0;
+    for (const auto& event : client.Received()) {
+        count += event.name == "diceResult" || event.name == "moveTokenResult" || event.name == "sendMessage";
+    }
+    return count;
+}
+
 std::string ReconnectAnswer(std::uint16_t port, const TestAccount& account, const std::string& tableId) {
     GameSocketClient client(port);
     if (client.Connect(account.token).rfind("40", 0) != 0) return "no connection";
@@ -161,6 +191,36 @@ TEST_F(GameServerProcessTest, AWholeMatchPaysTheWinnerOnceAndAKillAfterwardsChan
     ASSERT_TRUE(server_.Start()) << server_.Log();
     check();
     EXPECT_EQ(ReconnectAnswer(server_.GamePort(), asha_, tableId), "The match has ended");
+}
+
+TEST_F(GameServerProcessTest, TheMetricsCountTheMatchItsPlayersTheirRelaysAndItsMoney) {
+    const double commitsBefore = Metrics(server_.HttpPort()).ValueOrZero("quilla_ledger_commits_total");
+    std::string winner;
+    int relayed = 0;
+    {
+        GameSocketClient asha(server_.GamePort());
+        GameSocketClient ravi(server_.GamePort());
+        ASSERT_FALSE(StartMatch(asha, ravi).empty());
+        const auto playing = Metrics(server_.HttpPort());
+        EXPECT_EQ(playing.Value("quilla_game_connections"), 2);
+        EXPECT_EQ(playing.Value("quilla_game_tables_running"), 1);
+        auto ravisMatch = std::async(std::launch::async, [&] { return PlayToEnd(ravi, ravi_); });
+        const PlayedMatch ashasMatch = PlayToEnd(asha, asha_);
+        ASSERT_EQ(ashasMatch.failure, "");
+        ASSERT_EQ(ravisMatch.get().failure, "");
+        winner = ashasMatch.winner;
+        relayed = RelayedEventsReceived(asha) + RelayedEventsReceived(ravi);
+    }
+    const auto settled = MetricsOnceAt(server_.HttpPort(), "quilla_ledger_commits_total", commitsBefore + 2);
+    EXPECT_EQ(settled.ValueOrZero("quilla_ledger_commits_total"), commitsBefore + 2) << "the fees, then the prize";
+    EXPECT_EQ(settled.Value("quilla_game_tables_running"), 0);
+    EXPECT_EQ(settled.Value("quilla_game_events_relayed_total"), relayed);
+    EXPECT_GT(relayed, 0);
+    EXPECT_EQ(settled.Value("quilla_store_errors_total"), 0);
+    EXPECT_EQ(settled.Value("quilla_http_requests_total", {{"path", "/api/signUp"}, {"status", "200"}}), 2);
+    EXPECT_EQ(MetricsOnceAt(server_.HttpPort(), "quilla_game_connections", 0).Value("quilla_game_connections"), 0)
+        << "both closed";
+    EXPECT_EQ(server_.Balances(winner).winPaise, 1800);
 }
 
 TEST_F(GameServerProcessTest, AMatchCutByAKilledServerIsRefundedAtTheNextStartAndReportedAsEnded) {

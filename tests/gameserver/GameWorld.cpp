@@ -36,13 +36,14 @@ GameWorld::GameWorld(GameSettings settings)
         if (error.empty()) error = GameSchema::Migrate(*connection);
         if (!error.empty()) throw std::runtime_error(error);
     }
-    money_ = store::GroupCommitter::Open(dbPath_, store::Durability::Normal, error);
+    money_ = store::GroupCommitter::Open(dbPath_, store::Durability::Normal, error, &metrics_.Store());
     if (!money_) throw std::runtime_error(error);
     sessions_ = std::make_unique<auth::SessionTokens>(clock_);
-    backOffice_ = std::make_unique<GameBackOffice>(GameBackOffice::Parts{
-        *pool_, *money_, *sessions_, clock_, loop_, [](std::function<void()> job) { job(); }, log_});
+    backOffice_ = std::make_unique<GameBackOffice>(GameBackOffice::Parts{*pool_, *money_, *sessions_, clock_, loop_,
+                                                                         [](std::function<void()> job) { job(); }, log_,
+                                                                         metrics_.Store().errors});
     lobby_ = std::make_unique<GameLobby>(
-        GameServices{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_},
+        GameServices{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_, metrics_.Game()},
         [this] { return "T" + std::to_string(nextTable_++); });
 }
 

@@ -14,6 +14,7 @@
 #include "server/game/GameBackOffice.h"
 #include "server/game/GameLobby.h"
 #include "server/game/GameSettings.h"
+#include "server/metrics/ServerMetrics.h"
 #include "server/net/ServerLog.h"
 #include "server/store/ConnectionPool.h"
 #include "server/store/GroupCommitter.h"
@@ -67,6 +68,7 @@ public:
     const auth::SessionTokens& Sessions() const { return *sessions_; }
     ManualClock& Clock() { return clock_; }
     const std::vector<std::string>& LogLines() const { return logLines_; }
+    metrics::ServerMetrics& Metrics() { return metrics_; }
 
 private:
     server::testing::TemporaryFolder folder_;
@@ -76,6 +78,8 @@ private:
     ManualClock clock_{1'800'000'000};
     std::vector<std::string> logLines_;
     net::ServerLog log_;
+    // Before the money writer and the lobby, which count into it.
+    metrics::ServerMetrics metrics_;
     std::unique_ptr<store::ConnectionPool> pool_;
     std::unique_ptr<store::GroupCommitter> money_;
     std::unique_ptr<auth::SessionTokens> sessions_;

@@ -29,7 +29,7 @@ public:
         : socketIo_(world_.Loop(), tokens_, log_, SocketIoOptions{std::chrono::hours(1), 1e9, 1e9},
                     [this] { return "s" + std::to_string(++ids_); }),
           lobby_(GameServices{world_.Loop(), socketIo_, world_.BackOffice(), dice_, random_, opponent_,
-                              world_.Settings(), log_},
+                              world_.Settings(), log_, world_.Metrics().Game()},
                  [this] { return "T" + std::to_string(++ids_); }),
           engine_(
               world_.Loop(), EngineOptions{}, socketIo_, [this] { return "e" + std::to_string(++ids_); }, log_) {
