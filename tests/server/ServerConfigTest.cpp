@@ -1,5 +1,5 @@
-// The public address, the development pages and the thread count as the command line, the config file and
-// the process's cores give them.
+// The public address, the development pages, the thread count and the operators' settings as the command
+// line, the config file and the process's cores give them.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -114,6 +114,61 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadsCase{"ThreeCores", 3, "", {}, 0}, ThreadsCase{"FlagWins", 1, "", {"--threads", "5"}, 5},
                       ThreadsCase{"FileWins", 2, R"({"threads": 3})", {}, 3},
                       ThreadsCase{"FlagWinsOverTheFile", 2, R"({"threads": 3})", {"--threads=4"}, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OperatorCase {
+    const char* name;
+    std::string file;  // the config file's text; none when empty
+    std::vector<std::string> flags;
+    std::string error;  // a part of the refusal; empty when the settings are taken
+    net::AccessLogFormat accessLog;
+    std::string metricsToken;
+};
+
+void PrintTo(const OperatorCase& config, std::ostream* out) { *out << config.name; }
+
+class OperatorSettingsTest : public ::testing::TestWithParam<OperatorCase> {};
+
+TEST_P(OperatorSettingsTest, ReadTheAccessLogFormatAndTheMetricsTokenFromTheFileOnly) {
+    TemporaryFolder folder;
+    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db"};
+    if (!GetParam().file.empty()) {
+        std::ofstream(folder.Path() + "/config.json") << GetParam().file;
+        arguments.insert(arguments.end(), {"--config", folder.Path() + "/config.json"});
+    }
+    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const auto outcome = ServerConfigReader::Read(arguments);
+    if (!GetParam().error.empty()) {
+        EXPECT_FALSE(outcome.config);
+        EXPECT_NE(outcome.message.find(GetParam().error), std::string::npos) << outcome.message;
+        return;
+    }
+    ASSERT_TRUE(outcome.config) << outcome.message;
+    EXPECT_EQ(outcome.config->accessLog, GetParam().accessLog);
+    EXPECT_EQ(outcome.config->metricsToken, GetParam().metricsToken);
+}
+
+constexpr auto kPlain = net::AccessLogFormat::Plain;
+constexpr auto kJson = net::AccessLogFormat::Json;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, OperatorSettingsTest,
+    ::testing::Values(
+        OperatorCase{"Defaults", "", {}, "", kPlain, ""},
+        OperatorCase{"JsonFlag", "", {"--access-log", "json"}, "", kJson, ""},
+        OperatorCase{"PlainFlagOverTheFile", R"({"accessLog": "json"})", {"--access-log=plain"}, "", kPlain, ""},
+        OperatorCase{"UnknownFormat", "", {"--access-log", "xml"}, "--access-log is plain or json", kPlain, ""},
+        OperatorCase{"TokenFromTheFile",
+                     R"({"metricsToken": "0123456789abcdef-token"})",
+                     {},
+                     "",
+                     kPlain,
+                     "0123456789abcdef-token"},
+        OperatorCase{
+            "TokenOnTheCommandLine", "", {"--metrics-token", "0123456789abcdef-token"}, "unknown flag", kPlain, ""},
+        OperatorCase{"ShortToken", R"({"metricsToken": "0123456789abcde"})", {}, "16 to 256", kPlain, ""},
+        OperatorCase{"TokenWithASpace", R"({"metricsToken": "0123456789 abcdef"})", {}, "visible ASCII", kPlain, ""},
+        OperatorCase{"TokenNotText", R"({"metricsToken": 1234567890123456789})", {}, "needs a text", kPlain, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServerConfigTest, ThePublicAddressDefaultsToTheListenAddressAndPort) {
