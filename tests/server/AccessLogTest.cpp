@@ -58,7 +58,12 @@ TEST(AccessLog, InJsonIsOneObjectALineThatEscapesAHostilePathAndKeepsSecretsOut)
                                "application/json\r\nContent-Length: " +
                                std::to_string(login.size()) + "\r\nConnection: close\r\n\r\n" + login);
 
+    // A photo's address is what grants access to it: the log keeps its folder only.
+    constexpr const char* kPhotoName = "0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(server.Get(std::string("/quilla/uploads/kyc/") + kPhotoName + ".png").httpStatus, 404);
+
     const auto lines = JsonLines(server);
+    const nlohmann::json* photo = nullptr;
     const nlohmann::json* hostile = nullptr;
     const nlohmann::json* loggedIn = nullptr;
     for (const auto& line : lines) {
@@ -70,7 +75,8 @@ TEST(AccessLog, InJsonIsOneObjectALineThatEscapesAHostilePathAndKeepsSecretsOut)
         EXPECT_TRUE(std::regex_match(line.at("time").get<std::string>(),
                                      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
             << line;
-        if (line.at("status") == 404) hostile = &line;
+        if (line.at("status") == 404 && line.at("path").get<std::string>().rfind("/x", 0) == 0) hostile = &line;
+        if (line.at("path").get<std::string>().rfind("/quilla/uploads/kyc/", 0) == 0) photo = &line;
         if (line.at("path") == "/api/login" && line.at("method") == "POST") loggedIn = &line;
     }
     ASSERT_NE(hostile, nullptr);
@@ -79,6 +85,8 @@ TEST(AccessLog, InJsonIsOneObjectALineThatEscapesAHostilePathAndKeepsSecretsOut)
     EXPECT_EQ(hostile->at("peer"), "127.0.0.1");
     EXPECT_EQ(hostile->at("requestId"), "proxy-7f3a9c");
     EXPECT_GT(hostile->at("bytes").get<std::size_t>(), 0u);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->at("path"), "/quilla/uploads/kyc/*");
     ASSERT_NE(loggedIn, nullptr);
     EXPECT_EQ(loggedIn->at("status"), 200);
     EXPECT_FALSE(loggedIn->contains("requestId")) << "an id with spaces and quotes is left out";
@@ -86,6 +94,7 @@ TEST(AccessLog, InJsonIsOneObjectALineThatEscapesAHostilePathAndKeepsSecretsOut)
         EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
         EXPECT_EQ(line.find(account.token), std::string::npos) << line;
         EXPECT_EQ(line.find("q-secret-query"), std::string::npos) << line;
+        EXPECT_EQ(line.find(kPhotoName), std::string::npos) << line;
     }
 }
 
