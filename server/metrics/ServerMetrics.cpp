@@ -24,13 +24,13 @@ std::string ServerMetrics::Exposition() const {
     writer.Family("quilla_game_events_relayed_total", "counter",
                   "Rolls, moves and chat lines passed on to the other players of a table, one per player reached.");
     writer.Sample("quilla_game_events_relayed_total", {}, game_.eventsRelayed.Value());
-    writer.Family("quilla_ledger_commits_total", "counter", "Money writes committed to disk by the money writer.");
+    writer.Family("quilla_ledger_commits_total", "counter", "Writes committed to disk by the money writer: entry fees, prizes, refunds, withdrawals, dice rolls.");
     writer.Sample("quilla_ledger_commits_total", {}, store_.ledgerCommits.Value());
     writer.Family("quilla_ledger_flushes_total", "counter",
                   "Transactions of the money writer committed to disk, each carrying one or more money writes.");
     writer.Sample("quilla_ledger_flushes_total", {}, store_.ledgerFlushes.Value());
     writer.Family("quilla_ledger_commit_duration_seconds", "histogram",
-                  "Time a committed money write waited from its submission to its durable commit.");
+                  "Time a committed write of the money writer waited from its submission to its durable commit.");
     writer.HistogramSamples("quilla_ledger_commit_duration_seconds", {}, store_.ledgerCommitLatency.Read());
     writer.Family("quilla_store_errors_total", "counter",
                   "Database faults that failed a web request or a game server operation.");

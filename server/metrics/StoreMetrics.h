@@ -7,7 +7,8 @@ namespace server::metrics {
 
 // The money writer's commits and the faults of the database that reached a request or a game operation.
 struct StoreMetrics {
-    // Money writes committed to disk, each one caller's ledger rows.
+    // Writes the money writer committed to disk, each one caller's: ledger rows with their records, and each
+    // roll of a table's dice.
     Counter ledgerCommits;
     // The transactions that carried them: several writes share one flush when they wait together.
     Counter ledgerFlushes;

@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::int64_t kHundredRupees = 10000;
 
+// The table's rolls the money writer recorded, one write each.
+std::uint64_t RecordedRolls(GameWorld& world, const std::string& tableId) {
+    auto query = world.Pool().Acquire()->Prepare("SELECT COUNT(*) FROM game_rolls WHERE table_id = ?");
+    query.Bind(1, std::string_view(tableId));
+    return query.Step() ? static_cast<std::uint64_t>(query.Int(0)) : 0;
+}
+
 // Relayed events a connection was sent: those the driver read and those still waiting in the channel.
 int RelayedTo(GameWorld& world, const MatchDriver& driver, std::initializer_list<ConnectionId> connections) {
     int count = 0;
@@ -40,8 +47,9 @@ TEST(GameMetrics, CountConnectionsTheRunningTableItsRelaysAndItsCommits) {
     world.Send(ravi.connection, "joinRoom", GameWorld::JoinRoom(ravi.identity, "classic-2-10", 2, "10.00"));
     ASSERT_EQ(world.Lobby().TableOf(asha.identity.accountId)->Phase(), TablePhase::Running);
     EXPECT_EQ(game.tablesRunning.Value(), 1);
-    EXPECT_EQ(store.ledgerCommits.Value(), 1u) << "both fees in one write";
     const std::string tableId = world.Lobby().TableOf(asha.identity.accountId)->Terms().tableId;
+    EXPECT_EQ(RecordedRolls(world, tableId), 1u);
+    EXPECT_EQ(store.ledgerCommits.Value(), 2u) << "both fees in one write, then the first roll";
     world.Send(asha.connection, "sendMessage",
                {{"from", ""},
                 {"to", std::to_string(ravi.identity.accountId)},
@@ -58,9 +66,12 @@ TEST(GameMetrics, CountConnectionsTheRunningTableItsRelaysAndItsCommits) {
               static_cast<std::uint64_t>(RelayedTo(world, driver, {asha.connection, ravi.connection})));
     EXPECT_GT(game.eventsRelayed.Value(), 10u);
     world.Advance(std::chrono::seconds(1));
-    EXPECT_EQ(store.ledgerCommits.Value(), 2u) << "the fees, then the prize";
-    EXPECT_EQ(store.ledgerFlushes.Value(), 2u);
-    EXPECT_EQ(store.ledgerCommitLatency.Read().Count(), 2u);
+    // Each write waits for the one before here (the store work runs in line), so each has a flush of its own.
+    const std::uint64_t writes = 2 + RecordedRolls(world, tableId);
+    EXPECT_GT(writes, 10u);
+    EXPECT_EQ(store.ledgerCommits.Value(), writes) << "the fees, every roll, then the prize";
+    EXPECT_EQ(store.ledgerFlushes.Value(), writes);
+    EXPECT_EQ(store.ledgerCommitLatency.Read().Count(), writes);
     EXPECT_EQ(store.errors.Value(), 0u);
     world.Disconnect(asha.connection);
     world.Disconnect(ravi.connection);

@@ -51,4 +51,11 @@ std::int64_t GameServerProcess::LedgerCount(const std::string& kind, const std::
     return query.Step() ? query.Int(0) : 0;
 }
 
+std::int64_t GameServerProcess::RollCount(const std::string& tableId) {
+    auto connection = Open();
+    auto query = connection->Prepare("SELECT COUNT(*) FROM game_rolls WHERE table_id = ?");
+    query.Bind(1, std::string_view(tableId));
+    return query.Step() ? query.Int(0) : 0;
+}
+
 }  // namespace server::game::testing

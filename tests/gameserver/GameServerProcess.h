@@ -32,6 +32,8 @@ public:
     store::Balances Balances(const std::string& userId);
     const std::string& DbPath() const { return store_.Address(); }
     std::int64_t LedgerCount(const std::string& kind, const std::string& reference);
+    // The rolls of the table the store recorded.
+    std::int64_t RollCount(const std::string& tableId);
 
 private:
     std::unique_ptr<store::Connection> Open();

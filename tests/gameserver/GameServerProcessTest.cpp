@@ -196,11 +196,13 @@ TEST_F(GameServerProcessTest, AWholeMatchPaysTheWinnerOnceAndAKillAfterwardsChan
 TEST_F(GameServerProcessTest, TheMetricsCountTheMatchItsPlayersTheirRelaysAndItsMoney) {
     const double commitsBefore = Metrics(server_.HttpPort()).ValueOrZero("quilla_ledger_commits_total");
     std::string winner;
+    std::string tableId;
     int relayed = 0;
     {
         GameSocketClient asha(server_.GamePort());
         GameSocketClient ravi(server_.GamePort());
-        ASSERT_FALSE(StartMatch(asha, ravi).empty());
+        tableId = StartMatch(asha, ravi);
+        ASSERT_FALSE(tableId.empty());
         const auto playing = Metrics(server_.HttpPort());
         EXPECT_EQ(playing.Value("quilla_game_connections"), 2);
         EXPECT_EQ(playing.Value("quilla_game_tables_running"), 1);
@@ -211,8 +213,10 @@ TEST_F(GameServerProcessTest, TheMetricsCountTheMatchItsPlayersTheirRelaysAndIts
         winner = ashasMatch.winner;
         relayed = RelayedEventsReceived(asha) + RelayedEventsReceived(ravi);
     }
-    const auto settled = MetricsOnceAt(server_.HttpPort(), "quilla_ledger_commits_total", commitsBefore + 2);
-    EXPECT_EQ(settled.ValueOrZero("quilla_ledger_commits_total"), commitsBefore + 2) << "the fees, then the prize";
+    // The fees, every roll of the table, then the prize.
+    const double writes = 2 + static_cast<double>(server_.RollCount(tableId));
+    const auto settled = MetricsOnceAt(server_.HttpPort(), "quilla_ledger_commits_total", commitsBefore + writes);
+    EXPECT_EQ(settled.ValueOrZero("quilla_ledger_commits_total"), commitsBefore + writes);
     EXPECT_EQ(settled.Value("quilla_game_tables_running"), 0);
     EXPECT_EQ(settled.Value("quilla_game_events_relayed_total"), relayed);
     EXPECT_GT(relayed, 0);
