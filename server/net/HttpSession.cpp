@@ -5,7 +5,6 @@
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-#include <cstdio>
 #include <iterator>
 
 namespace server::net {
@@ -56,9 +55,6 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::Start() {
-    beast::error_code failed;
-    const auto peer = stream_.socket().remote_endpoint(failed);
-    if (!failed) peer_ = peer.address().to_string();
     boost::asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
 }
 
@@ -136,9 +132,9 @@ void HttpSession::OnRead(beast::error_code error) {
         // An answer made on the connection's own strand (most are) is written at once; one from another
         // thread (a money request's writer) is queued to it.
         boost::asio::dispatch(self->stream_.get_executor(),
-                          [self, keepAlive, isHead, answer = std::move(answer)]() mutable {
-                              self->Write(std::move(answer), keepAlive, isHead);
-                          });
+                              [self, keepAlive, isHead, answer = std::move(answer)]() mutable {
+                                  self->Write(std::move(answer), keepAlive, isHead);
+                              });
     };
     settings_->handler(std::move(request), std::move(respond));
 }
@@ -246,8 +242,8 @@ void HttpSession::DrainThenClose(std::size_t drained) {
 
 void HttpSession::LogAnswer(int status, std::size_t bytes) {
     if (!settings_->accessLog) return;
-    settings_->accessLog(
-        AccessRecord{method_, path_, status, std::chrono::steady_clock::now() - started_, bytes, peer_, requestId_});
+    settings_->accessLog(AccessRecord{method_, path_, status, std::chrono::steady_clock::now() - started_, bytes,
+                                      peerAddress_, requestId_});
 }
 
 void HttpSession::Close() {

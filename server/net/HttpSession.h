@@ -61,8 +61,6 @@ private:
     bool peerIsLoopback_ = false;
     std::string method_;
     std::string path_;
-    // Of the connection, for the access log (the requests carry their own copy).
-    std::string peer_;
     std::string requestId_;
     std::chrono::steady_clock::time_point started_;
 };
