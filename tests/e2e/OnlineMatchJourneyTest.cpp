@@ -57,6 +57,14 @@ protected:
         return std::stoi(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
     }
 
+    // Both games checked every face they were shown against the seed revealed at the end, and counted the
+    // same rolls: more than the winner alone needs to bring four tokens home.
+    static void ExpectTheFirstTwoGamesVerifiedTheSameRolls(OnlineTable& table) {
+        const int rolls = VerifiedRolls(table.At(0));
+        EXPECT_GE(rolls, 40);
+        EXPECT_EQ(VerifiedRolls(table.At(1)), rolls);
+    }
+
     // The killed player's game, restarted, lets its time run a step a round (while the others play on) until
     // the main menu offers his table, and answers `button`; true once answered.
     static bool AnswerTheOfferOnce(OnlineTable::Player& player, const std::string& button) {
@@ -120,11 +128,7 @@ TEST_F(OnlineMatchJourneyTest, TwoPlayersPlayAWholeClassicMatchToOneWinnerAndThe
 
     std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
     ExpectOneBoardAndOneWinner(table, winnerId);
-    // Both games checked every face they were shown against the seed revealed at the end, and counted the
-    // same rolls: more than the winner alone needs to bring four tokens home.
-    const int rolls = VerifiedRolls(table.At(0));
-    EXPECT_GE(rolls, 40);
-    EXPECT_EQ(VerifiedRolls(table.At(1)), rolls);
+    ExpectTheFirstTwoGamesVerifiedTheSameRolls(table);
     for (std::size_t i = 0; i < table.Size(); ++i) {
         OnlineTable::Player& player = table.At(i);
         SCOPED_TRACE(player.name);
@@ -184,11 +188,7 @@ TEST_F(OnlineMatchJourneyTest, FourPlayersPlayAWholeQuickMatchAndAllSeeOneBoard)
 
     std::string winnerId = table.At(0).lastMatch["winners"][0].get<std::string>();
     ExpectOneBoardAndOneWinner(table, winnerId);
-    // Both games checked every face they were shown against the seed revealed at the end, and counted the
-    // same rolls: more than the winner alone needs to bring four tokens home.
-    const int rolls = VerifiedRolls(table.At(0));
-    EXPECT_GE(rolls, 40);
-    EXPECT_EQ(VerifiedRolls(table.At(1)), rolls);
+    ExpectTheFirstTwoGamesVerifiedTheSameRolls(table);
     for (std::size_t i = 0; i < table.Size(); ++i) {
         OnlineTable::Wallet after = table.WalletOf(table.At(i).userId);
         EXPECT_EQ(after.main, "90") << table.At(i).name;
