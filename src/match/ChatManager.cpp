@@ -9,7 +9,6 @@
 #include "platform/Text.h"
 #include "screens/ElementFinder.h"
 #include "screens/InGameUiManager.h"
-#include "screens/SoundManager.h"
 
 std::string ChatManager::FindElements() {
     ElementFinder finder(GetNode());
@@ -30,19 +29,8 @@ void ChatManager::Start() {
     }
 }
 
-bool ChatManager::TakeButtonLock() {
-    InGameUiManager* ui = InGameUiManager::instance;
-    if (ui && ui->ISButtonLock()) {
-        platform::LogDebug("Button is lock");
-        return false;
-    }
-    SoundManager::Play(Sounds::Click);
-    if (ui) ui->ToggleButtonLock(true);
-    return true;
-}
-
 void ChatManager::OnClickOnButton(const std::string& eventName) {
-    if (!TakeButtonLock()) return;
+    if (!InGameUiManager::TakeButtonLock()) return;
     if (eventName == "back") return Close();
     if (eventName != "send") {
         platform::LogError("UnHandlled Event found in ChatManager = " + eventName);
@@ -61,7 +49,7 @@ ButtonEventKind ChatManager::KindOfEvent(std::string_view eventName) const {
 }
 
 void ChatManager::OnClickOnChatTemplate(const platform::Text* templateText) {
-    if (!TakeButtonLock()) return;
+    if (!InGameUiManager::TakeButtonLock()) return;
     if (templateText) {
         Send(templateText->GetText());
     } else {

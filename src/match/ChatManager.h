@@ -27,7 +27,6 @@ protected:
 
 private:
     // Locks the match's buttons for the press, or says the press came while they were locked.
-    bool TakeButtonLock();
     void Send(const std::string& text);
     void Close();
 

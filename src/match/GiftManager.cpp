@@ -8,7 +8,6 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "screens/InGameUiManager.h"
-#include "screens/SoundManager.h"
 
 #include <string_view>
 
@@ -37,19 +36,8 @@ void GiftManager::Start() {
     }
 }
 
-bool GiftManager::TakeButtonLock() {
-    InGameUiManager* ui = InGameUiManager::instance;
-    if (ui && ui->ISButtonLock()) {
-        platform::LogDebug("Button is lock");
-        return false;
-    }
-    SoundManager::Play(Sounds::Click);
-    if (ui) ui->ToggleButtonLock(true);
-    return true;
-}
-
 void GiftManager::OnClickOnButton(const std::string& eventName) {
-    if (!TakeButtonLock()) return;
+    if (!InGameUiManager::TakeButtonLock()) return;
     if (eventName == "back") return Close();
     platform::LogError("UnHandlled Event found in GiftManager = " + eventName);
 }
@@ -59,7 +47,7 @@ ButtonEventKind GiftManager::KindOfEvent(std::string_view eventName) const {
 }
 
 void GiftManager::OnClickOnGiftIcon(const platform::Image* giftIcon) {
-    if (!TakeButtonLock()) return;
+    if (!InGameUiManager::TakeButtonLock()) return;
     PlayerScript* target = InGameManager::instance ? InGameManager::instance->targetPlayerForGift : nullptr;
     if (!giftIcon || !giftIcon->GetPicture()) {
         platform::LogError(

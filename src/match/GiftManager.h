@@ -21,6 +21,5 @@ public:
     void OnClickOnGiftIcon(const platform::Image* giftIcon);
 
 private:
-    bool TakeButtonLock();
     void Close();
 };

@@ -8,6 +8,16 @@
 
 InGameUiManager* InGameUiManager::instance = nullptr;
 
+bool InGameUiManager::TakeButtonLock() {
+    if (instance && instance->ISButtonLock()) {
+        platform::LogDebug("Button is lock");
+        return false;
+    }
+    SoundManager::Play(Sounds::Click);
+    if (instance) instance->ToggleButtonLock(true);
+    return true;
+}
+
 namespace {
 
 constexpr double GameHidePanelLifetime = 1.0;

@@ -25,6 +25,9 @@ class InGameUiManager : public ScreenManagerOf<InGameScreens>,
                         public ButtonEventCatalog {
 public:
     static InGameUiManager* instance;
+    // For the match's pop-up screens: false while the buttons are locked; else clicks and locks them (with no
+    // manager there is no lock to take, and the press goes through).
+    static bool TakeButtonLock();
 
     // What the match driver does for this scene's controls. The driver installs them when it starts (in its
     // Start, after this manager woke) and they go with the scene.
