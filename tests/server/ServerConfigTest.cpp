@@ -14,6 +14,18 @@
 namespace server::testing {
 namespace {
 
+// A database in `folder`, the config file `file` there when it is not empty, then `flags`.
+std::vector<std::string> ArgumentsFor(const TemporaryFolder& folder, const std::string& file,
+                                      const std::vector<std::string>& flags) {
+    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db"};
+    if (!file.empty()) {
+        std::ofstream(folder.Path() + "/config.json") << file;
+        arguments.insert(arguments.end(), {"--config", folder.Path() + "/config.json"});
+    }
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    return arguments;
+}
+
 struct ConfigCase {
     const char* name;
     std::string file;  // the config file's text; none when empty
@@ -28,12 +40,7 @@ class ServerConfigTest : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ServerConfigTest, ReadsThePublicAddressAndTheDevelopmentPages) {
     TemporaryFolder folder;
-    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db"};
-    if (!GetParam().file.empty()) {
-        std::ofstream(folder.Path() + "/config.json") << GetParam().file;
-        arguments.insert(arguments.end(), {"--config", folder.Path() + "/config.json"});
-    }
-    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const std::vector<std::string> arguments = ArgumentsFor(folder, GetParam().file, GetParam().flags);
     const auto outcome = ServerConfigReader::Read(arguments);
     ASSERT_TRUE(outcome.config) << outcome.message;
     EXPECT_EQ(outcome.config->publicUrl, GetParam().publicUrl);
@@ -95,12 +102,7 @@ class ServerThreadsTest : public ::testing::TestWithParam<ThreadsCase> {};
 
 TEST_P(ServerThreadsTest, DefaultToTheCoresTheProcessMayRunOn) {
     TemporaryFolder folder;
-    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db"};
-    if (!GetParam().file.empty()) {
-        std::ofstream(folder.Path() + "/config.json") << GetParam().file;
-        arguments.insert(arguments.end(), {"--config", folder.Path() + "/config.json"});
-    }
-    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const std::vector<std::string> arguments = ArgumentsFor(folder, GetParam().file, GetParam().flags);
     const auto outcome = ReadPinned(GetParam().pinnedCores, arguments);
     if (!outcome) GTEST_SKIP() << "this test needs " << GetParam().pinnedCores << " cores";
     ASSERT_TRUE(outcome->config) << outcome->message;
@@ -131,12 +133,7 @@ class OperatorSettingsTest : public ::testing::TestWithParam<OperatorCase> {};
 
 TEST_P(OperatorSettingsTest, ReadTheAccessLogFormatAndTheMetricsTokenFromTheFileOnly) {
     TemporaryFolder folder;
-    std::vector<std::string> arguments = {"--db", folder.Path() + "/quilla.db"};
-    if (!GetParam().file.empty()) {
-        std::ofstream(folder.Path() + "/config.json") << GetParam().file;
-        arguments.insert(arguments.end(), {"--config", folder.Path() + "/config.json"});
-    }
-    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const std::vector<std::string> arguments = ArgumentsFor(folder, GetParam().file, GetParam().flags);
     const auto outcome = ServerConfigReader::Read(arguments);
     if (!GetParam().error.empty()) {
         EXPECT_FALSE(outcome.config);
