@@ -98,6 +98,8 @@ TEST_P(ClusterBusTest, ValuesPutByOneNodeAreReadByAnotherAndOnlyTheirPrefixIsLis
     buses->first->Put("seat:7", "table-1 node-a", milliseconds(0));
     buses->first->Put("seat:8", "table-2 node-a", milliseconds(60000));
     buses->first->Put("table:table-1", "node-a", milliseconds(60000));
+    // The second node's own connection may otherwise overtake the first node's writes.
+    buses->Applied(*buses->first, buses->firstWork);
     EXPECT_EQ(buses->Get(*buses->second, buses->secondWork, "seat:7"), "table-1 node-a");
     EXPECT_EQ(buses->Get(*buses->second, buses->secondWork, "seat:9"), std::nullopt);
 
