@@ -258,7 +258,7 @@ void ClusterNode::OnRemoteEvent(const nlohmann::json& message) {
                                       message.at("userName").get<std::string>()};
         remotes_[virtualConnection] = RemotePlayer{from, connection, identity.accountId, 0, {}};
         known = virtualOf_.emplace(key, virtualConnection).first;
-        lobby_->OnConnected(virtualConnection, identity);
+        lobby_->OnStandInConnected(virtualConnection, identity);
     }
     RemotePlayer& remote = remotes_.at(known->second);
     remote.lastSequence = message.at("sequence").get<std::uint64_t>();

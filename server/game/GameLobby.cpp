@@ -46,7 +46,12 @@ GameLobby::~GameLobby() = default;
 void GameLobby::OnConnected(ConnectionId connection, const PlayerIdentity& identity) {
     players_[connection] = identity;
     ++connectionsOfAccount_[identity.accountId];
-    services_.metrics.connections.Set(static_cast<std::int64_t>(players_.size()));
+    CountConnections();
+}
+
+void GameLobby::OnStandInConnected(ConnectionId connection, const PlayerIdentity& identity) {
+    standIns_.insert(connection);
+    OnConnected(connection, identity);
 }
 
 void GameLobby::OnDisconnected(ConnectionId connection) {
@@ -54,7 +59,8 @@ void GameLobby::OnDisconnected(ConnectionId connection) {
     if (found == players_.end()) return;
     const PlayerIdentity identity = found->second;
     players_.erase(found);
-    services_.metrics.connections.Set(static_cast<std::int64_t>(players_.size()));
+    standIns_.erase(connection);
+    CountConnections();
     if (--connectionsOfAccount_[identity.accountId] <= 0) connectionsOfAccount_.erase(identity.accountId);
     if (Table* table = TableOf(identity.accountId)) table->OnConnectionLost(identity.accountId, connection);
 }
@@ -81,6 +87,11 @@ void GameLobby::OnEvent(ConnectionId connection, std::string_view name, const nl
         return;
     }
     Refuse(Request{connection, player->second, name}, "Unknown event");
+}
+
+// The sum over a cluster's nodes is the clients connected: a stand-in's socket is on another node.
+void GameLobby::CountConnections() {
+    services_.metrics.connections.Set(static_cast<std::int64_t>(players_.size() - standIns_.size()));
 }
 
 void GameLobby::Refuse(const Request& request, std::string_view message) {

@@ -34,6 +34,9 @@ public:
     void OnConnected(ConnectionId connection, const PlayerIdentity& identity) override;
     void OnDisconnected(ConnectionId connection) override;
     void OnEvent(ConnectionId connection, std::string_view name, const nlohmann::json& argument) override;
+    // A player connected to another node of the cluster, through whom the tables here reach him: a
+    // connection like any other, except that his socket is counted by the node that holds it.
+    void OnStandInConnected(ConnectionId connection, const PlayerIdentity& identity);
 
     void OnSeatTaken(Table& table, std::int64_t accountId) override;
     void OnSeatReleased(Table& table, std::int64_t accountId) override;
@@ -103,6 +106,7 @@ private:
     Table& OpenPublicTable(const store::Room& room);
     Table& CreateTable(TableTerms terms);
     void Refuse(const Request& request, std::string_view message);
+    void CountConnections();
     // A refused join also ends the client's search: it leaves the searching screen on a countdown of zero.
     void RefuseJoin(const Request& request, std::string_view message);
 
@@ -114,6 +118,7 @@ private:
     TableDirectory* directory_ = nullptr;
     std::unordered_map<ConnectionId, PlayerIdentity> players_;
     std::unordered_map<std::int64_t, int> connectionsOfAccount_;
+    std::unordered_set<ConnectionId> standIns_;
     std::unordered_map<std::string, std::unique_ptr<Table>> tables_;
     std::unordered_map<std::string, std::string> waitingTableOfRoom_;
     std::unordered_map<std::int64_t, std::string> tableOfAccount_;

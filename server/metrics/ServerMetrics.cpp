@@ -17,9 +17,12 @@ void ServerMetrics::RecordRequest(std::string_view path, int status, std::chrono
 std::string ServerMetrics::Exposition() const {
     ExpositionWriter writer;
     if (requests_) requests_->Write(writer);
-    writer.Family("quilla_game_connections", "gauge", "Players connected to the game server with a valid token.");
+    writer.Family("quilla_game_connections", "gauge",
+                  "Clients connected to this node's game server with a valid token; a player connected to another "
+                  "node of a cluster is counted there.");
     writer.Sample("quilla_game_connections", {}, game_.connections.Value());
-    writer.Family("quilla_game_tables_running", "gauge", "Tables whose match has begun and is not decided yet.");
+    writer.Family("quilla_game_tables_running", "gauge",
+                  "Tables owned by this node whose match has begun and is not decided yet.");
     writer.Sample("quilla_game_tables_running", {}, game_.tablesRunning.Value());
     writer.Family("quilla_game_events_relayed_total", "counter",
                   "Rolls, moves and chat lines passed on to the other players of a table, one per player reached.");

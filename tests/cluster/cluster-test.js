@@ -10,6 +10,9 @@
 //                  acknowledged withdrawal is lost
 //   redis-restart  Redis restarts (losing everything it held) mid-match: the nodes reconnect and the match
 //                  plays on to its winner, never refunded
+//   metrics        one player on each node at one table: each node's /metrics counts its own clients'
+//                  sockets, and the table on its owner only, so that the sums over the nodes are the true
+//                  counts
 // Usage: node cluster-test.js --server PATH --case NAME. Prints one JSON line per step; exits 0 when the
 // case holds, 1 with the reason when not. Every process it started is stopped either way, and the run gives
 // up after 100 s.
@@ -315,6 +318,25 @@ async function expectPayout(cluster, players, winner) {
   }
 }
 
+// A node's own metrics, read on its web port from loopback: { name: value } for the samples without labels.
+async function metricsOf(node) {
+  const text = await (await fetch(`http://127.0.0.1:${node.ports.web}/metrics`)).text();
+  const samples = {};
+  for (const line of text.split("\n")) {
+    const sample = /^(quilla_[a-z_]+) ([0-9.e+-]+)$/.exec(line);
+    if (sample) samples[sample[1]] = Number(sample[2]);
+  }
+  return samples;
+}
+
+// Every node's value of each metric named, as { metric: [first node's, second node's, ...] }.
+async function metricsOfNodes(nodes, names) {
+  const all = await Promise.all(nodes.map(metricsOf));
+  return Object.fromEntries(names.map((name) => [name, all.map((samples) => samples[name])]));
+}
+
+const sum = (values) => values.reduce((total, value) => total + value, 0);
+
 const cases = {
   async match() {
     // A long lease: the owner lists the other nodes every 5 s, so the second player's events reach it before
@@ -450,6 +472,34 @@ const cases = {
     check(auditHolds(), "the money audit failed");
     report({ winner: outcomes[0].winner, reports });
     seated.sockets.forEach((socket) => socket.close());
+  },
+
+  async metrics() {
+    const cluster = await startCluster(2);
+    const players = [await account(cluster, "9300000031", 100), await account(cluster, "9300000032", 100)];
+    const seated = await seatTwoPlayers(cluster, players, { pauseMs: 20 });
+    // The first player's node owns the table; the second plays there from the other node.
+    const nodes = [seated.owner, seated.front];
+    const names = ["quilla_game_connections", "quilla_game_tables_running"];
+    const running = await waitFor("the table running", async () => {
+      const counts = await metricsOfNodes(nodes, names);
+      return sum(counts.quilla_game_tables_running) === 1 ? counts : null;
+    });
+    report({ midMatch: running });
+    check(running.quilla_game_tables_running[0] === 1, "the table is not counted on its owner: " + JSON.stringify(running));
+    check(running.quilla_game_connections.join() === "1,1", "connections per node (owner, other) " + JSON.stringify(running));
+
+    const outcomes = await Promise.all(seated.matches);
+    check(outcomes[0].winner && outcomes[0].winner === outcomes[1].winner, "the two clients saw different winners");
+    const settled = await waitFor("the decided table counted no more", async () => {
+      const counts = await metricsOfNodes(nodes, names);
+      return sum(counts.quilla_game_tables_running) === 0 ? counts : null;
+    });
+    check(settled.quilla_game_connections.join() === "1,1", "connections per node after the match " + JSON.stringify(settled));
+    seated.sockets.forEach((socket) => socket.close());
+    await waitFor("every connection gone", async () =>
+      sum((await metricsOfNodes(nodes, names)).quilla_game_connections) === 0);
+    report({ settled });
   },
 };
 
