@@ -38,13 +38,15 @@ std::string NamedTable(const std::string& name, const nlohmann::json& argument) 
 }  // namespace
 
 ClusterNode::ClusterNode(GameLoop& loop, cluster::ClusterBus& bus, PlayerChannel& localChannel,
-                         GameBackOffice& backOffice, ClusterOptions options, net::ServerLog& log)
+                         GameBackOffice& backOffice, ClusterOptions options, net::ServerLog& log,
+                         metrics::GameMetrics& metrics)
     : loop_(loop),
       bus_(bus),
       local_(localChannel),
       backOffice_(backOffice),
       options_(std::move(options)),
       log_(log),
+      metrics_(metrics),
       nextVirtual_(kFirstVirtualConnection),
       heartbeat_(loop),
       scan_(loop) {
@@ -223,13 +225,21 @@ void ClusterNode::Send(ConnectionId connection, const SharedPacket& packet) {
     bus_.Publish(Channel(remote->second.node), "P|" + std::to_string(remote->second.connection) + "|" + *packet);
 }
 
+// A relayed packet is counted where it reaches its client's socket, so a cluster's nodes count it once.
+bool ClusterNode::Relay(ConnectionId connection, const SharedPacket& packet) {
+    const auto remote = remotes_.find(connection);
+    if (remote == remotes_.end()) {
+        local_.Send(connection, packet);
+        return true;
+    }
+    bus_.Publish(Channel(remote->second.node), "R|" + std::to_string(remote->second.connection) + "|" + *packet);
+    return false;
+}
+
 void ClusterNode::OnMessage(const std::string& message) {
     if (!isStarted_) return;
-    if (message.starts_with("P|")) {
-        const auto bar = message.find('|', 2);
-        if (bar == std::string::npos) return;
-        const auto connection = ParseNumber(std::string_view(message).substr(2, bar - 2));
-        if (connection) local_.Send(*connection, MakePacket(message.substr(bar + 1)));
+    if (message.starts_with("P|") || message.starts_with("R|")) {
+        OnPacket(message, message.starts_with("R|"));
         return;
     }
     const auto parsed = nlohmann::json::parse(message, nullptr, false);
@@ -242,6 +252,16 @@ void ClusterNode::OnMessage(const std::string& message) {
     } catch (const nlohmann::json::exception& fault) {
         log_.Write(std::string("game: a malformed message from another node: ") + fault.what());
     }
+}
+
+void ClusterNode::OnPacket(std::string_view message, bool isRelayed) {
+    const auto bar = message.find('|', 2);
+    if (bar == std::string_view::npos) return;
+    const auto connection = ParseNumber(message.substr(2, bar - 2));
+    if (!connection) return;
+    local_.Send(*connection, MakePacket(std::string(message.substr(bar + 1))));
+    // A client gone meanwhile was sent nothing.
+    if (isRelayed && locals_.contains(*connection)) metrics_.eventsRelayed.Add();
 }
 
 void ClusterNode::OnRemoteEvent(const nlohmann::json& message) {

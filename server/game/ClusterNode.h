@@ -17,6 +17,7 @@
 #include "server/game/PlayerChannel.h"
 #include "server/game/SocketIoListener.h"
 #include "server/game/TableDirectory.h"
+#include "server/metrics/GameMetrics.h"
 #include "server/net/ServerLog.h"
 
 namespace server::game {
@@ -37,7 +38,7 @@ struct ClusterOptions {
 class ClusterNode final : public SocketIoListener, public PlayerChannel, public TableDirectory {
 public:
     ClusterNode(GameLoop& loop, cluster::ClusterBus& bus, PlayerChannel& localChannel, GameBackOffice& backOffice,
-                ClusterOptions options, net::ServerLog& log);
+                ClusterOptions options, net::ServerLog& log, metrics::GameMetrics& metrics);
     ~ClusterNode() override;
     ClusterNode(const ClusterNode&) = delete;
     ClusterNode& operator=(const ClusterNode&) = delete;
@@ -52,6 +53,7 @@ public:
     void OnEvent(ConnectionId connection, std::string_view name, const nlohmann::json& argument) override;
 
     void Send(ConnectionId connection, const SharedPacket& packet) override;
+    bool Relay(ConnectionId connection, const SharedPacket& packet) override;
 
     void OnTableCreated(const std::string& tableId) override;
     void OnTableClosed(const std::string& tableId) override;
@@ -94,6 +96,7 @@ private:
     void AnswerOnlineCount(ConnectionId connection);
 
     void OnMessage(const std::string& message);
+    void OnPacket(std::string_view message, bool isRelayed);
     void OnRemoteEvent(const nlohmann::json& message);
     void OnRemoteGone(const nlohmann::json& message);
     void OnReleased(const nlohmann::json& message);
@@ -117,6 +120,7 @@ private:
     GameBackOffice& backOffice_;
     ClusterOptions options_;
     net::ServerLog& log_;
+    metrics::GameMetrics& metrics_;
     GameLobby* lobby_ = nullptr;
     std::unordered_map<ConnectionId, LocalPlayer> locals_;
     std::unordered_map<std::int64_t, int> localAccounts_;

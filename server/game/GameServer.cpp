@@ -69,7 +69,8 @@ struct GameServer::Impl {
                                            parts.log, parts.metrics.Store().errors}),
           socketIo(loop, backOffice, parts.log, options.socketIo, RandomId),
           bus(MakeBus()),
-          node(bus ? std::make_unique<ClusterNode>(loop, *bus, socketIo, backOffice, options.cluster, parts.log)
+          node(bus ? std::make_unique<ClusterNode>(loop, *bus, socketIo, backOffice, options.cluster, parts.log,
+                                                   parts.metrics.Game())
                    : nullptr),
           lobby(GameServices{loop, node ? static_cast<PlayerChannel&>(*node) : socketIo, backOffice, dice, random,
                              opponent, options.settings, parts.log, parts.metrics.Game()},

@@ -17,6 +17,12 @@ public:
     virtual ~PlayerChannel() = default;
     // Does nothing for a connection that has ended.
     virtual void Send(ConnectionId connection, const SharedPacket& packet) = 0;
+    // Sends what one seat did to another seat's connection. True when that connection's socket is held
+    // here; false when the packet went on to the node that holds it, which counts it as relayed there.
+    [[nodiscard]] virtual bool Relay(ConnectionId connection, const SharedPacket& packet) {
+        Send(connection, packet);
+        return true;
+    }
 };
 
 }  // namespace server::game

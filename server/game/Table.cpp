@@ -468,12 +468,12 @@ void Table::Broadcast(const SharedPacket& packet) const {
     }
 }
 
-// Only what one seat did goes to the others alone, so each copy sent here is one event relayed.
+// Only what one seat did goes to the others alone, so each copy is one event relayed, counted by the node
+// whose client it reaches.
 void Table::BroadcastExcept(int except, const SharedPacket& packet) const {
     for (std::size_t seat = 0; seat < seats_.size(); ++seat) {
         if (static_cast<int>(seat) == except || seats_[seat].connection == kNoConnection) continue;
-        services_.channel.Send(seats_[seat].connection, packet);
-        services_.metrics.eventsRelayed.Add();
+        if (services_.channel.Relay(seats_[seat].connection, packet)) services_.metrics.eventsRelayed.Add();
     }
 }
 

@@ -13,7 +13,8 @@ struct GameMetrics {
     Gauge connections;
     // Tables of this node (their owner) whose match has begun and has not been decided yet.
     Gauge tablesRunning;
-    // Rolls, moves and chat lines passed on from one seat to another, one per player they reached.
+    // Rolls, moves and chat lines of one seat delivered to another seat's client on this node, one per
+    // client reached, wherever the table is.
     Counter eventsRelayed;
 };
 

@@ -25,7 +25,8 @@ std::string ServerMetrics::Exposition() const {
                   "Tables owned by this node whose match has begun and is not decided yet.");
     writer.Sample("quilla_game_tables_running", {}, game_.tablesRunning.Value());
     writer.Family("quilla_game_events_relayed_total", "counter",
-                  "Rolls, moves and chat lines passed on to the other players of a table, one per player reached.");
+                  "Rolls, moves and chat lines of one player delivered to another player's client connected to "
+                  "this node, one per player reached, wherever the table is.");
     writer.Sample("quilla_game_events_relayed_total", {}, game_.eventsRelayed.Value());
     writer.Family("quilla_ledger_commits_total", "counter", "Writes committed to disk by the money writer: entry fees, prizes, refunds, withdrawals, dice rolls.");
     writer.Sample("quilla_ledger_commits_total", {}, store_.ledgerCommits.Value());

@@ -10,9 +10,9 @@
 //                  acknowledged withdrawal is lost
 //   redis-restart  Redis restarts (losing everything it held) mid-match: the nodes reconnect and the match
 //                  plays on to its winner, never refunded
-//   metrics        one player on each node at one table: each node's /metrics counts its own clients'
-//                  sockets, and the table on its owner only, so that the sums over the nodes are the true
-//                  counts
+//   metrics        one player on each node at one table, chatting both ways: each node's /metrics counts its
+//                  own clients' sockets and the relayed events it delivered to them, and the table on its
+//                  owner only, so that the sums over the nodes are the true counts
 // Usage: node cluster-test.js --server PATH --case NAME. Prints one JSON line per step; exits 0 when the
 // case holds, 1 with the reason when not. Every process it started is stopped either way, and the run gives
 // up after 100 s.
@@ -294,6 +294,7 @@ async function seatTwoPlayers(cluster, players, options) {
   for (const player of players) {
     const socket = connectClient(cluster, player.token);
     await connected(socket);
+    if (options.onSocket) options.onSocket(player, socket);
     matches.push(play(player, socket, options));
     const waiting = once(socket, "startRoundWaiting");
     joinRoom(player, socket);
@@ -477,10 +478,25 @@ const cases = {
   async metrics() {
     const cluster = await startCluster(2);
     const players = [await account(cluster, "9300000031", 100), await account(cluster, "9300000032", 100)];
-    const seated = await seatTwoPlayers(cluster, players, { pauseMs: 20 });
+    // The relayed events (rolls, moves and chat lines of the other seat) each client received; each sends
+    // one chat line once the match has begun.
+    const received = new Map(players.map((player) => [player, { relayed: 0, chat: 0 }]));
+    const onSocket = (player, socket) => {
+      const count = received.get(player);
+      for (const name of ["diceResult", "moveTokenResult", "sendMessage"]) socket.on(name, () => ++count.relayed);
+      socket.on("sendMessage", () => ++count.chat);
+      const other = players.find((candidate) => candidate !== player);
+      const chat = (seats) => {
+        if (!seats.some((seat) => seat.isturn === true)) return;
+        socket.off("playerObject", chat);
+        socket.emit("sendMessage", { from: player.userId, to: other.userId, title: "m", desc: "hi", tableId: seats[0].tableId, userId: player.userId });
+      };
+      socket.on("playerObject", chat);
+    };
+    const seated = await seatTwoPlayers(cluster, players, { pauseMs: 20, onSocket });
     // The first player's node owns the table; the second plays there from the other node.
     const nodes = [seated.owner, seated.front];
-    const names = ["quilla_game_connections", "quilla_game_tables_running"];
+    const names = ["quilla_game_connections", "quilla_game_tables_running", "quilla_game_events_relayed_total"];
     const running = await waitFor("the table running", async () => {
       const counts = await metricsOfNodes(nodes, names);
       return sum(counts.quilla_game_tables_running) === 1 ? counts : null;
@@ -491,15 +507,23 @@ const cases = {
 
     const outcomes = await Promise.all(seated.matches);
     check(outcomes[0].winner && outcomes[0].winner === outcomes[1].winner, "the two clients saw different winners");
-    const settled = await waitFor("the decided table counted no more", async () => {
+    check(players.every((player) => received.get(player).chat === 1), "chat lines received " + JSON.stringify([...received.values()]));
+    const delivered = players.map((player) => received.get(player).relayed);
+    check(delivered.every((count) => count > 1), "relayed events received " + delivered);
+    // A node's count follows its deliveries, which come before the client's own receipt of them.
+    const settled = await waitFor("each node's relayed events counted", async () => {
       const counts = await metricsOfNodes(nodes, names);
-      return sum(counts.quilla_game_tables_running) === 0 ? counts : null;
-    });
+      return counts.quilla_game_events_relayed_total.join() === delivered.join() ? counts : null;
+    }, 5000).catch((error) => metricsOfNodes(nodes, names).then((counts) => {
+      throw new Error(error.message + ": received " + delivered + ", counted " + JSON.stringify(counts));
+    }));
+    check(sum(settled.quilla_game_events_relayed_total) === sum(delivered), "relayed events summed over the nodes");
+    check(sum(settled.quilla_game_tables_running) === 0, "a decided table still counted as running");
     check(settled.quilla_game_connections.join() === "1,1", "connections per node after the match " + JSON.stringify(settled));
     seated.sockets.forEach((socket) => socket.close());
     await waitFor("every connection gone", async () =>
       sum((await metricsOfNodes(nodes, names)).quilla_game_connections) === 0);
-    report({ settled });
+    report({ relayed: delivered, counted: settled });
   },
 };
 
