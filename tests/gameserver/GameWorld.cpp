@@ -23,7 +23,10 @@ GameSettings GameWorld::QuickSettings() {
     return settings;
 }
 
-GameWorld::GameWorld(GameSettings settings)
+GameWorld::GameWorld(GameSettings settings) : GameWorld(nullptr, "", settings) {}
+
+GameWorld::GameWorld(std::shared_ptr<cluster::InProcessBus::Space> cluster, const std::string& nodeId,
+                     GameSettings settings)
     : dbPath_(store_.Address()),
       settings_(settings),
       log_([this](std::string_view line) { logLines_.emplace_back(line); }) {
@@ -42,12 +45,36 @@ GameWorld::GameWorld(GameSettings settings)
     backOffice_ = std::make_unique<GameBackOffice>(GameBackOffice::Parts{*pool_, *money_, *sessions_, clock_, loop_,
                                                                          [](std::function<void()> job) { job(); }, log_,
                                                                          metrics_.Store().errors});
+    if (!cluster) {
+        OpenLobby(channel_);
+        front_ = lobby_.get();
+        return;
+    }
+    tablePrefix_ = nodeId + "-T";
+    bus_ = std::make_unique<cluster::InProcessBus>(std::move(cluster),
+                                                   [this](std::function<void()> work) { loop_.Post(std::move(work)); });
+    // A lease far longer than a test, so that no key runs out on the steady clock the bus keeps them by.
+    node_ = std::make_unique<ClusterNode>(loop_, *bus_, channel_, *backOffice_,
+                                          ClusterOptions{nodeId, std::chrono::minutes(10)}, log_, metrics_.Game());
+    OpenLobby(*node_);
+    lobby_->SetDirectory(*node_);
+    front_ = node_.get();
+    bus_->Start();
+    node_->Start(*lobby_);
+    loop_.RunPosted();
+}
+
+void GameWorld::OpenLobby(PlayerChannel& channel) {
     lobby_ = std::make_unique<GameLobby>(
-        GameServices{loop_, channel_, *backOffice_, dice_, random_, opponent_, settings_, log_, metrics_.Game()},
-        [this] { return "T" + std::to_string(nextTable_++); });
+        GameServices{loop_, channel, *backOffice_, dice_, random_, opponent_, settings_, log_, metrics_.Game()},
+        [this] { return tablePrefix_ + std::to_string(nextTable_++); });
 }
 
 GameWorld::~GameWorld() {
+    if (node_) {
+        node_->Stop();
+        bus_->Stop();
+    }
     lobby_.reset();
     loop_.RunPosted();
 }
@@ -97,17 +124,17 @@ void GameWorld::Buy(std::int64_t accountId, const std::string& itemId) {
 
 ConnectionId GameWorld::Connect(const PlayerIdentity& player) {
     const ConnectionId connection = nextConnection_++;
-    lobby_->OnConnected(connection, player);
+    front_->OnConnected(connection, player);
     return connection;
 }
 
 void GameWorld::Disconnect(ConnectionId connection) {
-    lobby_->OnDisconnected(connection);
+    front_->OnDisconnected(connection);
     loop_.RunPosted();
 }
 
 void GameWorld::Send(ConnectionId connection, std::string_view event, const nlohmann::json& argument) {
-    lobby_->OnEvent(connection, event, argument);
+    front_->OnEvent(connection, event, argument);
     loop_.RunPosted();
 }
 

@@ -10,7 +10,9 @@
 #include "rules/ComputerOpponent.h"
 #include "rules/SeededRandomSource.h"
 #include "server/auth/SessionTokens.h"
+#include "server/cluster/InProcessBus.h"
 #include "server/common/Clock.h"
+#include "server/game/ClusterNode.h"
 #include "server/game/GameBackOffice.h"
 #include "server/game/GameLobby.h"
 #include "server/game/GameSettings.h"
@@ -29,9 +31,13 @@ namespace server::game::testing {
 
 // The game authority on virtual time with a real database: accounts with money, the lobby and its
 // tables, the store work run in line so every step happens in order, and every event sent recorded.
+// Made with a bus space, it is one node of a cluster: its players' events pass through its ClusterNode,
+// and another world on the same space is another node, on a loop of its own.
 class GameWorld {
 public:
     explicit GameWorld(GameSettings settings = QuickSettings());
+    GameWorld(std::shared_ptr<cluster::InProcessBus::Space> cluster, const std::string& nodeId,
+              GameSettings settings = QuickSettings());
     ~GameWorld();
 
     // Short waits, so that tests advance a few seconds rather than minutes.
@@ -71,6 +77,8 @@ public:
     metrics::ServerMetrics& Metrics() { return metrics_; }
 
 private:
+    void OpenLobby(PlayerChannel& channel);
+
     server::testing::TemporaryFolder folder_;
     testsupport::TestStore store_{folder_.Path()};
     std::string dbPath_;
@@ -90,6 +98,11 @@ private:
     rules::ComputerOpponent opponent_;
     std::unique_ptr<GameBackOffice> backOffice_;
     std::unique_ptr<GameLobby> lobby_;
+    std::unique_ptr<cluster::InProcessBus> bus_;
+    std::unique_ptr<ClusterNode> node_;
+    // Where the players' connections and events arrive: the node of a cluster, or else the lobby.
+    SocketIoListener* front_ = nullptr;
+    std::string tablePrefix_ = "T";
     ConnectionId nextConnection_ = 1;
     int nextTable_ = 1;
     int nextMobile_ = 0;
