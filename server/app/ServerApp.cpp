@@ -122,6 +122,7 @@ struct ServerApp::Parts {
     auth::DevOtpOutbox outbox;
     auth::IdentityAssertions identities;
     auth::TemporaryPasswords temporaryPasswords;
+    auth::PasswordVerifier passwords;
     http::Services services;
     http::AccountApi accounts{services};
     http::LoginApi logins{services};
@@ -168,6 +169,7 @@ struct ServerApp::Parts {
                    outbox,
                    identities,
                    temporaryPasswords,
+                   passwords,
                    accountThrottle,
                    addressThrottle,
                    log,
@@ -307,5 +309,6 @@ void ServerApp::Stop() {
 store::ConnectionPool& ServerApp::Pool() { return *parts_->pool; }
 
 auth::HashingPool& ServerApp::Hashing() { return parts_->hashing; }
+const auth::PasswordVerifier& ServerApp::Passwords() const { return parts_->passwords; }
 
 }  // namespace server

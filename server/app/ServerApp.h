@@ -7,6 +7,7 @@
 
 #include "server/app/ServerConfig.h"
 #include "server/auth/HashingPool.h"
+#include "server/auth/PasswordVerifier.h"
 #include "server/common/Clock.h"
 #include "server/net/ServerLog.h"
 #include "server/store/ConnectionPool.h"
@@ -36,6 +37,7 @@ public:
 
     store::ConnectionPool& Pool();
     auth::HashingPool& Hashing();
+    const auth::PasswordVerifier& Passwords() const;
 
 private:
     struct Parts;

@@ -73,14 +73,14 @@ LoginApi::CredentialCheck LoginApi::CheckCredentials(const net::HttpRequest& req
     const auto reusableToken = account && tokenAccount && *tokenAccount == account->id ? token : std::nullopt;
     if (reusableToken && fields.password.empty()) return VerifiedLogin{*std::move(account), reusableToken};
     if (IsSocial(fields.loginType)) return CheckAssertion(fields, std::move(account), reusableToken);
-    if (!account) return tries_.CountUnknownAccount(fields.address).value_or(kIncorrectLogin);
     if (fields.password.empty()) return std::string(kIncorrectLogin);
     // Checked before the limits, for it costs nothing: the number's holder gets in even while guessing
     // keeps the account locked.
-    if (services_.temporaryPasswords.Matches(*account, fields.password))
+    if (account && services_.temporaryPasswords.Matches(*account, fields.password))
         return TemporaryPasswordUsed{*std::move(account), fields.password};
-    if (auto waiting = tries_.Waiting(account->id, fields.address)) return *waiting;
-    return PasswordToCheck{*std::move(account), fields.password, fields.address, reusableToken};
+    auto target = account ? PasswordTries::Target::Of(*account) : PasswordTries::Target::Unknown(fields.identifier);
+    if (auto waiting = tries_.Waiting(target, fields.address)) return *waiting;
+    return PasswordToCheck{std::move(account), std::move(target), fields.password, fields.address, reusableToken};
 }
 
 LoginApi::CredentialCheck LoginApi::CheckAssertion(const LoginFields& fields, std::optional<store::Account> account,
@@ -119,10 +119,12 @@ PasswordRouter::Outcome LoginApi::Continue(CredentialCheck check, Continuation a
         });
     }
     return PasswordRouter::Work([this, toCheck = std::get<PasswordToCheck>(std::move(check)), answer] {
-        if (auto refusal = tries_.Check(toCheck.account, toCheck.password, toCheck.address, kIncorrectLogin))
+        if (auto refusal = tries_.Check(toCheck.target, toCheck.password, toCheck.address, kIncorrectLogin))
             return Answers::Refused(*refusal);
-        if (auto refusal = AccountRefusal(toCheck.account)) return Answers::Refused(*refusal);
-        return answer(VerifiedLogin{toCheck.account, toCheck.reusableToken});
+        // The check refuses every target without a hash, so this only guards the dereference below.
+        if (!toCheck.account) return Answers::Refused(kIncorrectLogin);
+        if (auto refusal = AccountRefusal(*toCheck.account)) return Answers::Refused(*refusal);
+        return answer(VerifiedLogin{*toCheck.account, toCheck.reusableToken});
     });
 }
 
@@ -193,9 +195,11 @@ PasswordRouter::Outcome LoginApi::ChangePassword(const net::HttpRequest& request
     if (newPassword != confirmPassword) return Answers::Refused("New and confirm password does not match");
     if (services_.temporaryPasswords.Matches(account, oldPassword))
         return PasswordRouter::Work([this, account, newPassword] { return SetNewPassword(account, newPassword); });
-    if (auto waiting = tries_.Waiting(account.id, request.peerAddress)) return Answers::Refused(*waiting);
+    if (auto waiting = tries_.Waiting(PasswordTries::Target::Of(account), request.peerAddress))
+        return Answers::Refused(*waiting);
     return PasswordRouter::Work([this, account, oldPassword, newPassword, address = request.peerAddress] {
-        if (auto refusal = tries_.Check(account, oldPassword, address, "Old password is incorrect"))
+        if (auto refusal =
+                tries_.Check(PasswordTries::Target::Of(account), oldPassword, address, "Old password is incorrect"))
             return Answers::Refused(*refusal);
         return SetNewPassword(account, newPassword);
     });

@@ -38,9 +38,11 @@ private:
         store::Account account;
         std::optional<std::string> reusableToken;  // the caller's live token for this same account
     };
-    // A custom account whose password is still to be checked, on the hashing pool.
+    // A custom login whose password is still to be checked, on the hashing pool; the account is missing
+    // when none has the name, and the check refuses it after the same work as a wrong password.
     struct PasswordToCheck {
-        store::Account account;
+        std::optional<store::Account> account;
+        PasswordTries::Target target;
         std::string password;
         std::string address;
         std::optional<std::string> reusableToken;

@@ -7,6 +7,7 @@
 #include "server/auth/LoginThrottle.h"
 #include "server/auth/OtpSender.h"
 #include "server/auth/OtpService.h"
+#include "server/auth/PasswordVerifier.h"
 #include "server/auth/SessionTokens.h"
 #include "server/auth/TemporaryPasswords.h"
 #include "server/common/Clock.h"
@@ -26,8 +27,9 @@ struct Services {
     auth::OtpSender& otpSender;
     const auth::IdentityAssertions& identities;
     const auth::TemporaryPasswords& temporaryPasswords;
-    auth::LoginThrottle& accountThrottle;  // wrong passwords per account
-    auth::LoginThrottle& addressThrottle;  // wrong passwords per client address
+    const auth::PasswordVerifier& passwords;  // on the hashing pool only
+    auth::LoginThrottle& accountThrottle;     // wrong passwords per account
+    auth::LoginThrottle& addressThrottle;     // wrong passwords per client address
     net::ServerLog& log;
     std::string signingKey;  // the server key, for the payment page's signed forms
     std::string kycFolder;   // where document photos are kept, beside the database

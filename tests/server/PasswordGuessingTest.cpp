@@ -1,6 +1,7 @@
 // Guessing a password through the web API: tries of an account wait longer after each failure and lock
-// after twenty, tries from one address are limited too, a waiting try is refused without a hash, and the
-// owner still gets in at once with a temporary password sent to his number.
+// after twenty, tries from one address are limited too, a waiting try is refused without a hash, the
+// owner still gets in at once with a temporary password sent to his number, and a name without an account
+// is answered after the same work and under the same limits as a wrong password.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -21,11 +22,13 @@ protected:
     void SetUp() override { account_ = server_.CreateAccount("9000001101"); }
 
     std::string Login(const std::string& password, const std::string& path = "/api/login") {
+        return Guess(path, account_.mobile, password);
+    }
+
+    std::string Guess(const std::string& path, const std::string& name, const std::string& password) {
         return server_
-            .Post(path, {{"email", account_.mobile},
-                         {"password", password},
-                         {"LoginType", "custom"},
-                         {"deviceId", "device-" + account_.mobile}})
+            .Post(path,
+                  {{"email", name}, {"password", password}, {"LoginType", "custom"}, {"deviceId", "device-" + name}})
             .json.value("message", "");
     }
 
@@ -58,6 +61,50 @@ TEST_F(PasswordGuessingTest, SixtyWrongPasswordsInARowThenTheRightOneDoNotLogIn)
     server_.Clock().Advance(1);
     EXPECT_EQ(Login(account_.password), "Login successfully");
     EXPECT_EQ(Login("guess-again"), kIncorrect) << "the right password forgot the failures";
+}
+
+// Were a name without an account refused at once, the time of the answer would tell which numbers and
+// e-mails have accounts; were it not limited, the limits' texts would.
+TEST_F(PasswordGuessingTest, ANameWithoutAnAccountCostsAndCountsLikeAWrongPassword) {
+    const std::string socialMobile = "9000001102";
+    const auto identity = server_.Get("/dev/identity?name=Kiran");
+    auto social = TestServer::RegistrationBody(socialMobile, identity.json["result"]["assertion"]);
+    social["registrationType"] = "facebook";
+    social["socialId"] = identity.json["result"]["id"];
+    ASSERT_EQ(server_.Post("/api/signUp", social).json.value("success", 0), 1);
+    ASSERT_EQ(server_.Post("/api/OtpVerify", {{"mobile", socialMobile}, {"otp", server_.LatestOtp(socialMobile)}})
+                  .json.value("success", 0),
+              1);
+
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a wrong password of an account", "/api/login", account_.mobile},
+        {"a number without an account", "/api/login", "9000001199"},
+        {"an e-mail without an account", "/api/login", "nobody@example.com"},
+        {"an account without a password (social)", "/api/login", socialMobile},
+        {"a device move to a number without an account", "/api/updateDevice", "9000001198"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 6; ++i) {
+            const std::uint64_t before = server_.Passwords().Verifications();
+            const std::string answer = Guess(c.path, c.name, "guess-" + std::to_string(i));
+            const std::uint64_t verified = server_.Passwords().Verifications() - before;
+            if (i < 5) {
+                EXPECT_EQ(answer, kIncorrect) << c.what << ", try " << i;
+                EXPECT_EQ(verified, 1u) << c.what << ", try " << i;
+            } else {
+                EXPECT_EQ(answer, "Too many wrong passwords, please try again in 1 second") << c.what;
+                EXPECT_EQ(verified, 0u) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(Guess("/api/login", "NoBody@Example.COM", "guess"),
+              "Too many wrong passwords, please try again in 1 second")
+        << "an e-mail is found in any case, so its tries count so too";
 }
 
 TEST_F(PasswordGuessingTest, TwentyWrongPasswordsLockTheAccountForFifteenMinutes) {

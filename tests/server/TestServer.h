@@ -32,6 +32,7 @@ public:
     std::vector<std::string> LogLines() const;
     store::ConnectionPool& Pool() { return app_->Pool(); }
     auth::HashingPool& Hashing() { return app_->Hashing(); }
+    const auth::PasswordVerifier& Passwords() const { return app_->Passwords(); }
 
     ApiAnswer Post(const std::string& path, const nlohmann::json& body, const std::string& token = "",
                    const std::string& idempotencyKey = "") {
