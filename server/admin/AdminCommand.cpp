@@ -260,6 +260,12 @@ int AdminCommand::Credit(store::Connection& connection, const Arguments& args, s
     store::Transaction transaction(connection);
     const auto id = FindUser(connection, args[0], err);
     if (!id) return 1;
+    // Money goes to accounts only: a registration whose number was never confirmed may be retired by its
+    // number's owner, and its money would be left where nobody can reach it.
+    if (!store::AccountStore(connection).FindById(*id)->confirmed) {
+        err << "user " << *id << " is a registration whose number was never confirmed: it cannot be credited\n";
+        return 1;
+    }
     const std::string note = JoinFrom(args, 3);
     if (!store::OperatorCredits(connection).Grant(*id, *wallet, *amount, note, Now())) {
         err << "user " << *id << " cannot be credited\n";

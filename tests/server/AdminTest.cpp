@@ -129,6 +129,20 @@ TEST_F(AdminTest, LedgerListsEveryRowOfTheAccountAndNoOtherAccountsRows) {
     EXPECT_EQ(unknown.str(), "no user 999999\n");
 }
 
+TEST_F(AdminTest, ARegistrationIsCreditedNothingUntilItsNumberIsConfirmed) {
+    constexpr const char* kMobile = "9000000702";
+    const auto registration = server_.Post("/api/signUp", TestServer::RegistrationBody(kMobile, "secret12"));
+    const std::string userId = registration.json["result"].value("userId", "");
+    ASSERT_FALSE(userId.empty()) << registration.body;
+    EXPECT_EQ(server_.Admin({"credit", userId, "main", "100"}), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ledger"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM audit_log"), 0);
+    ASSERT_EQ(server_.Post("/api/OtpVerify", {{"mobile", kMobile}, {"otp", server_.LatestOtp(kMobile)}})
+                  .json.value("success", 0),
+              1);
+    EXPECT_EQ(server_.Admin({"credit", userId, "main", "100"}), 0);
+}
+
 struct AdminMisuse {
     const char* name;
     std::vector<std::string> arguments;
