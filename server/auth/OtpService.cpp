@@ -41,9 +41,20 @@ std::optional<OtpSendLimit> OtpService::SendLimit(store::Connection& connection,
 
 std::optional<std::string> OtpService::Issue(store::Connection& connection, const std::string& mobile,
                                              OtpPacing pacing) const {
+    return IssueBoundTo(connection, mobile, pacing, std::nullopt);
+}
+
+std::optional<std::string> OtpService::IssueFor(store::Connection& connection, const std::string& mobile,
+                                                std::int64_t accountId) const {
+    return IssueBoundTo(connection, mobile, OtpPacing::Resend, accountId);
+}
+
+std::optional<std::string> OtpService::IssueBoundTo(store::Connection& connection, const std::string& mobile,
+                                                    OtpPacing pacing, std::optional<std::int64_t> accountId) const {
     if (SendLimit(connection, mobile, pacing)) return std::nullopt;
     store::OtpStore otps(connection);
     auto record = Today(otps.Find(mobile).value_or(store::OtpRecord{}));
+    record.accountId = accountId;
     const std::string code = Secrets::RandomDigits(6);
     const std::int64_t now = clock_.NowSeconds();
     record.codeHash = CodeHash(mobile, code);

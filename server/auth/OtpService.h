@@ -46,12 +46,17 @@ public:
     // its transaction has committed; nullopt when SendLimit says no.
     [[nodiscard]] std::optional<std::string> Issue(store::Connection& connection, const std::string& mobile,
                                                    OtpPacing pacing = OtpPacing::Resend) const;
+    // The same, bound to an account moving onto a number that another holds.
+    [[nodiscard]] std::optional<std::string> IssueFor(store::Connection& connection, const std::string& mobile,
+                                                      std::int64_t accountId) const;
     // Checks the code of the number for the account that holds it; a code sent to an earlier holder of the
     // number counts as none.
     OtpCheck Verify(store::Connection& connection, std::int64_t accountId, const std::string& mobile,
                     const std::string& code) const;
 
 private:
+    std::optional<std::string> IssueBoundTo(store::Connection& connection, const std::string& mobile, OtpPacing pacing,
+                                            std::optional<std::int64_t> accountId) const;
     std::string CodeHash(const std::string& mobile, const std::string& code) const;
     // The record as its day stands now: the counts start again once the day is over.
     store::OtpRecord Today(store::OtpRecord record) const;

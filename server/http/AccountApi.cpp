@@ -137,6 +137,11 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
     if (auto error = body.Error()) return *error;
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
+    if (const auto mover = moves_.Mover(*connection, request, mobile)) {
+        auto answer = VerifyMove(*connection, *mover, mobile, otp);
+        transaction.Commit();
+        return answer;
+    }
     store::AccountStore accounts(*connection);
     const auto account = accounts.FindByMobile(mobile);
     if (!account) return Answers::Refused("Invalid User");
@@ -144,6 +149,20 @@ net::HttpResponse AccountApi::VerifyOtp(const net::HttpRequest& request) {
     const auto check = services_.otps.Verify(*connection, account->id, mobile, otp);
     if (check == auth::OtpCheck::Verified) Confirm(*connection, *account);
     transaction.Commit();
+    return OtpAnswer(check);
+}
+
+// Only the mover's own code moves it; a code sent to the number for its holder confirms nothing here, so
+// that the owner who types the latest code he was sent never confirms someone else's registration.
+net::HttpResponse AccountApi::VerifyMove(store::Connection& connection, const store::Account& mover,
+                                         const std::string& mobile, const std::string& otp) const {
+    if (auto refusal = MobileMoves::Refusal(connection, mover, mobile)) return Answers::Refused(*refusal);
+    const auto check = services_.otps.Verify(connection, mover.id, mobile, otp);
+    if (check == auth::OtpCheck::Verified) MobileMoves::Complete(connection, mover, mobile);
+    return OtpAnswer(check);
+}
+
+net::HttpResponse AccountApi::OtpAnswer(auth::OtpCheck check) {
     switch (check) {
         case auth::OtpCheck::Verified:
             return Answers::Ok(
@@ -177,12 +196,18 @@ net::HttpResponse AccountApi::ResendOtp(const net::HttpRequest& request) {
     if (auto error = body.Error()) return *error;
     auto connection = services_.pool.Acquire();
     store::Transaction transaction(*connection);
-    const auto account = store::AccountStore(*connection).FindByMobile(mobile);
-    if (!account) return Answers::Refused("Invalid User");
-    if (account->blocked) return Answers::Refused(kBlocked);
+    // The code goes to the number for whoever holds it, or for the caller moving onto it.
+    const auto mover = moves_.Mover(*connection, request, mobile);
+    if (mover) {
+        if (auto refusal = MobileMoves::Refusal(*connection, *mover, mobile)) return Answers::Refused(*refusal);
+    } else {
+        const auto account = store::AccountStore(*connection).FindByMobile(mobile);
+        if (!account) return Answers::Refused("Invalid User");
+        if (account->blocked) return Answers::Refused(kBlocked);
+    }
     if (auto limit = services_.otps.SendLimit(*connection, mobile))
         return Answers::Refused(auth::OtpSendLimitText(*limit));
-    const auto code = services_.otps.Issue(*connection, mobile);
+    const auto code = mover ? moves_.Ask(*connection, *mover, mobile) : services_.otps.Issue(*connection, mobile);
     transaction.Commit();
     Deliver(mobile, code);
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", kOtpSent}});

@@ -5,6 +5,7 @@
 
 #include "server/http/AccountClaims.h"
 #include "server/http/Authenticator.h"
+#include "server/http/MobileMoves.h"
 #include "server/http/PasswordRouter.h"
 #include "server/http/Services.h"
 #include "server/net/Router.h"
@@ -17,7 +18,10 @@ namespace server::http {
 class AccountApi {
 public:
     explicit AccountApi(const Services& services)
-        : services_(services), authenticator_(services), claims_(services.clock, services.registrationHoldSeconds) {}
+        : services_(services),
+          authenticator_(services),
+          claims_(services.clock, services.registrationHoldSeconds),
+          moves_(services) {}
 
     void Register(net::Router& router, PasswordRouter& passwordRoutes, const std::string& base);
 
@@ -42,6 +46,10 @@ private:
     net::HttpResponse CreateAccount(Registration registration) const;
     // What the OTP that proves the account's number changes: a registration becomes an account.
     void Confirm(store::Connection& connection, const store::Account& account) const;
+    static net::HttpResponse OtpAnswer(auth::OtpCheck check);
+    // The OTP of a number a confirmed account asked to move onto (KYC) while a registration holds it.
+    net::HttpResponse VerifyMove(store::Connection& connection, const store::Account& mover, const std::string& mobile,
+                                 const std::string& otp) const;
     net::HttpResponse CorrectRegistrationMobile(store::Connection& connection, const store::Account& registration,
                                                 const std::string& mobile) const;
     void Deliver(const std::string& mobile, const std::optional<std::string>& code) const;
@@ -49,6 +57,7 @@ private:
     const Services& services_;
     Authenticator authenticator_;
     AccountClaims claims_;
+    MobileMoves moves_;
 };
 
 }  // namespace server::http

@@ -162,26 +162,33 @@ net::HttpResponse KycApi::SubmitBank(store::Connection& connection, const store:
     return http::Answers::Ok({{"status", true}, {"success", 1}, {"message", kSubmitted}, {"msg", kSubmitted}});
 }
 
-// The account moves to the new number at once, unverified, since the game logs in with the number it was
-// told; the number counts as verified only once the OTP sent to it comes back. The pending number entered
-// again is sent its OTP again (the earlier one stands while the 30 s between codes run). A number that may
-// not be sent a code now is refused before anything changes: a change that sends no code would leave the
-// account on a number it can never confirm.
+// The account moves to a free number at once, unverified, since the game logs in with the number it was
+// told; the number counts as verified only once the OTP sent to it comes back. A number that a registration
+// holds unconfirmed stays the registration's until the code sent to it for this account comes back (see
+// MobileMoves); one that an account holds, or a blocked registration, is refused. The pending number
+// entered again is sent its OTP again (the earlier one stands while the 30 s between codes run). A number
+// that may not be sent a code now is refused before anything changes: a change that sends no code would
+// leave the account on a number it can never confirm.
 net::HttpResponse KycApi::ChangeMobile(store::Connection& connection, const store::Account& account,
                                        const std::string& mobile) {
     if (!InputRules::IsMobile(mobile)) return http::Answers::Ok(Refusal("Please enter valid mobile number."));
     if (mobile == account.mobile && account.mobileVerified)
         return http::Answers::Ok(Refusal("Your mobile number already verified."));
     store::Transaction transaction(connection);
+    store::AccountStore accounts(connection);
+    const auto holder = mobile == account.mobile ? std::nullopt : accounts.FindByMobile(mobile);
+    if (holder && !http::MobileMoves::GivesWay(*holder)) return http::Answers::Ok(Refusal("Mobile already exist"));
     const auto limit = services_.otps.SendLimit(connection, mobile);
     const bool earlierCodeStands = limit == auth::OtpSendLimit::TooSoon && mobile == account.mobile;
     if (limit && !earlierCodeStands) return http::Answers::Ok(Refusal(auth::OtpSendLimitText(*limit)));
-    store::AccountStore accounts(connection);
-    if (mobile != account.mobile) {
-        if (accounts.FindByMobile(mobile)) return http::Answers::Ok(Refusal("Mobile already exist"));
-        accounts.ChangeMobile(account.id, mobile);
+    std::optional<std::string> code;
+    if (holder) {
+        code = moves_.Ask(connection, account, mobile);
+    } else {
+        if (mobile != account.mobile) accounts.ChangeMobile(account.id, mobile);
+        http::MobileMoves::Forget(connection, account);
+        code = services_.otps.Issue(connection, mobile);
     }
-    const auto code = services_.otps.Issue(connection, mobile);
     transaction.Commit();
     if (code) services_.otpSender.Send(mobile, auth::OtpMessageKind::Otp, *code);
     const char* message = "otp send to your new mobile number, please verify it";

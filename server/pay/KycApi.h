@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http/Authenticator.h"
+#include "server/http/MobileMoves.h"
 #include "server/http/Services.h"
 #include "server/net/Router.h"
 #include "server/pay/KycPhotoStore.h"
@@ -18,7 +19,11 @@ class KycApi {
 public:
     // publicUrl is where players reach this server (set before the first request), for the photo addresses.
     KycApi(const http::Services& services, const std::string& publicUrl)
-        : services_(services), publicUrl_(publicUrl), authenticator_(services), photos_(services.kycFolder) {}
+        : services_(services),
+          publicUrl_(publicUrl),
+          authenticator_(services),
+          moves_(services),
+          photos_(services.kycFolder) {}
 
     void Register(net::Router& router, const std::string& base);
     net::HttpResponse Get(const net::HttpRequest& request);
@@ -46,6 +51,7 @@ private:
     const http::Services& services_;
     const std::string& publicUrl_;
     http::Authenticator authenticator_;
+    http::MobileMoves moves_;
     KycPhotoStore photos_;
 };
 

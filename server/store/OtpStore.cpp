@@ -23,7 +23,8 @@ std::optional<OtpRecord> OtpStore::Find(const std::string& mobile) {
 void OtpStore::Replace(const std::string& mobile, const OtpRecord& record) {
     auto upsert = connection_.Prepare(
         "INSERT INTO otps (mobile, code_hash, sent_at, expires_at, tries, account_id, day_started_at, sent_today, "
-        "wrong_today) VALUES (?1, ?2, ?3, ?4, 0, (SELECT id FROM accounts WHERE mobile = ?1), ?5, ?6, ?7) "
+        "wrong_today) VALUES (?1, ?2, ?3, ?4, 0, COALESCE(?8, (SELECT id FROM accounts WHERE mobile = ?1)), ?5, ?6, "
+        "?7) "
         "ON CONFLICT (mobile) DO UPDATE SET code_hash = excluded.code_hash, sent_at = excluded.sent_at, "
         "expires_at = excluded.expires_at, tries = 0, account_id = excluded.account_id, "
         "day_started_at = excluded.day_started_at, sent_today = excluded.sent_today, "
@@ -31,6 +32,11 @@ void OtpStore::Replace(const std::string& mobile, const OtpRecord& record) {
     upsert.Bind(1, std::string_view(mobile)).Bind(2, std::string_view(record.codeHash)).Bind(3, record.sentAt);
     upsert.Bind(4, record.expiresAt).Bind(5, record.dayStartedAt);
     upsert.Bind(6, static_cast<std::int64_t>(record.sentToday)).Bind(7, static_cast<std::int64_t>(record.wrongToday));
+    if (record.accountId) {
+        upsert.Bind(8, *record.accountId);
+    } else {
+        upsert.BindNull(8);
+    }
     upsert.Run();
 }
 

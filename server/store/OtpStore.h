@@ -27,8 +27,9 @@ public:
     explicit OtpStore(Connection& connection) : connection_(connection) {}
 
     std::optional<OtpRecord> Find(const std::string& mobile);
-    // The new code of the number with its day's counts, bound to the account or registration that holds the
-    // number now (the record's accountId is not read).
+    // The new code of the number with its day's counts, bound to the record's accountId when it has one (an
+    // account moving onto a number another holds), otherwise to the account or registration that holds the
+    // number now.
     void Replace(const std::string& mobile, const OtpRecord& record);
     void CountWrongTry(const std::string& mobile);
     // The code is used: it confirms nothing more, the next may be sent at once (no code is pending to be

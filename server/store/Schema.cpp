@@ -283,13 +283,22 @@ ALTER TABLE otps ADD COLUMN sent_today INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE otps ADD COLUMN wrong_today INTEGER NOT NULL DEFAULT 0;
 )sql";
 
+// A confirmed account may ask to move onto a number that a registration holds unconfirmed; it takes the
+// number (and the registration is retired) only once the code sent to it for that account comes back.
+const char* const kMobileMoves = R"sql(
+CREATE TABLE mobile_moves (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+    mobile TEXT NOT NULL
+);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string>& Schema::Migrations() {
-    static const std::vector<std::string> migrations = {kAccounts,      kMoney,     kKyc,
-                                                        kCatalogue,     kSeed,      kMoneyRecords,
-                                                        kRegistrations, kOtpOwners, kTemporaryPasswordDigests,
-                                                        kOtpDays};
+    static const std::vector<std::string> migrations = {kAccounts,      kMoney,      kKyc,
+                                                        kCatalogue,     kSeed,       kMoneyRecords,
+                                                        kRegistrations, kOtpOwners,  kTemporaryPasswordDigests,
+                                                        kOtpDays,       kMobileMoves};
     return migrations;
 }
 

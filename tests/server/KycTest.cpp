@@ -217,6 +217,134 @@ TEST_F(KycTest, ThePendingNumberEnteredAgainIsSentAnOtpAgainAndAVerifiedOneIsSai
     EXPECT_EQ(Submit({{"mobile", "9000000697"}}).json.value("message", ""), "Mobile already exist");
 }
 
+// Moving onto a number that someone else holds: a registration that was never confirmed gives the number
+// up once the code sent to it for the moving account comes back, whatever its age, and is retired then
+// with its password, e-mail and pending token; a blocked registration or an account keeps it.
+struct Holder {
+    const char* name;
+    std::int64_t age;  // seconds between its sign-up and the move
+    bool isSentATemporaryPassword;
+    bool isBlocked;
+    bool isConfirmed;
+    bool givesWay;
+};
+
+void PrintTo(const Holder& holder, std::ostream* out) { *out << holder.name; }
+
+class KycMoveTest : public KycTest, public ::testing::WithParamInterface<Holder> {
+protected:
+    nlohmann::json Login(const std::string& name, const std::string& password) {
+        return server_
+            .Post("/api/login", {{"email", name},
+                                 {"password", password},
+                                 {"LoginType", "custom"},
+                                 {"deviceId", "device-" + account_.mobile}})
+            .json;
+    }
+};
+
+TEST_P(KycMoveTest, ARegistrationNeverConfirmedGivesTheNumberUpToTheOtpOfTheAccountMovingOntoIt) {
+    const Holder& holder = GetParam();
+    constexpr const char* kHeld = "9000000611";
+    constexpr const char* kHoldersEmail = "holder@example.com";
+    auto signUp = TestServer::RegistrationBody(kHeld, "holders-password");
+    signUp["email"] = kHoldersEmail;
+    signUp["deviceId"] = "x";
+    const auto registration = server_.Post("/api/signUp", signUp).json;
+    ASSERT_EQ(registration.value("success", 0), 1) << registration;
+    const std::string holderId = registration["result"]["userId"];
+    if (holder.isConfirmed) {
+        ASSERT_EQ(server_.Post("/api/OtpVerify", {{"mobile", kHeld}, {"otp", server_.LatestOtp(kHeld)}})
+                      .json.value("success", 0),
+                  1);
+    }
+    if (holder.isBlocked) {
+        ASSERT_EQ(server_.Admin({"block", holderId, "test"}), 0);
+    }
+    std::string temporaryPassword;
+    if (holder.isSentATemporaryPassword) {
+        ASSERT_EQ(server_.Post("/api/forgotPassword", {{"mobile", kHeld}}).json.value("success", 0), 1);
+        temporaryPassword = server_.Get("/dev/otp?mobile=" + std::string(kHeld)).json["result"]["password"];
+    }
+    server_.Clock().Advance(holder.age);
+
+    const auto moved = Submit({{"mobile", kHeld}});
+    if (!holder.givesWay) {
+        EXPECT_EQ(moved.json.value("success", 0), 6) << moved.body;
+        EXPECT_EQ(moved.json.value("message", ""), "Mobile already exist");
+        EXPECT_EQ(Login(account_.mobile, account_.password).value("status", false), true);
+        return;
+    }
+    ASSERT_EQ(moved.json.value("success", 0), 4) << moved.body;
+    const std::string code = server_.LatestOtp(kHeld);
+    const auto verified = server_.Post("/api/OtpVerify", {{"mobile", kHeld}, {"otp", code}}, account_.token);
+    ASSERT_EQ(verified.json.value("success", 0), 1) << verified.body;
+
+    EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes");
+    EXPECT_EQ(Login(kHeld, account_.password).value("message", ""), "Login successfully");
+    EXPECT_EQ(Login(account_.mobile, account_.password).value("message", ""), "Incorrect email or password")
+        << "the old number is the account's no more";
+    EXPECT_EQ(Login(kHeld, "holders-password").value("message", ""), "Incorrect email or password");
+    EXPECT_EQ(Login(kHoldersEmail, "holders-password").value("message", ""), "Incorrect email or password");
+    if (holder.isSentATemporaryPassword) {
+        EXPECT_EQ(Login(kHeld, temporaryPassword).value("message", ""), "Incorrect email or password");
+    }
+    const auto correction = server_.Post("/api/updateProfile",
+                                         {{"userId", holderId},
+                                          {"name", "Asha"},
+                                          {"email", kHoldersEmail},
+                                          {"mobile", "9000000612"},
+                                          {"country_name", "India"}},
+                                         registration["result"]["token"]);
+    EXPECT_EQ(correction.httpStatus, 401) << "the registration's pending token ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, KycMoveTest,
+                         ::testing::Values(Holder{"RegistrationJustMade", 60, false, false, false, true},
+                                           Holder{"RegistrationPastItsHold", 24 * 60 * 60, false, false, false, true},
+                                           Holder{"RegistrationSentATemporaryPassword", 60, true, false, false, true},
+                                           Holder{"BlockedRegistration", 24 * 60 * 60, false, true, false, false},
+                                           Holder{"ConfirmedAccount", 24 * 60 * 60, false, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One code per number at a time, and it confirms only the one it was sent for: the owner of the number who
+// types the latest code he got never gives it to someone else by mistake.
+TEST_F(KycTest, WhileAnAccountMovesOntoARegistrationsNumberEachCodeConfirmsOnlyTheOneItWasSentFor) {
+    constexpr const char* kHeld = "9000000621";
+    const auto registration = server_.Post("/api/signUp", TestServer::RegistrationBody(kHeld, "holders-password"));
+    ASSERT_EQ(registration.json.value("success", 0), 1) << registration.body;
+    const std::string signUpCode = server_.LatestOtp(kHeld);
+    server_.Clock().Advance(31);
+    ASSERT_EQ(Submit({{"mobile", kHeld}}).json.value("success", 0), 4);
+    const std::string moveCode = server_.LatestOtp(kHeld);
+    const auto verify = [&](const std::string& code, const std::string& token) {
+        return server_.Post("/api/OtpVerify", {{"mobile", kHeld}, {"otp", code}}, token).json.value("message", "");
+    };
+    EXPECT_EQ(verify(moveCode, ""), "Please ask for an OTP first") << "the move's code confirms no registration";
+    EXPECT_EQ(verify(signUpCode, ""), "Please ask for an OTP first") << "the move's code replaced it";
+
+    server_.Clock().Advance(31);
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", kHeld}}).json.value("success", 0), 1);
+    const std::string holdersCode = server_.LatestOtp(kHeld);
+    EXPECT_EQ(verify(holdersCode, account_.token), "Please ask for an OTP first")
+        << "the holder's code does not move the account, nor confirm the registration for it";
+    EXPECT_EQ(Kyc()["is_mobileVerified"], "Yes") << "the account keeps its number until its own code comes back";
+
+    server_.Clock().Advance(31);
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", kHeld}}, account_.token).json.value("success", 0), 1);
+    const std::string secondMoveCode = server_.LatestOtp(kHeld);
+    EXPECT_EQ(verify(holdersCode, ""), "Please ask for an OTP first");
+    server_.Clock().Advance(31);
+    ASSERT_EQ(server_.Post("/api/resendOtp", {{"mobile", kHeld}}).json.value("success", 0), 1);
+    EXPECT_EQ(verify(server_.LatestOtp(kHeld), ""), "Otp Verified successfully, Registration Successful.")
+        << "the registration confirmed first: the number is its now";
+    server_.Clock().Advance(31);
+    const auto resend = server_.Post("/api/resendOtp", {{"mobile", kHeld}}, account_.token).json;
+    EXPECT_EQ(resend.value("message", ""), "Mobile already exist");
+    EXPECT_EQ(verify(secondMoveCode, account_.token), "Mobile already exist");
+    EXPECT_EQ(Submit({{"mobile", kHeld}}).json.value("message", ""), "Mobile already exist");
+}
+
 TEST_F(KycTest, ANumberThatMayGetNoMoreCodesTodayIsRefusedInsteadOfToldACodeWasSent) {
     constexpr const char* kNew = "9000000696";
     for (int sent = 0; sent < 10; ++sent) {
