@@ -101,16 +101,27 @@ void CheckPreviousGameStatus::OnUserReconnectMsg(const std::string& arguments) {
         DistroyObject();
         return;
     }
-    if (!MainMenuController::instance) return;
-    OfferToResume();
+    if (!MainMenuController::instance || isOfferWaiting_) return;
+    // The answer usually comes during the splash, before the start-up has logged the account in again: a match
+    // resumed then would start on a session not refreshed yet, so the offer waits for the main menu.
+    isOfferWaiting_ = true;
+    MainMenuController::instance->WhenMainMenuReady(
+        [this, self = platform::NodeRef(GetNode())](MainMenuController::ShownBalance balance) {
+            if (!self || isEnded_) return;
+            isOfferWaiting_ = false;
+            OfferToResume(balance);
+        });
 }
 
-// The shown balance already leaves out the fee the running table holds.
-void CheckPreviousGameStatus::OfferToResume() {
-    PlayerPersonalDetails& player = Game().GetPlayerPersonalDetails();
-    double left = std::trunc(static_cast<double>(AmountText::ParseDecimal(player.coins)) - lastMatchCoins);
-    player.coins = std::to_string(static_cast<long long>(left));
-    if (MenuHandller::instance) MenuHandller::instance->UpdateText();
+// The shown balance leaves out the fee the running table holds: the back end's balance already does, the one
+// stored at the last login (taken before the match) does not.
+void CheckPreviousGameStatus::OfferToResume(MainMenuController::ShownBalance balance) {
+    if (balance == MainMenuController::ShownBalance::Stored) {
+        PlayerPersonalDetails& player = Game().GetPlayerPersonalDetails();
+        double left = std::trunc(static_cast<double>(AmountText::ParseDecimal(player.coins)) - lastMatchCoins);
+        player.coins = std::to_string(static_cast<long long>(left));
+        if (MenuHandller::instance) MenuHandller::instance->UpdateText();
+    }
     platform::NodeRef self(GetNode());
     MainMenuController::instance->ShowMessage(
         ResumeQuestion,

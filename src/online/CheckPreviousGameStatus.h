@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 #include "platform/Routine.h"
 #include "platform/SocketIoConnection.h"
+#include "screens/MainMenuController.h"
 
 #include <functional>
 #include <memory>
@@ -13,11 +14,11 @@ class ComponentRegistry;
 }
 
 // At every start of the main menu: a short-lived connection to the game server asks whether the table of
-// the stored match still runs and offers to continue it ("Yes" resumes it in the match scene, "No" leaves
-// it), and fetches the numbers of players online that the searching screen shows. It sits on a node of its
-// own in the main-menu scene; it ends (and its node goes 3 s later) once the stored table is settled, and
-// stays for the life of the scene when there was none. Unlike the match's connection it emits at once and
-// acts on each event as it comes.
+// the stored match still runs and, once the main menu is ready for the player, offers to continue it ("Yes"
+// resumes it in the match scene, "No" leaves it); it also fetches the numbers of players online that the
+// searching screen shows. It sits on a node of its own in the main-menu scene; it ends (and its node goes 3 s
+// later) once the stored table is settled, and stays for the life of the scene when there was none. Unlike
+// the match's connection it emits at once and acts on each event as it comes.
 class CheckPreviousGameStatus : public platform::Component {
 public:
     static CheckPreviousGameStatus* instance;
@@ -55,7 +56,7 @@ private:
     void OnConnect();
     void OnPlayerCount(const std::string& arguments);
     void OnUserReconnectMsg(const std::string& arguments);
-    void OfferToResume();
+    void OfferToResume(MainMenuController::ShownBalance balance);
     void ResumeMatch();
     void LeaveMatch();
     void DistroyObject();
@@ -68,4 +69,5 @@ private:
     bool isIgnorePreviousGame = true;
     float lastMatchCoins = 0;
     bool isEnded_ = false;
+    bool isOfferWaiting_ = false;
 };

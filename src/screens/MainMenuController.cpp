@@ -53,6 +53,24 @@ void MainMenuController::RunAfterSplashSteps() {
         return;
     }
     ShowScreen(MainMenuScreens::MainMenu);
+    OnMainMenuReady(ShownBalance::Stored);
+}
+
+void MainMenuController::OnMainMenuReady(ShownBalance balance) {
+    if (readyBalance_) return;
+    readyBalance_ = balance;
+    // Taken out first, so that an action coming back to this controller never meets the list half walked.
+    std::vector<ReadyAction> actions = std::move(waitingForReady_);
+    waitingForReady_.clear();
+    for (ReadyAction& action : actions) action(balance);
+}
+
+void MainMenuController::WhenMainMenuReady(ReadyAction action) {
+    if (readyBalance_) {
+        action(*readyBalance_);
+        return;
+    }
+    waitingForReady_.push_back(std::move(action));
 }
 
 void MainMenuController::OnDestroy() {

@@ -74,7 +74,15 @@ void MainMenuStartUp::RunAfterSplashSteps() {
     MainMenuController* menu = Menu();
     bool loggedIn = GlobalGameManager::instance && GlobalGameManager::instance->GetPlayerPersonalDetails().IsLoggedIn();
     if (loggedIn) FetchUserData(false, nullptr);
-    if (menu) menu->ShowScreen(MainMenuScreens::MainMenu);
+    if (!menu) return;
+    menu->ShowScreen(MainMenuScreens::MainMenu);
+    if (!loggedIn) OpenMainMenuForUse(MainMenuController::ShownBalance::Stored);
+}
+
+// Not while the game is about to close (maintenance, a forced update, a blocked account): nothing is offered then.
+void MainMenuStartUp::OpenMainMenuForUse(MainMenuController::ShownBalance balance) {
+    if (isEndingApplication) return;
+    if (MainMenuController* menu = Menu()) menu->OnMainMenuReady(balance);
 }
 
 void MainMenuStartUp::FetchUserData(bool isUpdateCoin, std::function<void()> callback) {
@@ -185,6 +193,7 @@ void MainMenuStartUp::OnLoginAnswer(const std::string& serverResponse, bool isSh
         }
         game->SetPlayerPersonalDetails(player);
         UpdateAllTexts();
+        if (!isUpdateCoinsOnly) OpenMainMenuForUse(MainMenuController::ShownBalance::FromBackEnd);
         return;
     }
     std::optional<std::string> failure = LoginExchange::StartUpFailureText(serverResponse, parsed.value);
@@ -221,6 +230,7 @@ void MainMenuStartUp::AskToMoveDevice() {
 }
 
 void MainMenuStartUp::ShowBlocked(const std::string& failure) {
+    isEndingApplication = true;
     Menu()->ShowMessage(
         failure + ContactUsSuffix,
         [this] {
@@ -246,6 +256,7 @@ void MainMenuStartUp::OnUpdateDeviceIdAnswer(const std::string& serverResponse, 
     if (!AccountRequests::ApplyDeviceMove(parsed.value, player)) return;
     GlobalGameManager::instance->SetPlayerPersonalDetails(player);
     UpdateAllTexts();
+    OpenMainMenuForUse(MainMenuController::ShownBalance::FromBackEnd);
 }
 
 void MainMenuStartUp::OnProgressAnswer(const std::string& serverResponse, const std::string& errorMessage) {
@@ -280,6 +291,7 @@ void MainMenuStartUp::OnVersionAnswer(const std::string& serverResponse, const s
     const platform::Json* first = FirstResult(parsed.value);
     std::optional<std::string> version = first ? platform::MemberText(*first, "version") : std::nullopt;
     if (!version || *version == GameConstant::GAME_VERSION) return;
+    isEndingApplication = true;
     Menu()->ShowMessage(
         "Please update your application",
         [this] {
@@ -297,6 +309,7 @@ void MainMenuStartUp::OnMaintenanceAnswer(const std::string& serverResponse, con
     if (!first || platform::MemberText(*first, "maintainance") != "Yes") return;
     std::optional<std::string> message = platform::MemberText(*first, "maintainanceMsg");
     if (!message) return;
+    isEndingApplication = true;
     Menu()->ShowMessage(
         *message, [this] { QuitApplication(); }, "OK");
 }

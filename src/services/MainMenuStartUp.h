@@ -3,13 +3,12 @@
 #include "core/RequestType.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
+#include "screens/MainMenuController.h"
 #include "screens/StartUpSequence.h"
 #include "services/APIRequests.h"
 
 #include <functional>
 #include <string>
-
-class MainMenuController;
 
 // The start-up half of the main-menu scene, on the scene's root beside its screen manager: at every start
 // it asks for maintenance and the support numbers; after the splash it checks the app version, logs the
@@ -17,6 +16,9 @@ class MainMenuController;
 // the player's picture. It answers these requests, handles the login refusals that need the player (the
 // account in use on another device, an unconfirmed number, a blocked account, refused credentials), logs in
 // again by itself once a lost network is back, and credits the social rewards.
+//
+// The main menu is ready for the player (see MainMenuController) once this login has refreshed the account (or the
+// account moved to this device), or at once for a guest; never once the game is bound to close.
 //
 // The wallet and the withdrawal refresh the balance through FetchUserData(true, callback).
 class MainMenuStartUp : public platform::Component, public StartUpSequence {
@@ -54,6 +56,7 @@ private:
     MainMenuController* Menu() const;
     ResponseCallback Handler();
     void Send(RequestType requestType, const std::string& body);
+    void OpenMainMenuForUse(MainMenuController::ShownBalance balance);
     void OnLoginAnswer(const std::string& serverResponse, bool isShowErrorMessage, const std::string& errorMessage);
     void OnLoginRefused(const std::string& failure, bool isShowErrorMessage);
     void AskToMoveDevice();
@@ -73,4 +76,5 @@ private:
     bool isUpdateCoinsOnly = false;
     std::function<void()> loginSuccessCallBackMethod;
     bool isCheckingNetworkConnection = false;
+    bool isEndingApplication = false;
 };

@@ -1,6 +1,9 @@
 #include "OnlineScreensFixture.h"
+#include "core/GameConstant.h"
 #include "core/PlayerPrefsData.h"
 #include "online/CheckPreviousGameStatus.h"
+#include "screens/MenuHandller.h"
+#include "screens/StartUpSequence.h"
 
 namespace {
 
@@ -107,6 +110,82 @@ TEST_F(PreviousMatchTest, WithoutAConnectionNothingShowsAndTheTableStaysForTheNe
     EXPECT_EQ(PopUpText(), "");
     EXPECT_EQ(StoredTableId(), "T1");
     EXPECT_EQ(Game().ONLINE_PLAYERS, 1);
+}
+
+// The scene with a start-up as the game's: after the splash it opens the main menu while its login is out, and
+// the test answers that login (StartUpLogsInAgain), which brings the back end's balance and makes the menu ready.
+class PreviousMatchAtGameStartTest : public PreviousMatchTest {
+protected:
+    class StartUpWithLoginOut : public platform::Component, public StartUpSequence {
+    public:
+        void RunAfterSplashSteps() override {
+            MainMenuController* menu = GetNode().GetComponent<MainMenuController>();
+            menu->ShowScreen(MainMenuScreens::FetchingData);
+            menu->ShowScreen(MainMenuScreens::MainMenu);
+        }
+    };
+
+    void SetUp() override {
+        PreviousMatchTest::SetUp();
+        environment.Engine().Components().RegisterPlain<StartUpWithLoginOut>("MainMenuStartUp");
+        Game().ToggleFirstTimeLoadBool(true);
+    }
+    void StartUpLogsInAgain(const std::string& balance) {
+        MainMenuController& menu = *MainMenuController::instance;
+        menu.DestroyScreen(MainMenuScreens::FetchingData);
+        Game().GetPlayerPersonalDetails().coins = balance;
+        if (MenuHandller::instance) MenuHandller::instance->UpdateText();
+        menu.OnMainMenuReady(MainMenuController::ShownBalance::FromBackEnd);
+        Advance(0.1);
+    }
+    std::string ShownBalance() { return TextAt(MenuScreen(MainMenuScreens::MainMenu), "Header/Balance/Text"); }
+};
+
+TEST_F(PreviousMatchAtGameStartTest, AnAnswerDuringTheSplashWaitsForTheLoggedInMainMenuAndIsOfferedOnce) {
+    StartMenuWithStoredTable("T1");
+    Emitted(checkServer);
+    CheckReceives("userReconnectMsg", R"(["Reconnect Success"])");
+    CheckReceives("userReconnectMsg", R"(["Reconnect Success"])");
+    EXPECT_NE(MenuScreen(MainMenuScreens::Splash), nullptr);
+    EXPECT_EQ(PopUpText(), "") << "nothing shows over the splash";
+    Advance(GameConstant::SPLASH_SCREEN_DELAY + 1.0);
+    ASSERT_NE(MenuScreen(MainMenuScreens::MainMenu), nullptr);
+    EXPECT_EQ(PopUpText(), "") << "nor while the start-up's login is out";
+    EXPECT_EQ(Game().GetPlayerPersonalDetails().coins, "100");
+
+    StartUpLogsInAgain("89.5");
+    EXPECT_EQ(PopUpText(), CheckPreviousGameStatus::ResumeQuestion);
+    ASSERT_TRUE(Tap(MenuScreen(MainMenuScreens::Message), "Panel/Dual/No"));
+    EXPECT_EQ(Emitted(checkServer), std::vector<std::string>{R"(leftFromTable "")"});
+    MainMenuController::instance->OnMainMenuReady(MainMenuController::ShownBalance::FromBackEnd);
+    Advance(0.5);
+    EXPECT_EQ(PopUpText(), "") << "two answers and a second login offer the table once";
+    EXPECT_EQ(Game().GetSceneName(), GameScenes::MainMenu);
+}
+
+TEST_F(PreviousMatchAtGameStartTest, TheBalanceShownWithTheOfferIsTheBackEndsWhichAlreadyLeavesOutTheFee) {
+    enum class AnswerComes { DuringTheSplash, AfterTheLogin };
+    for (AnswerComes when : {AnswerComes::DuringTheSplash, AnswerComes::AfterTheLogin}) {
+        StartMenuWithStoredTable("T1", "10.5");
+        if (when == AnswerComes::DuringTheSplash) CheckReceives("userReconnectMsg", R"(["Reconnect Success"])");
+        Advance(GameConstant::SPLASH_SCREEN_DELAY + 1.0);
+        StartUpLogsInAgain("89.5");
+        if (when == AnswerComes::AfterTheLogin) CheckReceives("userReconnectMsg", R"(["Reconnect Success"])");
+        EXPECT_EQ(PopUpText(), CheckPreviousGameStatus::ResumeQuestion);
+        EXPECT_EQ(Game().GetPlayerPersonalDetails().coins, "89.5") << "the fee is taken once";
+        EXPECT_EQ(ShownBalance(), "89.50");
+        Game().GetPlayerPersonalDetails().coins = "100";
+    }
+}
+
+TEST_F(PreviousMatchAtGameStartTest, WhenTheStartUpNeverOpensTheMainMenuForUseNothingIsOfferedAndTheTableStays) {
+    StartMenuWithStoredTable("T1");
+    CheckReceives("userReconnectMsg", R"(["Reconnect Success"])");
+    Advance(10.0);
+    EXPECT_EQ(PopUpText(), "");
+    EXPECT_EQ(StoredTableId(), "T1");
+    EXPECT_FALSE(CheckPreviousGameStatus::instance->IsEnded());
+    EXPECT_FALSE(GlobalGameManager::isPreviousMatchTableFound);
 }
 
 }  // namespace
