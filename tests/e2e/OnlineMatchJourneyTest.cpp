@@ -66,10 +66,17 @@ protected:
     }
 
     // The killed player's game, restarted, lets its time run a step a round (while the others play on) until
-    // the main menu offers his table, and answers `button`; true once answered.
+    // the main menu offers his table, and answers `button`; true once answered. The offer shows on the main
+    // menu once the start-up has logged him in again, with the back end's balance: the deposit of 100 less the
+    // fee of 10 the table holds, taken once.
     static bool AnswerTheOfferOnce(OnlineTable::Player& player, const std::string& button) {
         player.client->Wait(0.1);
         if (player.client->MessageText() != ResumeQuestion) return false;
+        EXPECT_FALSE(player.client->Showing("Splash")) << player.name;
+        EXPECT_FALSE(player.client->Showing("FetchingData")) << player.name << ": the login is still out";
+        EXPECT_TRUE(player.client->Showing("MainMenu/Buttons/online")) << player.name;
+        EXPECT_EQ(player.client->TextOf("MainMenu/Header/Balance/Text"), "90.00") << player.name;
+        OnlineTable::Snap(*player.client, "resume-offer-" + player.name);
         player.client->Wait(0.6);
         return player.client->PressMessageButton(button);
     }
