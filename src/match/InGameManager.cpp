@@ -373,10 +373,20 @@ void InGameManager::SwitchTurn(bool isPlayAgain, std::string userIdWhosTurn) {
 }
 
 platform::Routine InGameManager::SwitchTurnAfterDelay(bool isPlayAgain, std::string userIdWhosTurn) {
+    const int turnSwitch = ++turnSwitches_;
     bool isOffline = IsOffline();
     co_await platform::Wait(isOffline ? GameConstant::TURN_SWITCH_DELAY_OFFLINE
                                       : GameConstant::TURN_SWITCH_DELAY_ONLINE);
     if (isGameEnded) co_return;
+    // The report counts the opponents' moves relayed before it: the user's move is planned on a board
+    // where they have ended, or it would miss a capture the server makes.
+    if (!isOffline && userIdWhosTurn == LoggedInUserId() && IsAnOpponentsMovePlaying()) {
+        const platform::Scheduler& clock = GetNode().GetEngine()->GetScheduler();
+        const double giveUpAt = clock.NowSeconds() + RELAYED_MOVES_WAIT_LIMIT;
+        co_await platform::WaitUntil(
+            [this, &clock, giveUpAt] { return !IsAnOpponentsMovePlaying() || clock.NowSeconds() >= giveUpAt; });
+        if (isGameEnded || turnSwitch != turnSwitches_) co_return;
+    }
     ResetAllPlayersTurn();
     if (isOffline) {
         if (!isPlayAgain) currentPlayer = GetNextTurn();
@@ -387,6 +397,12 @@ platform::Routine InGameManager::SwitchTurnAfterDelay(bool isPlayAgain, std::str
     if (isOffline) co_return;
     co_await platform::Wait(GameConstant::POS_VALIDATE_DELAY);
     if (!isGameEnded) SyncTokenPos();
+}
+
+bool InGameManager::IsAnOpponentsMovePlaying() const {
+    return std::any_of(playersScript.begin(), playersScript.end(), [](const PlayerScript* player) {
+        return player && !player->IsMe() && (player->IsMovingAnyToken() || player->HasRelayedMovesWaiting());
+    });
 }
 
 void InGameManager::ResetAllPlayersTurn() {

@@ -42,6 +42,9 @@ public:
     // How long the searching screen shows the time-out before the match is left.
     static constexpr double WAITING_TIME_OUT_LEAVE_DELAY = 2.0;
     static constexpr const char* WAITING_FOR_OPPONENT_TEXT = "Waiting For Opponent";
+    // The longest the user's turn waits for the opponents' relayed moves to play out on his board; the
+    // server's turn timer runs meanwhile.
+    static constexpr double RELAYED_MOVES_WAIT_LIMIT = 3.0;
 
     explicit InGameManager(MatchServices services = {});
 
@@ -160,6 +163,8 @@ private:
     void StartOnlineMatch(const platform::Json& report);
     void FetchPicturesOf(const platform::Json& report);
     void CheckBoardAgainstReport() const;
+    // Whether an opponent's relayed move still walks, or waits to, on this board.
+    bool IsAnOpponentsMovePlaying() const;
     // Puts every token where the last report has it, without telling a difference.
     void PlaceTokensAsReported();
     void LoadPicture(const platform::Json& progress, const std::string& userId);
@@ -189,4 +194,6 @@ private:
     MatchObserver* observer_ = nullptr;
     DiceSource* diceSource_ = nullptr;
     TokenChoiceSource* choiceSource_ = nullptr;
+    // Counts the turn switches, so that one still waiting when a newer report came does nothing.
+    int turnSwitches_ = 0;
 };

@@ -287,6 +287,84 @@ TEST_F(OnlineMatchTest, ARelayedMoveStillWaitingWhenTheReportCorrectsTheBoardPla
     EXPECT_FALSE(Logged("the board differs"));
 }
 
+// The report naming the user counts the opponent's move relayed before it. While that move still walks on
+// the user's board, his turn waits: his move is planned where the walk has ended and captures there, as the
+// server's does.
+TEST_F(OnlineMatchTest, TheUsersTurnStartsOnceTheOpponentsRelayedMoveHasWalked) {
+    StartTwoPlayers();
+    // The opponent (offset 26) walks six from local 17 (global 43) to 23 (global 49); the user's token at 46
+    // then moves three onto it, a square that is not safe.
+    Report({Human(UserId, {46, 0, 0, 0}), OnTurn(Human("30", {0, 0, 17, 0}), 6)});
+    Advance(0.3);
+    ForgetLogs();
+    ServerSends("moveTokenResult", Json{{"userId", "30"}, {"tokenIndex", 2}, {"diceNum", 6}});
+    Report({OnTurn(Human(UserId, {46, 0, 0, 0}), 3), Human("30", {0, 0, 23, 0})});
+    ASSERT_TRUE(Token(2, 2).IsTokenMoving());
+    bool isRollOfferedDuringTheWalk = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            isRollOfferedDuringTheWalk |= Dice(0).IsDiceRollAvailable() && Seat(2).IsMovingAnyToken();
+            return Dice(0).IsDiceRollAvailable();
+        },
+        5));
+    EXPECT_FALSE(isRollOfferedDuringTheWalk);
+    EXPECT_EQ(Pos(2, 2), 23);
+
+    TapDice(0);
+    ASSERT_TRUE(RunUntil([&] { return Pos(0, 0) == 49; }, 5));
+    ASSERT_TRUE(RunUntilTokensRest());
+    EXPECT_EQ(Pos(2, 2), 0) << "the user's move captured the token where its walk ended";
+    Report({OnTurn(Human(UserId, {49, 0, 0, 0}), 2), Human("30")});
+    Advance(0.5);
+    EXPECT_FALSE(Logged("the board differs"));
+}
+
+struct TurnWaitCase {
+    const char* name;
+    int relayedMoves;         // sixes of the opponent's token, relayed one after the other
+    bool isSupersededSoon;    // a report naming the opponent follows while they walk
+    bool isUsersTurnStarted;  // the user's roll is offered in the end
+};
+
+class OnlineTurnWaitTest : public OnlineMatchTest, public ::testing::WithParamInterface<TurnWaitCase> {};
+
+// The user's turn waits for the opponents' walks only so long, as the server's turn timer runs meanwhile; a
+// newer report that names another seat ends the wait with no turn started.
+TEST_P(OnlineTurnWaitTest, TheUsersTurnWaitsForRelayedWalksBoundedAndANewerReportEndsTheWait) {
+    const TurnWaitCase& c = GetParam();
+    StartTwoPlayers();
+    Report({Human(UserId, {3, 0, 0, 0}), OnTurn(Human("30", {0, 0, 1, 0}), 6)});
+    Advance(0.3);
+    for (int move = 0; move < c.relayedMoves; ++move)
+        ASSERT_TRUE(server->Newest()->Send(
+            "moveTokenResult",
+            platform::WriteJson(Json::array({Json{{"userId", "30"}, {"tokenIndex", 2}, {"diceNum", 6}}}))));
+    Advance(c.relayedMoves * (SocketController::RESPONSE_READ_DELAY + 0.01));
+    const double reportedAt = environment->Scheduler().NowSeconds();
+    Report({OnTurn(Human(UserId, {3, 0, 0, 0}), 2), Human("30", {0, 0, 1 + 6 * c.relayedMoves, 0})});
+    if (c.isSupersededSoon) Report({Human(UserId, {3, 0, 0, 0}), OnTurn(Human("30", {0, 0, 13, 0}), 4)});
+
+    bool isRollOfferedDuringTheWalk = false;
+    bool isStarted = RunUntil(
+        [&] {
+            isRollOfferedDuringTheWalk |= Dice(0).IsDiceRollAvailable() && Seat(2).IsMovingAnyToken();
+            return Dice(0).IsDiceRollAvailable();
+        },
+        8);
+    EXPECT_EQ(isStarted, c.isUsersTurnStarted);
+    if (!c.isUsersTurnStarted) {
+        EXPECT_EQ(manager->GetCurrentPlayer(), &Seat(2));
+        return;
+    }
+    EXPECT_TRUE(isRollOfferedDuringTheWalk) << "the walks went on past the wait";
+    EXPECT_GE(environment->Scheduler().NowSeconds() - reportedAt, InGameManager::RELAYED_MOVES_WAIT_LIMIT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, OnlineTurnWaitTest,
+                         ::testing::Values(TurnWaitCase{"WalksLongerThanTheWait", 4, false, true},
+                                           TurnWaitCase{"SupersededWhileWalking", 1, true, false}),
+                         [](const ::testing::TestParamInfo<TurnWaitCase>& info) { return info.param.name; });
+
 TEST_F(OnlineMatchTest, ReportsCorrectTheBoardAndTellWhenItDifferedAtRest) {
     StartTwoPlayers();
     Report({Human(UserId, {0, 0, 0, 0}), OnTurn(Human("30", {0, 0, 0, 0}), 3)});
