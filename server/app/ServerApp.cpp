@@ -9,6 +9,8 @@
 #include "server/auth/OtpService.h"
 #include "server/auth/Secrets.h"
 #include "server/auth/SessionTokens.h"
+#include "server/auth/SharedFailures.h"
+#include "server/cluster/RedisBus.h"
 #include "server/game/GameSchema.h"
 #include "server/game/GameServer.h"
 #include "server/http/AccountApi.h"
@@ -39,6 +41,8 @@ namespace {
 
 constexpr const char* kApiBase = "/api";
 constexpr const char* kPayBase = "/quilla/PhpApi/index.php";
+// Keys each throttle remembers on this node.
+constexpr std::size_t kThrottleKeys = 100000;
 
 std::string SubKey(const std::string& key, const std::string& purpose) {
     return auth::Secrets::HmacSha256(key, purpose);
@@ -92,6 +96,20 @@ auth::ThrottleLimits AddressLimits(const AccountConfig& accounts) {
                                 60 * 60};
 }
 
+// With --redis, the web API's own connection to the nodes' Redis. Its answers come back on its own thread:
+// the request threads that asked wait for them there.
+std::unique_ptr<cluster::RedisBus> WebBus(const ServerConfig& config) {
+    if (config.redis.empty()) return nullptr;
+    const auto address = cluster::RedisAddress::Parse(config.redis);
+    if (!address) return nullptr;
+    return std::make_unique<cluster::RedisBus>(*address, [](std::function<void()> work) { work(); });
+}
+
+std::unique_ptr<auth::SharedFailures> SharedFailuresOn(cluster::ClusterBus* bus, const std::string& prefix) {
+    if (!bus) return nullptr;
+    return std::make_unique<auth::SharedFailures>(*bus, prefix);
+}
+
 bool MakePrivateFolder(const std::string& folder, std::string& error) {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -115,6 +133,10 @@ struct ServerApp::Parts {
     std::unique_ptr<store::ConnectionPool> pool;
     std::unique_ptr<store::GroupCommitter> money;
     auth::HashingPool hashing;
+    // Before the throttles, which count on it in a cluster.
+    std::unique_ptr<cluster::RedisBus> bus;
+    std::unique_ptr<auth::SharedFailures> accountFailures;
+    std::unique_ptr<auth::SharedFailures> addressFailures;
     auth::LoginThrottle accountThrottle;
     auth::LoginThrottle addressThrottle;
     auth::SessionTokens sessions;
@@ -153,8 +175,11 @@ struct ServerApp::Parts {
           pool(std::move(database)),
           money(std::move(moneyWriter)),
           hashing(config.accounts.hashThreads, static_cast<std::size_t>(config.accounts.hashQueue)),
-          accountThrottle(AccountLimits(config.accounts), clock),
-          addressThrottle(AddressLimits(config.accounts), clock),
+          bus(WebBus(config)),
+          accountFailures(SharedFailuresOn(bus.get(), "quilla:login:account:")),
+          addressFailures(SharedFailuresOn(bus.get(), "quilla:login:address:")),
+          accountThrottle(AccountLimits(config.accounts), clock, kThrottleKeys, accountFailures.get()),
+          addressThrottle(AddressLimits(config.accounts), clock, kThrottleKeys, addressFailures.get()),
           sessions(clock),
           otps(SubKey(key, "otp"), clock,
                auth::OtpLimits{config.accounts.otpSendsPerDay, config.accounts.otpTriesPerDay}),
@@ -273,6 +298,7 @@ std::optional<std::string> ServerApp::Start() {
         [parts](net::HttpRequest request, net::Responder respond) { parts->Handle(std::move(request), respond); },
         [parts](const net::AccessRecord& record) { parts->Answered(record); });
     if (auto error = parts_->http->Listen()) return error;
+    if (parts_->bus) parts_->bus->Start();
     parts_->publicUrl = parts_->config.PublicUrl(parts_->http->Port());
     if (parts_->config.devPages) {
         parts_->log.Write(
@@ -304,6 +330,7 @@ void ServerApp::Stop() {
     // Before the listener: the pool's last answers still have a listener to go out through.
     parts_->hashing.Stop();
     if (parts_->http) parts_->http->Stop();
+    if (parts_->bus) parts_->bus->Stop();
 }
 
 store::ConnectionPool& ServerApp::Pool() { return *parts_->pool; }

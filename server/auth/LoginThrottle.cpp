@@ -22,31 +22,92 @@ std::optional<LoginThrottle::Wait> LoginThrottle::WaitOf(const Failures& failure
     return Wait{left, isLocked};
 }
 
-std::optional<LoginThrottle::Wait> LoginThrottle::Blocked(const std::string& key) const {
+Failures LoginThrottle::Counted(Failures failures, std::int64_t now) const {
+    if (now - failures.lastAt >= limits_.forgetSeconds) failures.count = 0;
+    ++failures.count;
+    failures.lastAt = now;
+    return failures;
+}
+
+Failures LoginThrottle::Known(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const auto found = failures_.find(key);
+    return found == failures_.end() ? Failures{} : found->second;
+}
+
+void LoginThrottle::Remember(const std::string& key, const Failures& failures) {
+    std::lock_guard lock(mutex_);
+    if (failures.count == 0) {
+        failures_.erase(key);
+        return;
+    }
+    if (failures_.size() >= maxKeys_ && !failures_.count(key)) Prune(clock_.NowSeconds());
+    failures_[key] = failures;
+}
+
+std::optional<Failures> LoginThrottle::UpdateShared(const std::string& key,
+                                                    const SharedFailures::Change& change) const {
+    if (!shared_) return std::nullopt;
+    return shared_->Update(key, Known(key), std::chrono::seconds(limits_.forgetSeconds), change);
+}
+
+std::optional<LoginThrottle::Wait> LoginThrottle::Blocked(const std::string& key) {
+    const std::int64_t now = clock_.NowSeconds();
+    if (shared_) {
+        if (const auto failures = shared_->Read(key, Known(key))) {
+            Remember(key, *failures);
+            return WaitOf(*failures, now);
+        }
+    }
     std::lock_guard lock(mutex_);
     const auto found = failures_.find(key);
     if (found == failures_.end()) return std::nullopt;
-    return WaitOf(found->second, clock_.NowSeconds());
+    return WaitOf(found->second, now);
 }
 
 std::optional<LoginThrottle::Wait> LoginThrottle::Admit(const std::string& key) {
     const std::int64_t now = clock_.NowSeconds();
+    std::optional<Wait> wait;
+    const auto shared = UpdateShared(key, [&](const Failures& current) -> std::optional<Failures> {
+        wait = WaitOf(current, now);
+        if (wait) return std::nullopt;
+        return Counted(current, now);
+    });
+    if (!shared) return AdmitHere(key, now);
+    Remember(key, *shared);
+    return wait;
+}
+
+std::optional<LoginThrottle::Wait> LoginThrottle::AdmitHere(const std::string& key, std::int64_t now) {
     std::lock_guard lock(mutex_);
     if (failures_.size() >= maxKeys_ && !failures_.count(key)) Prune(now);
     Failures& failures = failures_[key];
     if (auto wait = WaitOf(failures, now)) return wait;
-    if (now - failures.lastAt >= limits_.forgetSeconds) failures.count = 0;
-    ++failures.count;
-    failures.lastAt = now;
+    failures = Counted(failures, now);
     return std::nullopt;
 }
 
 void LoginThrottle::Succeeded(const std::string& key) {
+    // A count of none is written rather than the key dropped: another node that finds no key at all takes
+    // it for a store that lost it, and keeps its own.
+    UpdateShared(key, [&](const Failures& current) -> std::optional<Failures> {
+        if (current.count == 0) return std::nullopt;
+        return Failures{0, clock_.NowSeconds()};
+    });
     std::lock_guard lock(mutex_);
     failures_.erase(key);
 }
 
 void LoginThrottle::Refund(const std::string& key) {
+    const auto shared = UpdateShared(key, [](Failures current) -> std::optional<Failures> {
+        if (current.count == 0) return std::nullopt;
+        --current.count;
+        return current;
+    });
+    if (shared) {
+        Remember(key, *shared);
+        return;
+    }
     std::lock_guard lock(mutex_);
     const auto found = failures_.find(key);
     if (found != failures_.end() && found->second.count > 0) --found->second.count;

@@ -32,6 +32,10 @@ public:
     virtual void Claim(const std::string& key, const std::string& value, Milliseconds lifetime, ClaimDone done) = 0;
     // Deletes the key only while it still holds `value`, so a node never drops what another set since.
     virtual void Release(const std::string& key, const std::string& value) = 0;
+    // Sets the key to `value` only while it still holds `expected` (a count read, then changed, by one node
+    // at a time); `done` hears whether this call set it.
+    virtual void Swap(const std::string& key, const std::string& expected, const std::string& value,
+                      Milliseconds lifetime, ClaimDone done) = 0;
     virtual void Publish(const std::string& channel, const std::string& message) = 0;
     // Before Start; the listener runs through the poster.
     virtual void Subscribe(const std::string& channel, Listener listener) = 0;

@@ -85,6 +85,20 @@ void InProcessBus::Release(const std::string& key, const std::string& value) {
     if (const auto found = live.find(key); found != live.end() && found->second.value == value) live.erase(found);
 }
 
+void InProcessBus::Swap(const std::string& key, const std::string& expected, const std::string& value,
+                        Milliseconds lifetime, ClaimDone done) {
+    bool isSet = false;
+    {
+        std::lock_guard lock(space_->mutex);
+        auto& live = space_->Live();
+        if (const auto found = live.find(key); found != live.end() && found->second.value == expected) {
+            found->second = Space::Entry{value, ExpiryOf(lifetime)};
+            isSet = true;
+        }
+    }
+    post_([done = std::move(done), isSet] { done(isSet); });
+}
+
 void InProcessBus::Publish(const std::string& channel, const std::string& message) {
     std::vector<Space::Subscriber> receivers;
     {

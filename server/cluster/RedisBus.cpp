@@ -22,6 +22,11 @@ constexpr timeval kCommandTimeout{2, 0};
 // Deletes only the caller's own value: a lease renewed or taken by another node since is left alone.
 const char* const kReleaseScript =
     "if redis.call('get', KEYS[1]) == ARGV[1] then return redis.call('del', KEYS[1]) else return 0 end";
+// Sets only over the value the caller read; a lifetime of 0 keeps the key until deleted.
+const char* const kSwapScript =
+    "if redis.call('get', KEYS[1]) ~= ARGV[1] then return 0 end "
+    "if ARGV[3] == '0' then redis.call('set', KEYS[1], ARGV[2]) "
+    "else redis.call('set', KEYS[1], ARGV[2], 'px', ARGV[3]) end return 1";
 // Every key of a prefix with its value, in one call (the key space of the nodes is small).
 const char* const kPrefixedScript =
     "local out = {} local cursor = '0' "
@@ -152,6 +157,17 @@ void RedisBus::Claim(const std::string& key, const std::string& value, Milliseco
 
 void RedisBus::Release(const std::string& key, const std::string& value) {
     Enqueue(Command{{"EVAL", kReleaseScript, "1", key, value}, nullptr});
+}
+
+void RedisBus::Swap(const std::string& key, const std::string& expected, const std::string& value,
+                    Milliseconds lifetime, ClaimDone done) {
+    const std::string lifetimeText = lifetime.count() > 0 ? LifetimeText(lifetime) : "0";
+    Enqueue(Command{{"EVAL", kSwapScript, "1", key, expected, value, lifetimeText},
+                    [this, done = std::move(done)](const Reply* answer) {
+                        const bool isSet =
+                            answer && answer->reply->type == REDIS_REPLY_INTEGER && answer->reply->integer == 1;
+                        post_([done, isSet] { done(isSet); });
+                    }});
 }
 
 void RedisBus::Publish(const std::string& channel, const std::string& message) {

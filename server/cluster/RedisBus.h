@@ -38,6 +38,8 @@ public:
     void GetPrefixed(const std::string& prefix, ValuesDone done) override;
     void Claim(const std::string& key, const std::string& value, Milliseconds lifetime, ClaimDone done) override;
     void Release(const std::string& key, const std::string& value) override;
+    void Swap(const std::string& key, const std::string& expected, const std::string& value, Milliseconds lifetime,
+              ClaimDone done) override;
     void Publish(const std::string& channel, const std::string& message) override;
     void Subscribe(const std::string& channel, Listener listener) override;
     void Start() override;

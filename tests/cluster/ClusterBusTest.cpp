@@ -70,6 +70,14 @@ public:
         return answer;
     }
 
+    std::optional<bool> Swap(ClusterBus& bus, PostedWork& work, const std::string& key, const std::string& expected,
+                             const std::string& value, milliseconds lifetime = milliseconds(0)) {
+        std::optional<bool> answer;
+        bus.Swap(key, expected, value, lifetime, [&answer](bool isSet) { answer = isSet; });
+        work.RunUntil([&answer] { return answer.has_value(); });
+        return answer;
+    }
+
     std::unique_ptr<testsupport::RedisServer> redis;
     PostedWork firstWork;
     PostedWork secondWork;
@@ -148,6 +156,25 @@ TEST_P(ClusterBusTest, AClaimWithALifetimeCanBeWonAgainOnceItRunsOut) {
         won = buses->Claim(*buses->second, buses->secondWork, "table:t2", "node-b", milliseconds(60000));
     }
     EXPECT_EQ(won, true);
+}
+
+TEST_P(ClusterBusTest, ASwapSetsOnlyOverTheValueItWasToldAndNeverMakesAKey) {
+    auto& first = *buses->first;
+    auto& second = *buses->second;
+    EXPECT_EQ(buses->Swap(first, buses->firstWork, "login:a", "", "1 100"), false);
+    EXPECT_EQ(buses->Get(second, buses->secondWork, "login:a"), std::nullopt);
+    EXPECT_EQ(buses->Claim(first, buses->firstWork, "login:a", "1 100"), true);
+    // Both nodes read "1 100"; only the first to swap counts, the other must read again.
+    EXPECT_EQ(buses->Swap(first, buses->firstWork, "login:a", "1 100", "2 101"), true);
+    EXPECT_EQ(buses->Swap(second, buses->secondWork, "login:a", "1 100", "2 102"), false);
+    EXPECT_EQ(buses->Get(second, buses->secondWork, "login:a"), "2 101");
+    EXPECT_EQ(buses->Swap(second, buses->secondWork, "login:a", "2 101", "3 102", milliseconds(150)), true);
+    // The swap's lifetime is the key's from then on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (buses->Get(first, buses->firstWork, "login:a") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(buses->Get(first, buses->firstWork, "login:a"), std::nullopt);
 }
 
 TEST_P(ClusterBusTest, AMessageReachesTheSubscribersOfItsChannelInOrder) {
