@@ -291,6 +291,7 @@ std::optional<std::string> ServerApp::Start() {
     options.address = parts_->config.listen;
     options.port = parts_->config.httpPort;
     options.threads = parts_->config.threads;
+    options.trustedProxies = parts_->config.trustedProxies;
     Parts* parts = parts_.get();
     options.eventLog = [parts](const std::string& line) { parts->log.Write(line); };
     parts_->http = std::make_unique<net::HttpServer>(

@@ -225,6 +225,24 @@ std::optional<std::string> ServerConfigReader::ApplyFlag(const std::string& flag
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::string> ApplyTrustedProxies(const nlohmann::json& value, ServerConfig& config) {
+    const char* const wanted = "trustedProxies needs a list of IP addresses, like [\"127.0.0.1\"]";
+    if (!value.is_array()) return wanted;
+    std::vector<std::string> addresses;
+    for (const auto& entry : value) {
+        if (!entry.is_string()) return wanted;
+        addresses.push_back(entry.get<std::string>());
+    }
+    auto proxies = net::TrustedProxies::Parse(addresses);
+    if (!proxies) return wanted;
+    config.trustedProxies = std::move(*proxies);
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path, ServerConfig& config) {
     std::ifstream file(path);
     if (!file) return "cannot read the config file " + path;
@@ -250,6 +268,10 @@ std::optional<std::string> ServerConfigReader::ApplyFile(const std::string& path
             if (!value.is_string()) return path + ": metricsToken needs a text";
             if (auto error = CheckMetricsToken(value.get<std::string>())) return path + ": " + *error;
             config.metricsToken = value.get<std::string>();
+            continue;
+        }
+        if (key == "trustedProxies") {
+            if (auto error = ApplyTrustedProxies(value, config)) return path + ": " + *error;
             continue;
         }
         const auto known =

@@ -7,6 +7,7 @@
 
 #include "server/common/UsableCores.h"
 #include "server/net/AccessLogLine.h"
+#include "server/net/TrustedProxies.h"
 #include "server/store/Connection.h"
 
 namespace server {
@@ -83,6 +84,9 @@ struct ServerConfig {
     // peers that no proxy forwarded read the metrics. Read from the config file only: a command line is
     // visible to every user of the machine.
     std::string metricsToken;
+    // The proxies in front (their IP addresses) whose X-Forwarded-For names the client for the login limits
+    // per address and the access log. From the config file only, like the token.
+    net::TrustedProxies trustedProxies;
     GameConfig game;
     AccountConfig accounts;
 

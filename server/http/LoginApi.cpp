@@ -27,7 +27,7 @@ void LoginApi::Register(PasswordRouter& routes, const std::string& base) {
 
 std::optional<LoginApi::LoginFields> LoginApi::ReadLoginFields(RequestBody& body, const net::HttpRequest& request) {
     LoginFields fields;
-    fields.address = request.peerAddress;
+    fields.address = request.clientAddress;
     fields.identifier = body.Text("email", 128);
     fields.password = body.Text("password", kMaxAssertion);
     fields.loginType = body.Text("LoginType", 20);
@@ -195,9 +195,9 @@ PasswordRouter::Outcome LoginApi::ChangePassword(const net::HttpRequest& request
     if (newPassword != confirmPassword) return Answers::Refused("New and confirm password does not match");
     if (services_.temporaryPasswords.Matches(account, oldPassword))
         return PasswordRouter::Work([this, account, newPassword] { return SetNewPassword(account, newPassword); });
-    if (auto waiting = tries_.Waiting(PasswordTries::Target::Of(account), request.peerAddress))
+    if (auto waiting = tries_.Waiting(PasswordTries::Target::Of(account), request.clientAddress))
         return Answers::Refused(*waiting);
-    return PasswordRouter::Work([this, account, oldPassword, newPassword, address = request.peerAddress] {
+    return PasswordRouter::Work([this, account, oldPassword, newPassword, address = request.clientAddress] {
         if (auto refusal =
                 tries_.Check(PasswordTries::Target::Of(account), oldPassword, address, "Old password is incorrect"))
             return Answers::Refused(*refusal);

@@ -17,6 +17,9 @@ struct HttpRequest {
     std::string body;
     std::string peerAddress;
     bool peerIsLoopback = false;
+    // Who sent it: the peer, or behind a trusted proxy the address the proxy saw (TrustedProxies). What
+    // limits per address count by; checks that must see the connection itself read the peer.
+    std::string clientAddress;
 
     // The first header of that name (case-insensitive), if any.
     std::optional<std::string_view> Header(std::string_view name) const;

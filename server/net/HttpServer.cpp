@@ -142,7 +142,7 @@ HttpServer::HttpServer(HttpServerOptions options, AsyncHandler handler, AccessLo
     impl_->connectionClosed = std::make_shared<ConnectionClosedSignal>([impl = impl_.get()] { impl->WakeFromRest(); });
     impl_->settings = std::make_shared<HttpSessionSettings>(
         HttpSessionSettings{impl_->options.maxBodyBytes, impl_->options.idleTimeout, std::move(handler),
-                            std::move(accessLog), nullptr, impl_->connectionClosed});
+                            std::move(accessLog), nullptr, impl_->connectionClosed, impl_->options.trustedProxies});
 }
 
 HttpServer::~HttpServer() {

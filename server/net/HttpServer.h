@@ -11,6 +11,7 @@
 #include "server/net/AccessRecord.h"
 #include "server/net/HttpRequest.h"
 #include "server/net/HttpResponse.h"
+#include "server/net/TrustedProxies.h"
 
 namespace server::net {
 
@@ -20,6 +21,8 @@ struct HttpServerOptions {
     std::size_t maxBodyBytes = 10 * 1024 * 1024;
     int threads = 4;
     std::chrono::seconds idleTimeout{30};
+    // The proxies whose X-Forwarded-For names the client (the requests' clientAddress and the access log).
+    TrustedProxies trustedProxies;
     // Receives the listener's own events: the descriptor limit reached, accepting again. Null: none.
     std::function<void(const std::string& line)> eventLog;
 };

@@ -102,6 +102,7 @@ void HttpSession::RefuseFraming() {
     path_ = std::string(parser_->get().target().substr(0, parser_->get().target().find('?')));
     // The bytes after the header are never parsed: they are read and dropped until the client is done.
     requestId_.clear();
+    clientAddress_.clear();
     drainBeforeClose_ = true;
     Write(HttpResponse::JsonError(
               400, "Transfer-Encoding must be exactly \"chunked\", in HTTP/1.1 and without Content-Length"),
@@ -141,6 +142,7 @@ void HttpSession::OnRead(beast::error_code error) {
 
 void HttpSession::AnswerParseError(beast::error_code error) {
     requestId_.clear();
+    clientAddress_.clear();
     method_ = "-";
     path_ = "-";
     if (parser_->is_header_done()) {
@@ -173,6 +175,8 @@ HttpRequest HttpSession::TakeRequest() {
     request.body = std::move(message.body());
     request.peerAddress = peerAddress_;
     request.peerIsLoopback = peerIsLoopback_;
+    request.clientAddress = settings_->trustedProxies.ClientOf(peerAddress_, request.headers);
+    clientAddress_ = request.clientAddress;
     method_ = request.method;
     path_ = request.path;
     requestId_ = LoggableRequestId(request.Header("x-request-id"));
@@ -243,7 +247,7 @@ void HttpSession::DrainThenClose(std::size_t drained) {
 void HttpSession::LogAnswer(int status, std::size_t bytes) {
     if (!settings_->accessLog) return;
     settings_->accessLog(AccessRecord{method_, path_, status, std::chrono::steady_clock::now() - started_, bytes,
-                                      peerAddress_, requestId_});
+                                      clientAddress_.empty() ? peerAddress_ : clientAddress_, requestId_});
 }
 
 void HttpSession::Close() {

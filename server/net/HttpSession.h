@@ -10,6 +10,7 @@
 
 #include "server/net/ConnectionClosedSignal.h"
 #include "server/net/HttpServer.h"
+#include "server/net/TrustedProxies.h"
 
 namespace server::net {
 
@@ -20,6 +21,7 @@ struct HttpSessionSettings {
     AccessLog accessLog;
     UpgradeHandler upgrade;
     std::shared_ptr<ConnectionClosedSignal> connectionClosed;
+    TrustedProxies trustedProxies;
 };
 
 // One keep-alive connection: reads a request, hands it to the handler, writes the answer, repeats.
@@ -62,6 +64,8 @@ private:
     std::string method_;
     std::string path_;
     std::string requestId_;
+    // The request's client as the log names it; empty before its headers were read (the peer, then).
+    std::string clientAddress_;
     std::chrono::steady_clock::time_point started_;
 };
 
