@@ -183,7 +183,7 @@ struct ServerApp::Parts {
           sessions(clock),
           otps(SubKey(key, "otp"), clock,
                auth::OtpLimits{config.accounts.otpSendsPerDay, config.accounts.otpTriesPerDay}),
-          outbox(log, serverConfig.devPages),
+          outbox(log, serverConfig.devPages, bus.get()),
           identities(SubKey(key, "identity"), clock),
           temporaryPasswords(SubKey(key, "temporary-password"), clock),
           services{*pool,

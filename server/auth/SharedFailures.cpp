@@ -1,25 +1,10 @@
 #include "server/auth/SharedFailures.h"
 
 #include <charconv>
-#include <future>
-#include <memory>
+
+#include "server/cluster/WaitedAnswer.h"
 
 namespace server::auth {
-
-namespace {
-
-// Starts a bus call and waits for its answer until the deadline; nothing when it did not come. The answer
-// may still come later: it then fills a promise nobody waits for.
-template <typename Value, typename Call>
-std::optional<Value> AnswerOf(Call call, std::chrono::steady_clock::time_point deadline) {
-    auto promise = std::make_shared<std::promise<Value>>();
-    auto answer = promise->get_future();
-    call([promise](Value value) { promise->set_value(std::move(value)); });
-    if (answer.wait_until(deadline) != std::future_status::ready) return std::nullopt;
-    return answer.get();
-}
-
-}  // namespace
 
 std::string SharedFailures::Encode(const Failures& failures) {
     return std::to_string(failures.count) + " " + std::to_string(failures.lastAt);
@@ -36,13 +21,14 @@ std::optional<Failures> SharedFailures::Decode(const std::string& text) {
 }
 
 std::optional<std::optional<std::string>> SharedFailures::Get(const std::string& key, Deadline deadline) const {
-    return AnswerOf<std::optional<std::string>>([&](auto done) { bus_.Get(prefix_ + key, std::move(done)); }, deadline);
+    return cluster::WaitedAnswer<std::optional<std::string>>(
+        [&](auto done) { bus_.Get(prefix_ + key, std::move(done)); }, deadline);
 }
 
 std::optional<bool> SharedFailures::Set(const std::string& key, const std::optional<std::string>& seen,
                                         const std::string& value, std::chrono::milliseconds lifetime,
                                         Deadline deadline) const {
-    return AnswerOf<bool>(
+    return cluster::WaitedAnswer<bool>(
         [&](auto done) {
             if (seen) {
                 bus_.Swap(prefix_ + key, *seen, value, lifetime, std::move(done));

@@ -2,6 +2,10 @@
 // program is started with --dev-pages, and the log says so when they are on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "server/auth/DevOtpOutbox.h"
+#include "server/cluster/InProcessBus.h"
 #include "tests/server/ApiClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TemporaryFolder.h"
@@ -61,6 +65,40 @@ INSTANTIATE_TEST_SUITE_P(Flags, DevPagesTest,
                                            DevPagesCase{"AskedAsTrue", {"--dev-pages=true"}, true},
                                            DevPagesCase{"SwitchedOff", {"--dev-pages=false"}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The outboxes of two nodes on one bus: a code sent by either is read through the other, the latest first;
+// a node whose bus is away still shows its own, and with the pages off nothing leaves the node.
+TEST(DevOutboxOfACluster, ShowsOnEveryNodeTheCodeAnyNodeSent) {
+    net::ServerLog log([](std::string_view) {});
+    const auto inlinePoster = [](std::function<void()> work) { work(); };
+    auto space = cluster::InProcessBus::NewSpace();
+    cluster::InProcessBus firstBus(space, inlinePoster);
+    cluster::InProcessBus secondBus(space, inlinePoster);
+    cluster::InProcessBus closedBus(space, inlinePoster);
+    for (auto* bus : {&firstBus, &secondBus, &closedBus}) bus->Start();
+    auth::DevOtpOutbox first(log, true, &firstBus);
+    auth::DevOtpOutbox second(log, true, &secondBus);
+    auth::DevOtpOutbox closed(log, false, &closedBus);
+    const auto secret = [](const auth::DevOtpOutbox& outbox, const std::string& mobile) {
+        const auto message = outbox.Latest(mobile);
+        return message ? message->secret : "none";
+    };
+
+    first.Send("9000000992", auth::OtpMessageKind::Otp, "123456");
+    EXPECT_EQ(secret(second, "9000000992"), "123456");
+    second.Send("9000000992", auth::OtpMessageKind::TemporaryPassword, "tmp-pass-1");
+    const auto latest = first.Latest("9000000992");
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->kind, auth::OtpMessageKind::TemporaryPassword);
+    EXPECT_EQ(latest->secret, "tmp-pass-1");
+
+    closed.Send("9000000993", auth::OtpMessageKind::Otp, "654321");
+    EXPECT_EQ(secret(first, "9000000993"), "none") << "a node without the pages shared its code";
+
+    firstBus.Stop();
+    first.Send("9000000994", auth::OtpMessageKind::Otp, "111111");
+    EXPECT_EQ(secret(first, "9000000994"), "111111");
+}
 
 }  // namespace
 }  // namespace server::testing
