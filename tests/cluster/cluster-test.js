@@ -13,6 +13,10 @@
 //   metrics        one player on each node at one table, chatting both ways: each node's /metrics counts its
 //                  own clients' sockets and the relayed events it delivered to them, and the table on its
 //                  owner only, so that the sums over the nodes are the true counts
+//   guesser        wrong passwords spread over three nodes by the proxy lock the account after the count of
+//                  one server, a header the guesser forges does not give him another address, a number's
+//                  wrong OTPs are counted for the cluster, and every node's development page shows a code
+//                  whichever node sent it
 // Usage: node cluster-test.js --server PATH --case NAME. Prints one JSON line per step; exits 0 when the
 // case holds, 1 with the reason when not. Every process it started is stopped either way, and the run gives
 // up after 100 s.
@@ -145,8 +149,8 @@ async function startRedis() {
 }
 
 // A node on ports of its own; the first creates the database, so the next start only once it listens.
-async function startNode(index, webPort, gamePort) {
-  const node = start(serverProgram, [...storeFlags, "--http-port", String(webPort), "--game-port", String(gamePort),
+async function startNode(index, webPort, gamePort, flags) {
+  const node = start(serverProgram, [...flags, ...storeFlags, "--http-port", String(webPort), "--game-port", String(gamePort),
     "--durability", "normal", "--dev-pages", "--redis", redisSocket, "--node-id", "node-" + index, "--lease", String(leaseMs),
     "--table-wait", "4", "--bot-delay", "0", "--turn-pause", "0", "--turn-seconds", "4", "--event-rate", "100000"], "node-" + index);
   node.ports = { web: webPort, game: gamePort };
@@ -158,11 +162,11 @@ function fail(child) {
   throw new Error(child.name + " exited: " + child.log);
 }
 
-async function startCluster(nodeCount, lease = 1500) {
+async function startCluster(nodeCount, lease = 1500, nodeFlags = []) {
   leaseMs = lease;
   const redis = await startRedis();
   const nodes = [];
-  for (let index = 1; index <= nodeCount; ++index) nodes.push(await startNode(index, await freePort(), await freePort()));
+  for (let index = 1; index <= nodeCount; ++index) nodes.push(await startNode(index, await freePort(), await freePort(), nodeFlags));
   const proxy = { web: await freePort(), game: await freePort() };
   const config = execFileSync(path.join(root, "deploy", "make-haproxy-config"),
     [String(proxy.web), String(proxy.game), ...nodes.map((node) => `${node.ports.web}:${node.ports.game}`)]);
@@ -338,6 +342,16 @@ async function metricsOfNodes(nodes, names) {
 
 const sum = (values) => values.reduce((total, value) => total + value, 0);
 
+// The answer's message of a login with that password, through the proxy, carrying a forged address.
+async function tryPassword(cluster, mobile, password, forged) {
+  const answer = await fetch(`http://127.0.0.1:${cluster.proxy.web}/api/login`, {
+    method: "POST", headers: { "Content-Type": "application/json", "X-Forwarded-For": forged },
+    body: JSON.stringify({ email: mobile, password, LoginType: "custom", deviceId: "device-" + mobile }),
+  });
+  return (await answer.json()).message;
+}
+const loginLines = (node) => (node.log.match(/POST \/api\/login /g) || []).length;
+
 const cases = {
   async match() {
     // A long lease: the owner lists the other nodes every 5 s, so the second player's events reach it before
@@ -442,6 +456,67 @@ const cases = {
     check(auditHolds(), "the money audit failed");
     report({ table, refundedAfterMs, refunds: refunds.length, acknowledgedWithdrawals: acknowledged.length });
     seated.sockets.forEach((socket) => socket.close());
+  },
+
+  async guesser() {
+    const configPath = path.join(folder, "node.json");
+    fs.writeFileSync(configPath, JSON.stringify({ trustedProxies: ["127.0.0.1"] }));
+    // One server's limits, made short: locked after six wrong passwords, an address waits after eight,
+    // a number takes three wrong codes a day.
+    const cluster = await startCluster(3, 1500, ["--config", configPath, "--login-delay-after", "6", "--login-lock-after", "6",
+      "--address-delay-after", "8", "--otp-tries-per-day", "3"]);
+    const device = { deviceName: "npm", deviceOs: "node", deviceRam: "1", deviceModel: "npm", deviceProcessor: "x" };
+    const signUp = async (mobile) => {
+      const answer = await post(cluster, "/api/signUp", { userName: "Guessed" + mobile.slice(-2), email: `g${mobile}@example.com`, mobile,
+        referalCode: "", country_name: "India", password: "secret12", socialId: "", registrationType: "custom", deviceId: "device-" + mobile, ...device });
+      check(answer.success === 1, "sign-up refused: " + JSON.stringify(answer));
+      // Whichever node sent it, every node's page shows the code.
+      const codes = [];
+      for (const node of cluster.nodes) {
+        const page = await (await fetch(`http://127.0.0.1:${node.ports.web}/dev/otp?mobile=${mobile}`)).json();
+        codes.push(page.result ? page.result.otp : null);
+      }
+      check(codes[0] && codes.every((code) => code === codes[0]), "the nodes' pages show " + JSON.stringify(codes));
+      return codes[0];
+    };
+
+    const owner = "9300000031";
+    const verified = await post(cluster, "/api/OtpVerify", { mobile: owner, otp: await signUp(owner) });
+    check(verified.success === 1, "the code read through another node was refused: " + JSON.stringify(verified));
+    const before = cluster.nodes.map(loginLines);
+    for (let guess = 1; guess <= 6; ++guess) {
+      const message = await tryPassword(cluster, owner, "guess-" + guess, "203.0.113." + guess);
+      check(message === "Incorrect email or password", "guess " + guess + " was answered " + JSON.stringify(message));
+    }
+    // Each node's log is written by a thread of its own, a moment after the answer.
+    const spread = await waitFor("the guesses in the nodes' logs", () => {
+      const counts = cluster.nodes.map((node, index) => loginLines(node) - before[index]);
+      return counts.reduce((sum, count) => sum + count, 0) >= 6 ? counts : null;
+    });
+    check(spread.every((count) => count > 0), "the proxy did not spread the guesses over every node: " + JSON.stringify(spread));
+    const locked = await tryPassword(cluster, owner, "secret12", "203.0.113.7");
+    check(/this account is locked for 15 minutes/.test(locked), "after six wrong passwords the right one was answered " + JSON.stringify(locked));
+
+    // The address is the proxy's hop, whatever the guesser writes: two more failures, then his network waits.
+    const other = "9300000032";
+    check((await post(cluster, "/api/OtpVerify", { mobile: other, otp: await signUp(other) })).success === 1, "second account not confirmed");
+    for (const guess of [7, 8]) {
+      const message = await tryPassword(cluster, other, "guess-" + guess, "198.51.100." + guess);
+      check(message === "Incorrect email or password", "guess " + guess + " was answered " + JSON.stringify(message));
+    }
+    const network = await tryPassword(cluster, other, "secret12", "198.51.100.9");
+    check(/from your network/.test(network), "a forged address escaped its network's limit: " + JSON.stringify(network));
+
+    // A number's wrong codes are counted for the cluster: after three, even the right code is refused.
+    const numberGuessed = "9300000033";
+    const code = await signUp(numberGuessed);
+    for (const wrong of ["000001", "000002", "000003"]) {
+      const answer = await post(cluster, "/api/OtpVerify", { mobile: numberGuessed, otp: wrong === code ? "000004" : wrong });
+      check(answer.success !== 1, "a wrong code was taken");
+    }
+    const refused = await post(cluster, "/api/OtpVerify", { mobile: numberGuessed, otp: code });
+    check(refused.message === "Too many wrong OTPs for this number today, please try again tomorrow", "the right code after three wrong: " + JSON.stringify(refused));
+    report({ guessesPerNode: spread, locked, network });
   },
 
   async "redis-restart"() {
