@@ -59,11 +59,13 @@ std::optional<Balances> Ledger::Read(std::int64_t accountId) {
 }
 
 bool Ledger::Post(const LedgerEntry& entry) {
-    const auto balances = Read(entry.accountId);
-    if (!balances || WalletBalance(*balances, entry.wallet) + entry.amountPaise < 0) return false;
     const std::string column = BalanceColumn(entry.wallet);
-    auto update = connection_.Prepare("UPDATE accounts SET " + column + " = " + column + " + ? WHERE id = ?");
-    update.Bind(1, entry.amountPaise).Bind(2, entry.accountId).Run();
+    // One statement checks the balance and changes it, on the row as a concurrent writer left it (the
+    // update waits for that writer's lock and reads the row again), so no read of the row goes before.
+    auto update = connection_.Prepare("UPDATE accounts SET " + column + " = " + column + " + ? WHERE id = ? AND " +
+                                      column + " + ? >= 0");
+    update.Bind(1, entry.amountPaise).Bind(2, entry.accountId).Bind(3, entry.amountPaise).Run();
+    if (connection_.Changes() == 0) return false;
     auto insert = connection_.Prepare(
         "INSERT INTO ledger (account_id, wallet, kind, amount_paise, reference, idempotency_key, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");

@@ -1,5 +1,7 @@
 #include "server/store/WithdrawalStore.h"
 
+#include "server/store/StoreError.h"
+
 namespace server::store {
 
 namespace {
@@ -26,13 +28,13 @@ Withdrawal ReadWithdrawal(const Query& query) {
 std::int64_t WithdrawalStore::Create(const Withdrawal& withdrawal) {
     auto insert = connection_.Prepare(
         "INSERT INTO withdrawals (account_id, order_id, amount_paise, method, payout_mobile, status, created_at) "
-        "VALUES (?, ?, ?, ?, ?, 'pending', ?)");
+        "VALUES (?, ?, ?, ?, ?, 'pending', ?) RETURNING id");
     insert.Bind(1, withdrawal.accountId).Bind(2, withdrawal.orderId).Bind(3, withdrawal.amountPaise);
-    insert.Bind(4, std::string_view(withdrawal.method))
-        .Bind(5, withdrawal.payoutMobile)
-        .Bind(6, withdrawal.createdAt)
-        .Run();
-    return connection_.LastInsertId();
+    insert.Bind(4, std::string_view(withdrawal.method)).Bind(5, withdrawal.payoutMobile).Bind(6, withdrawal.createdAt);
+    // The id comes back with the insert: on PostgreSQL asking for it afterwards is another round trip,
+    // made while the withdrawal's account is locked.
+    if (!insert.Step()) throw StoreError("database: the new withdrawal's id did not come back", 0);
+    return insert.Int(0);
 }
 
 std::optional<Withdrawal> WithdrawalStore::Find(std::int64_t id) {
