@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "tests/server/TemporaryFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -87,26 +88,6 @@ bool Accepts(int port) {
     ::close(socket);
     return isAccepted;
 }
-
-// A program on the given CPUs, its output in a file; stopped with SIGTERM when the object goes.
-class PinnedProgram {
-public:
-    PinnedProgram(const std::string& cpus, const std::string& logPath, const std::vector<std::string>& command) {
-        std::string line = "exec taskset -c " + cpus;
-        for (const auto& part : command) line += " '" + part + "'";
-        line += " >'" + logPath + "' 2>&1";
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            testsupport::ChildProcess::Options{{"/bin/sh", "-c", line}, {}, {}, false});
-    }
-    ~PinnedProgram() {
-        process_->Kill(SIGTERM);
-        process_->Wait(std::chrono::seconds(20));
-    }
-    bool IsRunning() { return !process_->Wait(std::chrono::milliseconds(0)); }
-
-private:
-    std::unique_ptr<testsupport::ChildProcess> process_;
-};
 
 // A port nobody listens on now, picked by the kernel.
 int FreePort() {

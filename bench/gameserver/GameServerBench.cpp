@@ -25,6 +25,7 @@
 
 #include "bench/gameserver/BenchAccounts.h"
 #include "bench/gameserver/BenchCpus.h"
+#include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/ProcessTree.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "tests/server/TemporaryFolder.h"
@@ -39,43 +40,6 @@ int PositiveFromEnvironment(const char* name, int fallback) {
     return value > 0 ? value : fallback;
 }
 
-// A program on the relay's cores, its standard output and error in a file, read for the line that says
-// where it listens. It stops on SIGTERM or when its standard input (held by this object) closes.
-class PinnedProgram {
-public:
-    PinnedProgram(const BenchCpus& cpus, const std::string& logPath, const std::vector<std::string>& command)
-        : logPath_(logPath) {
-        std::string line = "exec taskset -c " + cpus.text;
-        for (const auto& part : command) line += " '" + part + "'";
-        line += " >'" + logPath + "' 2>&1";
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            testsupport::ChildProcess::Options{{"/bin/sh", "-c", line}, {}, {}, false});
-    }
-    ~PinnedProgram() {
-        process_->Kill(SIGTERM);
-        process_->Wait(std::chrono::seconds(20));
-    }
-
-    // The number after `marker` in the log, once it shows; 0 when it does not within 20 s.
-    int WaitForNumberAfter(const std::string& marker) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream file(logPath_);
-            std::stringstream text;
-            text << file.rdbuf();
-            const auto at = text.str().find(marker);
-            if (at != std::string::npos) return std::atoi(text.str().c_str() + at + marker.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return 0;
-    }
-    ProcessTree Tree() const { return ProcessTree(process_->Pid()); }
-
-private:
-    std::string logPath_;
-    std::unique_ptr<testsupport::ChildProcess> process_;
-};
-
 // A relay under measurement: its processes and the ports its tables are sent to.
 struct RunningRelay {
     std::vector<std::unique_ptr<PinnedProgram>> processes;
@@ -83,12 +47,12 @@ struct RunningRelay {
 
     double CpuSeconds() const {
         double total = 0;
-        for (const auto& process : processes) total += process->Tree().CpuSeconds();
+        for (const auto& process : processes) total += ProcessTree(process->Pid()).CpuSeconds();
         return total;
     }
     std::int64_t ResidentKiB() const {
         std::int64_t total = 0;
-        for (const auto& process : processes) total += process->Tree().ResidentKiB();
+        for (const auto& process : processes) total += ProcessTree(process->Pid()).ResidentKiB();
         return total;
     }
 };
@@ -126,7 +90,7 @@ Measured RunOurs(const BenchCpus& cpus, const std::string& folder, const Players
     RunningRelay relay;
     const std::string log = folder + "/" + name + ".log";
     relay.processes.push_back(std::make_unique<PinnedProgram>(
-        cpus, log,
+        cpus.text, log,
         std::vector<std::string>{program, "--db", folder + "/quilla.db", "--http-port", "0", "--table-wait", "60",
                                  "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0", "--event-rate",
                                  "1000000", "--dev-pages"}));
@@ -169,7 +133,7 @@ Measured RunReference(Runtime runtime, const BenchCpus& cpus, const std::string&
     for (std::size_t shard = 0; shard < cpus.list.size(); ++shard) {
         const std::string log = folder + "/" + RuntimeName(runtime) + "-" + std::to_string(shard) + ".log";
         relay.processes.push_back(std::make_unique<PinnedProgram>(
-            cpus, log,
+            cpus.text, log,
             std::vector<std::string>{program, std::string(QUILLA_SOURCE_DIR) + "/bench/gameserver/reference-relay.js",
                                      "--turns", std::to_string(static_cast<int>(turnsPerMatch + 0.5))}));
     }
