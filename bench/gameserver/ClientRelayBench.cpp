@@ -10,6 +10,7 @@
 
 #include "MatchEnvironment.h"
 #include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "core/GameConstant.h"
 #include "core/GlobalGameManager.h"
@@ -61,45 +62,19 @@ void PinSelfAwayFromServer() {
     if (cpus > kServerCpus) sched_setaffinity(0, sizeof set, &set);
 }
 
-// quilla-server on the server's CPUs; the number after the game server's listening line is its port.
-class ServerOnItsCpus {
-public:
-    explicit ServerOnItsCpus(const std::string& folder) : logPath_(folder + "/server.log") {
-        std::string line = "exec taskset -c 0," + std::to_string(kServerCpus - 1);
-        for (const char* part :
-             {QUILLA_SERVER_PROGRAM, "--db", "", "--http-port", "0", "--threads", "2", "--table-wait", "60",
-              "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "pause", "--event-rate", "1000000"}) {
-            std::string argument = part;
-            if (argument.empty()) argument = folder + "/quilla.db";
-            if (argument == "pause") argument = std::to_string(TurnPauseMs());
-            line += " '" + argument + "'";
-        }
-        line += " >'" + logPath_ + "' 2>&1";
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            testsupport::ChildProcess::Options{{"/bin/sh", "-c", line}, {}, {}, false});
+// quilla-server on the server's CPUs.
+std::unique_ptr<PinnedProgram> StartServer(const std::string& folder) {
+    std::vector<std::string> command;
+    for (const char* part :
+         {QUILLA_SERVER_PROGRAM, "--db", "", "--http-port", "0", "--threads", "2", "--table-wait", "60",
+          "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "pause", "--event-rate", "1000000"}) {
+        std::string argument = part;
+        if (argument.empty()) argument = folder + "/quilla.db";
+        if (argument == "pause") argument = std::to_string(TurnPauseMs());
+        command.push_back(argument);
     }
-    ~ServerOnItsCpus() {
-        process_->Kill(SIGTERM);
-        process_->Wait(std::chrono::seconds(20));
-    }
-    int GamePort() const {
-        const std::string marker = "game server on http://127.0.0.1:";
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline) {
-            std::ifstream file(logPath_);
-            std::stringstream text;
-            text << file.rdbuf();
-            const auto at = text.str().find(marker);
-            if (at != std::string::npos) return std::atoi(text.str().c_str() + at + marker.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return 0;
-    }
-
-private:
-    std::string logPath_;
-    std::unique_ptr<testsupport::ChildProcess> process_;
-};
+    return std::make_unique<PinnedProgram>("0," + std::to_string(kServerCpus - 1), folder + "/server.log", command);
+}
 
 // The opponent: rolls and moves the first token that may move, and notes when each move left.
 class ScriptedOpponent {
@@ -250,8 +225,8 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
         server::testing::TemporaryFolder folder;
         const int loadConnections = 4 * (TableCount() - 1);
         const Players players = MakeAccounts(folder.Path() + "/quilla.db", loadConnections + 2);
-        ServerOnItsCpus server(folder.Path());
-        const int port = server.GamePort();
+        const auto server = StartServer(folder.Path());
+        const int port = server->WaitForNumberAfter("game server on http://127.0.0.1:");
         if (port == 0) {
             state.SkipWithError("quilla-server did not start");
             return;
