@@ -222,13 +222,12 @@ net::HttpResponse AccountApi::ForgotPassword(const net::HttpRequest& request) {
     const auto account = accounts.FindByMobile(mobile);
     if (!account) return Answers::Refused("Invalid User");
     if (account->blocked) return Answers::Refused(kBlocked);
-    const std::int64_t now = services_.clock.NowSeconds();
-    const std::int64_t issuedAt = account->temporaryPasswordExpiresAt - auth::TemporaryPasswords::kLifetimeSeconds;
-    if (account->temporaryPasswordDigest && now - issuedAt < auth::OtpService::kResendIntervalSeconds) {
-        return Answers::Refused("Please wait 30 seconds before asking for a new password");
-    }
+    // A password sent within the resend interval expires after this moment; it stays, and nothing is sent.
+    const std::int64_t recentExpiry = services_.clock.NowSeconds() - auth::OtpService::kResendIntervalSeconds +
+                                      auth::TemporaryPasswords::kLifetimeSeconds;
     const auto issued = services_.temporaryPasswords.Issue(account->id);
-    accounts.SetTemporaryPassword(account->id, issued.digest, issued.expiresAt);
+    if (!accounts.SetTemporaryPasswordUnlessRecent(account->id, issued.digest, issued.expiresAt, recentExpiry))
+        return Answers::Refused("Please wait 30 seconds before asking for a new password");
     services_.otpSender.Send(mobile, auth::OtpMessageKind::TemporaryPassword, issued.password);
     return Answers::Ok({{"status", true}, {"success", 1}, {"message", "Password is sent on your mobile number."}});
 }

@@ -118,10 +118,13 @@ void AccountStore::SetPasswordHash(std::int64_t id, const std::string& hash) {
     update.Bind(1, std::string_view(hash)).Bind(2, id).Run();
 }
 
-void AccountStore::SetTemporaryPassword(std::int64_t id, const std::string& digest, std::int64_t expiresAt) {
+bool AccountStore::SetTemporaryPasswordUnlessRecent(std::int64_t id, const std::string& digest, std::int64_t expiresAt,
+                                                    std::int64_t keepIfExpiringAfter) {
     auto update = connection_.Prepare(
-        "UPDATE accounts SET temporary_password_hash = ?, temporary_password_expires_at = ? WHERE id = ?");
-    update.Bind(1, std::string_view(digest)).Bind(2, expiresAt).Bind(3, id).Run();
+        "UPDATE accounts SET temporary_password_hash = ?, temporary_password_expires_at = ? WHERE id = ? AND "
+        "(temporary_password_hash IS NULL OR temporary_password_expires_at <= ?)");
+    update.Bind(1, std::string_view(digest)).Bind(2, expiresAt).Bind(3, id).Bind(4, keepIfExpiringAfter).Run();
+    return connection_.Changes() > 0;
 }
 
 void AccountStore::ClearTemporaryPassword(std::int64_t id) {

@@ -79,7 +79,10 @@ public:
     void SetDevice(std::int64_t id, const DeviceDetails& device);
     // The new password; a temporary one is used up by it.
     void SetPasswordHash(std::int64_t id, const std::string& hash);
-    void SetTemporaryPassword(std::int64_t id, const std::string& digest, std::int64_t expiresAt);
+    // Stores a new temporary password unless the account holds one expiring after `keepIfExpiringAfter` (one
+    // sent too recently); false then. One statement, so that of two requests at once only one sends a password.
+    [[nodiscard]] bool SetTemporaryPasswordUnlessRecent(std::int64_t id, const std::string& digest,
+                                                        std::int64_t expiresAt, std::int64_t keepIfExpiringAfter);
     void ClearTemporaryPassword(std::int64_t id);
     void UpdateProfile(std::int64_t id, const std::string& userName, const std::optional<std::string>& email,
                        const std::string& country);

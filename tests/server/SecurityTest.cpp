@@ -2,6 +2,9 @@
 // never reaches the database or the log in clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "server/store/Query.h"
 #include "tests/server/TestServer.h"
 
@@ -300,6 +303,45 @@ TEST_F(SessionTest, TemporaryPasswordFromForgotPasswordLogsInAndBecomesThePasswo
     server_.Clock().Advance(31 * 60);
     EXPECT_EQ(login(temporary).value("status", false), true);
     EXPECT_EQ(login(account_.password).value("message", ""), "Incorrect email or password");
+}
+
+// One temporary password per thirty seconds, also to requests that come at once: of two sent, the number
+// would hold a password the account no longer takes.
+TEST_F(SessionTest, ATemporaryPasswordIsSentAtMostOnceInThirtySecondsEvenToRequestsAtOnce) {
+    const auto countSent = [&] {
+        const auto lines = server_.LogLines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("a temporary password for") != std::string::npos;
+        });
+    };
+    const auto ask = [&] { return server_.Post("/api/forgotPassword", {{"mobile", account_.mobile}}).json; };
+    server_.Clock().Advance(31);
+    constexpr int kRequests = 16;
+    std::vector<nlohmann::json> answers(kRequests);
+    std::vector<std::thread> requests;
+    for (int i = 0; i < kRequests; ++i) requests.emplace_back([&, i] { answers[static_cast<std::size_t>(i)] = ask(); });
+    for (auto& request : requests) request.join();
+
+    const auto sent =
+        std::count_if(answers.begin(), answers.end(), [](const auto& a) { return a.value("success", 0) == 1; });
+    EXPECT_EQ(sent, 1);
+    for (const auto& answer : answers) {
+        if (answer.value("success", 0) == 1) continue;
+        EXPECT_EQ(answer.value("message", ""), "Please wait 30 seconds before asking for a new password");
+    }
+    EXPECT_EQ(countSent(), 1);
+
+    server_.Clock().Advance(29);
+    EXPECT_EQ(ask().value("success", 0), 0);
+    server_.Clock().Advance(1);
+    EXPECT_EQ(ask().value("success", 0), 1);
+    EXPECT_EQ(countSent(), 2);
+    const std::string password = server_.Get("/dev/otp?mobile=" + account_.mobile).json["result"].value("password", "");
+    const auto login = server_.Post("/api/login", {{"email", account_.mobile},
+                                                   {"password", password},
+                                                   {"LoginType", "custom"},
+                                                   {"deviceId", "device-" + account_.mobile}});
+    EXPECT_EQ(login.json.value("status", false), true) << login.json;
 }
 
 class OtpTest : public ::testing::Test {
