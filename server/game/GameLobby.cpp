@@ -16,6 +16,19 @@ constexpr std::size_t kMaxChatBytes = 256;
 constexpr std::string_view kNotYourUserId = "The user id is not the one of your session";
 constexpr std::string_view kBadClientSeed = "clientSeed must be at most 64 printable characters without spaces";
 
+constexpr std::string_view kMalformedRollNumber = "diceRoll must be the roll number of the turn the play belongs to";
+
+// A play may name the roll number of its turn ("diceRoll", as the reports number the turns); one that names
+// it as anything but an integer is refused. False then.
+bool ReadRollNumber(const nlohmann::json& argument, std::optional<std::int64_t>& rollNumber) {
+    const RequestFields fields(argument);
+    if (!fields.Has("diceRoll")) return true;
+    const auto number = fields.Integer("diceRoll");
+    if (!number) return false;
+    rollNumber = *number;
+    return true;
+}
+
 std::optional<int> PlayerCount(const RequestFields& fields) {
     const auto text = fields.Text("players", 1);
     if (!text || (*text != "2" && *text != "3" && *text != "4")) return std::nullopt;
@@ -432,8 +445,10 @@ Table* GameLobby::PlayingTable(const Request& request, const nlohmann::json& arg
 void GameLobby::OnDiceRoll(const Request& request, const nlohmann::json& argument) {
     Table* table = PlayingTable(request, argument);
     if (!table) return;
+    std::optional<std::int64_t> rollNumber;
+    if (!ReadRollNumber(argument, rollNumber)) return Refuse(request, kMalformedRollNumber);
     // The face a client sends is not read at all: the server's own roll was announced with the turn.
-    const auto refusal = table->Roll(request.player.accountId, request.connection);
+    const auto refusal = table->Roll(request.player.accountId, request.connection, rollNumber);
     if (refusal != TableRefusal::None) Refuse(request, DescribeTableRefusal(refusal));
 }
 
@@ -445,7 +460,9 @@ void GameLobby::OnMoveToken(const Request& request, const nlohmann::json& argume
         Refuse(request, "moveToken needs an integer tokenIndex");
         return;
     }
-    const auto refusal = table->Move(request.player.accountId, request.connection, *tokenIndex);
+    std::optional<std::int64_t> rollNumber;
+    if (!ReadRollNumber(argument, rollNumber)) return Refuse(request, kMalformedRollNumber);
+    const auto refusal = table->Move(request.player.accountId, request.connection, *tokenIndex, rollNumber);
     if (refusal != TableRefusal::None) Refuse(request, DescribeTableRefusal(refusal));
 }
 

@@ -301,9 +301,10 @@ TableRefusal Table::CheckTurn(std::int64_t accountId, ConnectionId connection, i
     return TableRefusal::None;
 }
 
-TableRefusal Table::Roll(std::int64_t accountId, ConnectionId connection) {
+TableRefusal Table::Roll(std::int64_t accountId, ConnectionId connection, std::optional<std::int64_t> rollNumber) {
     int seat = -1;
     if (const auto refusal = CheckTurn(accountId, connection, seat); refusal != TableRefusal::None) return refusal;
+    if (rollNumber && *rollNumber != AnnouncedRoll()) return TableRefusal::OtherTurn;
     if (stage_ != TurnStage::Roll) return TableRefusal::AlreadyRolled;
     DoRoll(seat);
     return TableRefusal::None;
@@ -321,9 +322,11 @@ void Table::DoRoll(int seat) {
         computerTimer_.Start(services_.settings.botDelay, [this] { ComputerMove(); });
 }
 
-TableRefusal Table::Move(std::int64_t accountId, ConnectionId connection, int tokenIndex) {
+TableRefusal Table::Move(std::int64_t accountId, ConnectionId connection, int tokenIndex,
+                         std::optional<std::int64_t> rollNumber) {
     int seat = -1;
     if (const auto refusal = CheckTurn(accountId, connection, seat); refusal != TableRefusal::None) return refusal;
+    if (rollNumber && *rollNumber != AnnouncedRoll()) return TableRefusal::OtherTurn;
     if (stage_ == TurnStage::Roll) return TableRefusal::NotRolled;
     if (stage_ == TurnStage::Pause) return TableRefusal::TurnOver;
     return DoMove(seat, tokenIndex);

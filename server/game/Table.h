@@ -62,9 +62,12 @@ public:
     // Gives up a table still waiting: its players are sent back to the menu and it closes.
     void Abandon();
 
-    // The player on turn rolls: the face is the server's, announced in the report, whatever he sent.
-    TableRefusal Roll(std::int64_t accountId, ConnectionId connection);
-    TableRefusal Move(std::int64_t accountId, ConnectionId connection, int tokenIndex);
+    // The player on turn rolls: the face is the server's, announced in the report, whatever he sent. A play
+    // naming the roll number of its turn is refused for any other turn: a client sends again, after a cut,
+    // the plays it could not see arrive, and one the table already had must not play the turn after it.
+    TableRefusal Roll(std::int64_t accountId, ConnectionId connection, std::optional<std::int64_t> rollNumber = {});
+    TableRefusal Move(std::int64_t accountId, ConnectionId connection, int tokenIndex,
+                      std::optional<std::int64_t> rollNumber = {});
     // A chat line or gift, sent on to every other seat.
     TableRefusal Relay(std::int64_t accountId, ConnectionId connection, const SharedPacket& message);
 

@@ -15,6 +15,7 @@ enum class TableRefusal {
     AlreadyRolled,
     NotRolled,
     TurnOver,
+    OtherTurn,
     IllegalMove
 };
 
@@ -29,6 +30,7 @@ constexpr std::string_view DescribeTableRefusal(TableRefusal refusal) {
         case TableRefusal::AlreadyRolled: return "The dice is already rolled";
         case TableRefusal::NotRolled: return "Roll the dice first";
         case TableRefusal::TurnOver: return "This turn is over";
+        case TableRefusal::OtherTurn: return "That play belongs to another turn";
         case TableRefusal::IllegalMove: return "That token cannot move with this dice";
     }
     return "refused";

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "rules/MoveRules.h"
 #include "tests/gameserver/MatchDriver.h"
@@ -164,6 +165,92 @@ TEST(MoveChecks, RequestsOutOfTurnOrAgainstTheRulesAreRefusedAndChangeNothing) {
                 EXPECT_EQ(table->Board().TokenPosition(seat, token), before.TokenPosition(seat, token));
         }
     }
+}
+
+// A client that lost its connection sends its plays again on the next one, not knowing which the server
+// had: a play naming a roll other than the current one, or repeating one already applied, is refused and
+// changes nothing, however the turn went on meanwhile (played again by the same seat, or passed on).
+TEST(RepeatedPlays, APlayForAnotherRollOrAlreadyAppliedIsRefusedAfterTheRejoin) {
+    struct Play {
+        const char* event;
+        std::int64_t rollNumber;  // -1 leaves the roll number out, as a request naming none
+    };
+    constexpr Play kRoll0{"diceRoll", 0};
+    constexpr Play kMove0{"moveToken", 0};
+    constexpr Play kRoll1{"diceRoll", 1};
+    constexpr Play kMove1{"moveToken", 1};
+    struct Case {
+        const char* name;
+        std::vector<Play> playedBeforeTheCut;  // each followed by the turn's pause
+        Play repeated;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the roll again within its turn", {kRoll0}, kRoll0, "The dice is already rolled"},
+        {"the roll again, naming none, within its turn", {kRoll0}, {"diceRoll", -1}, "The dice is already rolled"},
+        {"the roll of a turn played again", {kRoll0, kMove0}, kRoll0, "That play belongs to another turn"},
+        {"the move of a turn played again", {kRoll0, kMove0, kRoll1}, kMove0, "That play belongs to another turn"},
+        {"the move of a turn passed on", {kRoll0, kMove0, kRoll1, kMove1}, kMove1, "It is not your turn"},
+        {"a roll ahead of the turn", {}, kRoll1, "That play belongs to another turn"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A six brings token 0 out and plays again; the three that follows moves token 0 only, then the
+        // opponent is on turn.
+        StartedMatch match({6, 3, 2});
+        auto& world = match.world;
+        Table* table = match.table;
+        const auto& player = match.onTurn->identity;
+        const auto request = [&](const Play& play) {
+            auto body = std::string_view(play.event) == "diceRoll" ? GameWorld::DiceRoll(player, match.TableId(), 6)
+                                                                   : GameWorld::MoveToken(player, match.TableId(), 0);
+            if (play.rollNumber >= 0) body["diceRoll"] = play.rollNumber;
+            return body;
+        };
+        for (const Play& play : test.playedBeforeTheCut) {
+            world.Send(match.onTurn->connection, play.event, request(play));
+            world.Advance(std::chrono::milliseconds(100));
+        }
+        world.Disconnect(match.onTurn->connection);
+        const auto fresh = world.Connect(player);
+        world.Send(
+            fresh, "userReconnect",
+            {{"userId", StartedMatch::IdOf(*match.onTurn)}, {"tableId", match.TableId()}, {"playerType", "Real"}});
+        world.Channel().Clear();
+        const rules::TableState before = table->Board();
+        const int seatBefore = table->CurrentSeat();
+        const auto rollBefore = table->AnnouncedRoll();
+        world.Send(fresh, test.repeated.event, request(test.repeated));
+        const auto refusal = world.Channel().Last(fresh, "requestRefused");
+        EXPECT_EQ(refusal ? refusal->argument.at("message").get<std::string>() : "taken", test.expected);
+        for (const auto connection : {fresh, match.waiting->connection}) {
+            EXPECT_EQ(world.Channel().CountOf(connection, "diceResult"), 0u);
+            EXPECT_EQ(world.Channel().CountOf(connection, "moveTokenResult"), 0u);
+        }
+        world.Advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(world.Channel().CountOf(fresh, "playerObject"), 0u) << "the turn did not move on";
+        EXPECT_EQ(table->CurrentSeat(), seatBefore);
+        EXPECT_EQ(table->AnnouncedRoll(), rollBefore);
+        for (int seat = 0; seat < 4; ++seat) {
+            for (int token = 0; token < 4; ++token)
+                EXPECT_EQ(table->Board().TokenPosition(seat, token), before.TokenPosition(seat, token));
+        }
+    }
+}
+
+// A play naming its turn's roll is played as any other, and a roll number that is not an integer is refused.
+TEST_F(TwoPlayerMatch, APlayNamingItsRollIsPlayedAndAMalformedRollNumberIsRefused) {
+    const auto& onTurn = *match_.onTurn;
+    auto roll = GameWorld::DiceRoll(onTurn.identity, TableId(), 4);
+    roll["diceRoll"] = "0";
+    world_.Send(onTurn.connection, "diceRoll", roll);
+    const auto refusal = world_.Channel().Last(onTurn.connection, "requestRefused");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->argument.at("message"), "diceRoll must be the roll number of the turn the play belongs to");
+    EXPECT_EQ(world_.Channel().CountOf(match_.waiting->connection, "diceResult"), 0u);
+    roll["diceRoll"] = 0;
+    world_.Send(onTurn.connection, "diceRoll", roll);
+    EXPECT_EQ(world_.Channel().CountOf(match_.waiting->connection, "diceResult"), 1u);
 }
 
 // Naming somebody else in the request, or another table, is refused before the table sees it.
