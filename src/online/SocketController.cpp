@@ -200,6 +200,7 @@ void SocketController::SendSocketRequest() {
         return;
     }
     if (!socketManager->Emit(request.emitEvent, argument)) return;
+    if (request.playedRoll) unconfirmedPlays_.push_back(std::move(socketRequest.front()));
     socketRequest.pop_front();
 }
 
@@ -251,14 +252,41 @@ void SocketController::OnConnectHandled() {
 // The report after a reconnect resumes the state the cut interrupted: a table that was still filling waits
 // for its start report, which seats the board.
 void SocketController::OnPlayGame(const std::string& data) {
-    diceWitness_.OnReport(FirstArgument(data));
+    const platform::Json report = FirstArgument(data);
+    diceWitness_.OnReport(report);
+    ConfirmPlays(report);
     if (!matchListener_) return;
     if (socketState == SocketState::ReConnecting) {
         socketState = stateBeforeCut_ == SocketState::WaitingForOpponent ? SocketState::WaitingForOpponent
                                                                          : SocketState::Game_Running;
         CloseSocketMessage();
+        ResendUnconfirmedPlays();
     }
     matchListener_->OnPlayerDataFound(data);
+}
+
+// One roll a turn, so a report naming a later roll than a play's has it, or has let its turn pass: either
+// way the play is done with. A report with nobody on turn ends them all.
+void SocketController::ConfirmPlays(const platform::Json& report) {
+    if (!report.is_array()) return;
+    reportedRoll_ = -1;
+    for (const platform::Json& seat : report) {
+        if (!seat.is_object() || seat.value("isturn", false) != true) continue;
+        const auto roll = seat.find("diceRoll");
+        if (roll != seat.end() && roll->is_number_integer()) reportedRoll_ = roll->get<std::int64_t>();
+    }
+    std::erase_if(unconfirmedPlays_,
+                  [this](const SocketRequest& play) { return reportedRoll_ < 0 || *play.playedRoll < reportedRoll_; });
+}
+
+// Called with the report that follows the rejoin, which has confirmed what the server had: the rest goes again,
+// once, before anything made since. A play the server had after all is refused by its roll number.
+void SocketController::ResendUnconfirmedPlays() {
+    for (auto play = unconfirmedPlays_.rbegin(); play != unconfirmedPlays_.rend(); ++play) {
+        platform::LogInfo("SocketController: sending \"" + play->emitEvent + "\" again " + play->requestDataStructure);
+        socketRequest.push_front(std::move(*play));
+    }
+    unconfirmedPlays_.clear();
 }
 
 platform::Json SocketController::FirstArgument(const std::string& data) {
@@ -323,13 +351,20 @@ void SocketController::SendJoiningRequest() {
 }
 
 void SocketController::SendDiceRequest(int numberToGenerate) {
-    auto body = DiceRequest::Create(numberToGenerate, TABLE_ID, OwnUserId()).ToJson();
-    EnqueueRequest(SocketRequest::WithRecord("diceRoll", body));
+    EnqueuePlay("diceRoll", DiceRequest::Create(numberToGenerate, TABLE_ID, OwnUserId()).ToJson());
 }
 
 void SocketController::SendTokenMoveEvent(const std::string& tokenStatus, int tokenIndex) {
-    auto body = TokenMoveRequest::Create(tokenStatus, tokenIndex, TABLE_ID, OwnUserId()).ToJson();
-    EnqueueRequest(SocketRequest::WithRecord("moveToken", body));
+    EnqueuePlay("moveToken", TokenMoveRequest::Create(tokenStatus, tokenIndex, TABLE_ID, OwnUserId()).ToJson());
+}
+
+// The play names its turn as the reports do, so that the server can tell it from a later turn's when it comes
+// again after a cut.
+void SocketController::EnqueuePlay(std::string emitEvent, platform::Json body) {
+    if (reportedRoll_ >= 0) body["diceRoll"] = reportedRoll_;
+    SocketRequest request = SocketRequest::WithRecord(std::move(emitEvent), body);
+    request.playedRoll = reportedRoll_;
+    EnqueueRequest(std::move(request));
 }
 
 void SocketController::SendMessage(const std::string& receiverId, const std::string& title, const std::string& desc) {
@@ -434,6 +469,8 @@ void SocketController::ResetConnection() {
     if (IsConnectionOpen()) socketManager->Close();
     socketResponse.clear();
     socketRequest.clear();
+    unconfirmedPlays_.clear();
+    reportedRoll_ = -1;
     GetNode().StopRoutine(responsePump_);
     GetNode().StopRoutine(requestPump_);
     responsePump_ = 0;

@@ -115,6 +115,11 @@ private:
     // The first argument of an event's argument list, or null when the text is not one.
     static platform::Json FirstArgument(const std::string& data);
     void RequestForMatchStatus();
+    // A play leaves the queue when it is sent, and is kept until a report shows the server has it: a cut may
+    // lose it on the way, and a play the player made must count.
+    void EnqueuePlay(std::string emitEvent, platform::Json body);
+    void ConfirmPlays(const platform::Json& report);
+    void ResendUnconfirmedPlays();
     void SendJoiningRequest();
     void StartReconnectProcedure();
     void AskToRetryReconnect();
@@ -143,6 +148,8 @@ private:
     std::uint64_t clientNumber_ = 0;  // counts the clients made, so a late retry leaves a newer one alone
     std::deque<SocketResponse> socketResponse;
     std::deque<SocketRequest> socketRequest;
+    std::deque<SocketRequest> unconfirmedPlays_;  // sent, oldest first, and not yet shown by a report
+    std::int64_t reportedRoll_ = -1;              // the roll number of the latest report's turn, -1 for none
     std::string TABLE_ID;
     SocketState socketState = SocketState::NULL_;
     // Drawn when the controller starts: the same seed goes with every join and rejoin of this match.

@@ -2,6 +2,7 @@
 
 #include "platform/Json.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@ struct SocketRequest {
     std::optional<platform::Json> jsonDataToBeSend;
     std::optional<std::string> plainDataToBeSend;
     std::string requestDataStructure;
+    // Set on a play (a roll or a move) only: the roll number of the turn it plays, -1 when no report named one.
+    std::optional<std::int64_t> playedRoll;
 
     // A request whose argument is a record's JSON: written to text by the platform writer and read back, so
     // the tree sent is exactly what the text says (members in field order, unset texts as null).

@@ -167,6 +167,45 @@ TEST_F(OnlineMatchTest, WithAChoiceNothingMovesUntilTheUserTapsAndTheTappedToken
     EXPECT_FALSE(IsOffered(0, 0)) << "after the first tap nothing is offered";
 }
 
+// A cut takes the user's roll and move with it before the server read them. The report after the rejoin
+// still names that turn, so the two go again, once each and naming the turn, and the server plays it: the
+// turn is not left to run out.
+TEST_F(OnlineMatchTest, ARollAndMoveLostInACutGoAgainAfterTheRejoinAndTheTurnIsPlayed) {
+    Connect(2);
+    ReportSeat user = OnTurn(Human(UserId, {5, 0, 0, 0}), 2);
+    user.diceCommitment = std::string(64, 'a');
+    user.diceRoll = 7;
+    Report({user, Human("30")});
+    Advance(1.1);
+    TapDice(0);
+    ASSERT_TRUE(RunUntil([&] { return Sent("moveToken").size() == 1; }, 5));
+    server->Newest()->Drop();
+    Advance(0.1);
+    ASSERT_NE(server->Newest(), nullptr);
+    server->Newest()->Connect();
+    ASSERT_TRUE(RunUntil([&] { return !Sent("userReconnect").empty(); }, 3));
+    EXPECT_EQ(Sent("diceRoll").size(), 1u) << "nothing goes before the report after the rejoin";
+    ServerSends("userReconnectMsg", "Reconnect Success");
+    Report({user, Human("30")});
+    ASSERT_TRUE(RunUntil([&] { return Sent("moveToken").size() == 2; }, 3));
+
+    ReportSeat opponent = OnTurn(Human("30"), 4);
+    opponent.diceCommitment = user.diceCommitment;
+    opponent.diceRoll = 8;
+    user = Human(UserId, {7, 0, 0, 0});
+    user.diceCommitment = opponent.diceCommitment;
+    Report({user, opponent});
+    Advance(3.0);
+    EXPECT_EQ(Pos(0, 0), 7);
+    const std::vector<Json> rolls = Sent("diceRoll");
+    const std::vector<Json> moves = Sent("moveToken");
+    ASSERT_EQ(rolls.size(), 2u);
+    ASSERT_EQ(moves.size(), 2u);
+    for (const Json& play : {rolls[0], rolls[1], moves[0], moves[1]}) EXPECT_EQ(play["diceRoll"], 7) << play.dump();
+    EXPECT_EQ(moves[1]["tokenIndex"], 0);
+    EXPECT_TRUE(Logged("sending \"moveToken\" again"));
+}
+
 // A human opponent's dice shows the face the report announced; a computer's shows the relayed one.
 TEST_F(OnlineMatchTest, AnOpponentsRollShowsTheAnnouncedFaceForAHumanAndTheRelayedOneForABot) {
     Connect(4);

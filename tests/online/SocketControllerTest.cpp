@@ -434,6 +434,98 @@ TEST_F(SocketControllerTest, ARequestMadeWhileTheConnectionIsDownLeavesAfterTheR
               R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real"})");
 }
 
+// A report whose turn is the given seat's roll; nobody is on turn for an empty seat.
+std::string ReportWithTurn(const std::string& onTurn, int rollNumber) {
+    Json report = Json::array();
+    for (const char* userId : {"7", "8"}) {
+        const bool isTurn = onTurn == userId;
+        report.push_back({{"userId", userId}, {"isturn", isTurn}, {"diceRoll", isTurn ? rollNumber : -1}});
+    }
+    return Json::array({report}).dump();
+}
+
+// A roll and a move sent just before a cut may never have reached the server. The report that follows the
+// rejoin tells: while it still names their turn, they go again, once, right behind the rejoin and before a
+// move made during the cut; a later turn, or none, shows the server had them (or let the turn pass).
+TEST_F(SocketControllerTest, PlaysSentBeforeACutGoAgainOnceAfterTheRejoinUnlessAReportShowsTheServerHasThem) {
+    const std::string roll =
+        R"(diceRoll {"isTest":"Yes","diceNumber":3,"tableId":"T9","userId":"7","playerType":"Real","diceRoll":4})";
+    const std::string move =
+        R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real","diceRoll":4})";
+    const auto moveDuringCut = [](int rollNumber) {
+        return R"(moveToken {"status":"active","tokenIndex":1,"tableId":"T9","userId":"7","playerType":"Real","diceRoll":)" +
+               std::to_string(rollNumber) + "}";
+    };
+    const struct {
+        const char* name;
+        std::string reportBeforeCut;  // after the plays were sent, empty for none
+        std::string reportAfterRejoin;
+        std::vector<std::string> sentAfterRejoin;
+    } cases[] = {
+        {"the server shows the plays' turn still", "", ReportWithTurn("7", 4), {roll, move, moveDuringCut(4)}},
+        {"the player plays again", "", ReportWithTurn("7", 5), {moveDuringCut(4)}},
+        {"the turn passed on", "", ReportWithTurn("8", 5), {moveDuringCut(4)}},
+        {"nobody is on turn", "", ReportWithTurn("", 0), {moveDuringCut(4)}},
+        {"a report before the cut showed them", ReportWithTurn("7", 5), ReportWithTurn("7", 5), {moveDuringCut(5)}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        RunningMatch();
+        controller->SetTableId("T9");
+        ServerSends("playerObject", ReportWithTurn("7", 4));
+        Advance(0.2);
+        controller->SendDiceRequest(2);
+        controller->SendTokenMoveEvent("active", 2);
+        Advance(0.5);
+        ASSERT_EQ(server.emitted.size(), 2u);
+        if (!row.reportBeforeCut.empty()) ServerSends("playerObject", row.reportBeforeCut);
+        Advance(0.2);
+        server.emitted.clear();
+        server.Newest()->Drop();
+        Advance(0.3);
+        controller->SendTokenMoveEvent("active", 1);
+        Advance(1.5);
+        server.Newest()->Connect();
+        Advance(1.0);
+        ASSERT_EQ(server.emitted.size(), 1u);
+        EXPECT_NE(server.emitted[0].find(" userReconnect "), std::string::npos);
+        ServerSends("userReconnectMsg", R"(["Reconnect Success"])");
+        ServerSends("playerObject", row.reportAfterRejoin);
+        Advance(3.0);
+        std::vector<std::string> sent;
+        for (std::size_t index = 1; index < server.emitted.size(); ++index)
+            sent.push_back(server.emitted[index].substr(server.emitted[index].find(' ') + 1));
+        EXPECT_EQ(sent, row.sentAfterRejoin);
+        test.engine.GetStage().RemoveAllScenes();
+        server.emitted.clear();
+    }
+}
+
+// A play sent again is as uncertain as the first time: a second cut before a report sends it once more.
+TEST_F(SocketControllerTest, APlaySentAgainAndCutOffAgainGoesOnceMoreAfterTheNextRejoin) {
+    RunningMatch();
+    controller->SetTableId("T9");
+    ServerSends("playerObject", ReportWithTurn("7", 4));
+    Advance(0.2);
+    controller->SendTokenMoveEvent("active", 2);
+    Advance(0.2);
+    const std::string move =
+        R"(moveToken {"status":"active","tokenIndex":2,"tableId":"T9","userId":"7","playerType":"Real","diceRoll":4})";
+    for (int cut = 0; cut < 2; ++cut) {
+        SCOPED_TRACE(cut);
+        server.emitted.clear();
+        server.Newest()->Drop();
+        Advance(2.0);
+        server.Newest()->Connect();
+        Advance(1.0);
+        ServerSends("userReconnectMsg", R"(["Reconnect Success"])");
+        ServerSends("playerObject", ReportWithTurn("7", 4));
+        Advance(3.0);
+        ASSERT_EQ(server.emitted.size(), 2u);
+        EXPECT_EQ(server.emitted[1].substr(server.emitted[1].find(' ') + 1), move);
+    }
+}
+
 // Cut off as the match ended, the client gets the final report first and then hears the match is over: the
 // report decides the match on the board, and no pop-up sends the player away from its result.
 TEST_F(SocketControllerTest, AMatchThatEndedDuringACutIsDecidedByItsFinalReportWithoutThePopUp) {
