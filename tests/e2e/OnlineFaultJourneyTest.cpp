@@ -60,10 +60,11 @@ TEST_F(OnlineFaultJourneyTest, APlayerBehindACuttingSlowRelayFinishesWithTheSame
                                                            << OnlineTable::Diagnosis(table.At(1));
 
     EXPECT_GE(relay.Drops(), 20) << "the relay cut the connection too seldom to prove anything";
-    std::printf("the relay cut the connection %d times; %d connections went through it\n", relay.Drops(),
-                relay.Connections());
     OnlineTable::Player& steady = table.At(0);
     OnlineTable::Player& cut = table.At(1);
+    std::printf("the relay cut the connection %d times; %d connections went through it; %d plays went again\n",
+                relay.Drops(), relay.Connections(), cut.resentPlays);
+    EXPECT_EQ(steady.resentPlays, 0) << "a connection never cut sends no play twice";
     EXPECT_EQ(OnlineTable::BoardOf(cut.lastMatch), OnlineTable::BoardOf(steady.lastMatch))
         << OnlineTable::Diagnosis(cut);
     EXPECT_EQ(cut.lastMatch["winners"], steady.lastMatch["winners"]);

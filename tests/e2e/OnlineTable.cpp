@@ -114,6 +114,9 @@ bool OnlineTable::PlayRound(Player& player) {
 void OnlineTable::CollectLogs(Player& player) {
     for (const std::string& line : player.client->Logs()) {
         if (line.rfind("warning:", 0) == 0 || line.rfind("error:", 0) == 0) player.warnings.push_back(line);
+        if (line.find("SocketController: sending \"") != std::string::npos &&
+            line.find("\" again ") != std::string::npos)
+            ++player.resentPlays;
         player.logTail.push_back(line);
         if (player.logTail.size() > LogTailLines) player.logTail.pop_front();
     }

@@ -29,6 +29,7 @@ public:
         platform::Json lastMatch;           // its last {"match":true} answer
         int taps = 0;
         int retries = 0;        // "Retry" pressed after a failed reconnect
+        int resentPlays = 0;    // rolls and moves its game sent again after a reconnect, as it logged them
         bool isPlaying = true;  // false once the test took him out of the match (killed, say)
     };
     struct Wallet {
