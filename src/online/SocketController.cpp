@@ -261,8 +261,19 @@ void SocketController::OnPlayGame(const std::string& data) {
                                                                          : SocketState::Game_Running;
         CloseSocketMessage();
         ResendUnconfirmedPlays();
+        if (IsPlayOfTurnWaiting(reportedRoll_)) {
+            platform::LogInfo("SocketController: the report after the rejoin waits for the plays of its turn");
+            return;
+        }
     }
     matchListener_->OnPlayerDataFound(data);
+}
+
+// A report naming the turn whose plays are still to go shows the table before them: the board here already
+// shows the user's roll and move, and the report would take the move back and offer him the turn he played.
+bool SocketController::IsPlayOfTurnWaiting(std::int64_t roll) const {
+    return roll >= 0 && std::any_of(socketRequest.begin(), socketRequest.end(),
+                                    [roll](const SocketRequest& request) { return request.playedRoll == roll; });
 }
 
 // One roll a turn, so a report naming a later roll than a play's has it, or has let its turn pass: either

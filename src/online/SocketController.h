@@ -120,6 +120,7 @@ private:
     void EnqueuePlay(std::string emitEvent, platform::Json body);
     void ConfirmPlays(const platform::Json& report);
     void ResendUnconfirmedPlays();
+    bool IsPlayOfTurnWaiting(std::int64_t roll) const;
     void SendJoiningRequest();
     void StartReconnectProcedure();
     void AskToRetryReconnect();

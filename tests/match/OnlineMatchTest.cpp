@@ -206,6 +206,62 @@ TEST_F(OnlineMatchTest, ARollAndMoveLostInACutGoAgainAfterTheRejoinAndTheTurnIsP
     EXPECT_TRUE(Logged("sending \"moveToken\" again"));
 }
 
+struct LostPlayCase {
+    const char* name;
+    std::array<int, 4> positions;  // the user's tokens; with dice 2, token 1 at 12 gives him a choice
+    bool isMoveSent;               // the move went with the roll before the cut
+};
+
+class OnlineLostPlayTest : public OnlineMatchTest, public ::testing::WithParamInterface<LostPlayCase> {};
+
+// The report after the rejoin still names the turn whose roll (and move) go again: the game goes on with the
+// turn as the user played it. Offered again, the dice and the tokens would take a second roll and move that
+// the server refuses, and the board would take his move back until the next turn's report.
+TEST_P(OnlineLostPlayTest, AfterTheRejoinTheTurnWhosePlaysGoAgainGoesOnAsTheUserPlayedIt) {
+    const LostPlayCase& c = GetParam();
+    Connect(2);
+    ReportSeat user = OnTurn(Human(UserId, c.positions), 2);
+    user.diceCommitment = std::string(64, 'a');
+    user.diceRoll = 7;
+    Report({user, Human("30")});
+    Advance(1.1);
+    TapDice(0);
+    ASSERT_TRUE(RunUntil([&] { return Sent(c.isMoveSent ? "moveToken" : "diceRoll").size() == 1; }, 5));
+    RunUntilTokensRest();
+    server->Newest()->Drop();
+    Advance(0.1);
+    ASSERT_NE(server->Newest(), nullptr);
+    server->Newest()->Connect();
+    ASSERT_TRUE(RunUntil([&] { return !Sent("userReconnect").empty(); }, 3));
+    ServerSends("userReconnectMsg", "Reconnect Success");
+    Report({user, Human("30")});
+    ASSERT_TRUE(RunUntil([&] { return Sent("diceRoll").size() == 2; }, 3));
+    Advance(2.0);
+
+    EXPECT_FALSE(Dice(0).IsDiceRollAvailable()) << "the dice is not offered again";
+    EXPECT_EQ(Pos(0, 0), c.isMoveSent ? 7 : 5) << "the user's move stays on the board";
+    if (!c.isMoveSent) {
+        EXPECT_TRUE(IsOffered(0, 0));
+        ASSERT_TRUE(IsOffered(0, 1)) << "the choice waits for the user";
+        TapToken(0, 1);
+        RunUntilTokensRest();
+        Advance(0.5);
+        EXPECT_EQ(Pos(0, 1), 14);
+    }
+    EXPECT_EQ(Sent("diceRoll").size(), 2u);
+    const std::vector<Json> moves = Sent("moveToken");
+    ASSERT_EQ(moves.size(), c.isMoveSent ? 2u : 1u) << "one move of the user's, sent again if the cut took it";
+    for (const Json& move : moves) {
+        EXPECT_EQ(move["tokenIndex"], c.isMoveSent ? 0 : 1);
+        EXPECT_EQ(move["diceRoll"], 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, OnlineLostPlayTest,
+                         ::testing::Values(LostPlayCase{"AfterTheForcedMove", {5, 0, 0, 0}, true},
+                                           LostPlayCase{"BeforeTheUsersChoice", {5, 12, 0, 0}, false}),
+                         [](const ::testing::TestParamInfo<LostPlayCase>& info) { return info.param.name; });
+
 // A human opponent's dice shows the face the report announced; a computer's shows the relayed one.
 TEST_F(OnlineMatchTest, AnOpponentsRollShowsTheAnnouncedFaceForAHumanAndTheRelayedOneForABot) {
     Connect(4);

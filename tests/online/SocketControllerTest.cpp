@@ -446,7 +446,8 @@ std::string ReportWithTurn(const std::string& onTurn, int rollNumber) {
 
 // A roll and a move sent just before a cut may never have reached the server. The report that follows the
 // rejoin tells: while it still names their turn, they go again, once, right behind the rejoin and before a
-// move made during the cut; a later turn, or none, shows the server had them (or let the turn pass).
+// move made during the cut; a later turn, or none, shows the server had them (or let the turn pass). A report
+// naming the turn of plays still to go shows the table before them and is kept from the match.
 TEST_F(SocketControllerTest, PlaysSentBeforeACutGoAgainOnceAfterTheRejoinUnlessAReportShowsTheServerHasThem) {
     const std::string roll =
         R"(diceRoll {"isTest":"Yes","diceNumber":3,"tableId":"T9","userId":"7","playerType":"Real","diceRoll":4})";
@@ -461,12 +462,17 @@ TEST_F(SocketControllerTest, PlaysSentBeforeACutGoAgainOnceAfterTheRejoinUnlessA
         std::string reportBeforeCut;  // after the plays were sent, empty for none
         std::string reportAfterRejoin;
         std::vector<std::string> sentAfterRejoin;
+        bool isReportHeld;
     } cases[] = {
-        {"the server shows the plays' turn still", "", ReportWithTurn("7", 4), {roll, move, moveDuringCut(4)}},
-        {"the player plays again", "", ReportWithTurn("7", 5), {moveDuringCut(4)}},
-        {"the turn passed on", "", ReportWithTurn("8", 5), {moveDuringCut(4)}},
-        {"nobody is on turn", "", ReportWithTurn("", 0), {moveDuringCut(4)}},
-        {"a report before the cut showed them", ReportWithTurn("7", 5), ReportWithTurn("7", 5), {moveDuringCut(5)}},
+        {"the server shows the plays' turn still", "", ReportWithTurn("7", 4), {roll, move, moveDuringCut(4)}, true},
+        {"the player plays again", "", ReportWithTurn("7", 5), {moveDuringCut(4)}, false},
+        {"the turn passed on", "", ReportWithTurn("8", 5), {moveDuringCut(4)}, false},
+        {"nobody is on turn", "", ReportWithTurn("", 0), {moveDuringCut(4)}, false},
+        {"a report before the cut showed them",
+         ReportWithTurn("7", 5),
+         ReportWithTurn("7", 5),
+         {moveDuringCut(5)},
+         true},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -490,12 +496,19 @@ TEST_F(SocketControllerTest, PlaysSentBeforeACutGoAgainOnceAfterTheRejoinUnlessA
         ASSERT_EQ(server.emitted.size(), 1u);
         EXPECT_NE(server.emitted[0].find(" userReconnect "), std::string::npos);
         ServerSends("userReconnectMsg", R"(["Reconnect Success"])");
+        recorder.Take();
         ServerSends("playerObject", row.reportAfterRejoin);
         Advance(3.0);
         std::vector<std::string> sent;
         for (std::size_t index = 1; index < server.emitted.size(); ++index)
             sent.push_back(server.emitted[index].substr(server.emitted[index].find(' ') + 1));
         EXPECT_EQ(sent, row.sentAfterRejoin);
+        const std::vector<std::string> said = recorder.Take();
+        EXPECT_EQ(
+            std::none_of(said.begin(), said.end(),
+                         [](const std::string& line) { return line.find("OnPlayerDataFound") != std::string::npos; }),
+            row.isReportHeld);
+        EXPECT_EQ(controller->GetSocketState(), SocketState::Game_Running);
         test.engine.GetStage().RemoveAllScenes();
         server.emitted.clear();
     }
