@@ -34,6 +34,21 @@ const Json* OwnSeat(const Json& match) {
     return nullptr;
 }
 
+// When the test has failed by the time it goes, the table's logs are kept for a person to read, in a folder
+// the output names.
+class LogsKeptOnFailure {
+public:
+    explicit LogsKeptOnFailure(OnlineTable& table) : table_(table) {}
+    ~LogsKeptOnFailure() {
+        if (::testing::Test::HasFailure()) std::printf("the logs are kept in %s\n", table_.KeepLogs().c_str());
+    }
+    LogsKeptOnFailure(const LogsKeptOnFailure&) = delete;
+    LogsKeptOnFailure& operator=(const LogsKeptOnFailure&) = delete;
+
+private:
+    OnlineTable& table_;
+};
+
 class OnlineFaultJourneyTest : public ::testing::Test {
 protected:
     server::testing::TemporaryFolder folder;
@@ -48,6 +63,7 @@ TEST_F(OnlineFaultJourneyTest, APlayerBehindACuttingSlowRelayFinishesWithTheSame
     FaultyRelay relay(backEnd.GamePort(), FaultyRelay::Options{500, 4000, 9000, 11});
     ASSERT_NE(relay.Port(), 0);
     OnlineTable table(backEnd, folder.Path());
+    LogsKeptOnFailure keeper(table);
     table.SetRoundGameSeconds(0.02);
     ASSERT_EQ(table.AddPlayer("Asha", "9876500041"), "");
     ASSERT_EQ(

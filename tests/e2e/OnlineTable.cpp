@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -117,6 +118,7 @@ void OnlineTable::CollectLogs(Player& player) {
         if (line.find("SocketController: sending \"") != std::string::npos &&
             line.find("\" again ") != std::string::npos)
             ++player.resentPlays;
+        player.log.push_back(line);
         player.logTail.push_back(line);
         if (player.logTail.size() > LogTailLines) player.logTail.pop_front();
     }
@@ -217,6 +219,19 @@ std::string OnlineTable::Diagnosis(const Player& player) {
     text += player.name + "'s last " + std::to_string(player.logTail.size()) + " log lines:\n";
     for (const std::string& line : player.logTail) text += line + "\n";
     return text;
+}
+
+std::string OnlineTable::KeepLogs() {
+    for (Player& player : players_) CollectLogs(player);
+    std::string pattern = (std::filesystem::temp_directory_path() / "quilla-journey-logs-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return "";
+    const std::filesystem::path folder(pattern);
+    for (const Player& player : players_) {
+        std::ofstream file(folder / (player.name + ".log"));
+        for (const std::string& line : player.log) file << line << "\n";
+    }
+    std::ofstream(folder / "server.log") << backEnd_.Log();
+    return pattern;
 }
 
 std::map<std::string, std::vector<int>> OnlineTable::BoardOf(const Json& match) {

@@ -26,6 +26,7 @@ public:
         std::string name;
         std::vector<std::string> warnings;  // the warnings and errors it logged
         std::deque<std::string> logTail;    // its last log lines of every level, for a person to read on failure
+        std::vector<std::string> log;       // every line it logged, kept in a file when the test fails
         platform::Json lastMatch;           // its last {"match":true} answer
         int taps = 0;
         int retries = 0;        // "Retry" pressed after a failed reconnect
@@ -103,6 +104,9 @@ public:
     static std::string Joined(const std::vector<std::string>& lines);
     // A player's warnings and the last lines of his log, which tell a person why his match went wrong.
     static std::string Diagnosis(const Player& player);
+    // Writes every player's whole log (collecting what is still in his game) and the back end's into a new
+    // folder under the system's temporary folder, which outlives the test; its path, "" when it could not be made.
+    std::string KeepLogs();
     static constexpr std::size_t LogTailLines = 60;
     // The board a player's device shows: token positions by user id.
     static std::map<std::string, std::vector<int>> BoardOf(const platform::Json& match);
