@@ -329,6 +329,7 @@ void SocketController::CheckQueuedReveal() {
 // wait for the table, and the match shows its result instead of the pop-up.
 void SocketController::OnReconnectedHandled(const std::string& data) {
     if (data.find(kReconnectSuccessText) != std::string::npos) return;
+    if (data.find(kPreviousMatchNotFoundText) != std::string::npos && IsSearchCut()) return JoinAgain();
     // Any other answer means the match is over for this player; its reveal may follow.
     diceWitness_.OnMatchOver();
     bool isDecidedByReport = socketState != SocketState::ReConnecting && socketState != SocketState::WaitingForOpponent;
@@ -342,6 +343,26 @@ void SocketController::OnReconnectedHandled(const std::string& data) {
                               if (controller.matchListener_) controller.matchListener_->LoadMainMenu();
                           }),
                           "OK");
+}
+
+// A search cut before the game learnt its table: the server frees a waiting seat whose connection goes, and
+// the join may have been lost on the way. A search in a room of the player's choosing only; a friends' room
+// names its table from the start.
+bool SocketController::IsSearchCut() const {
+    bool wasSearching =
+        stateBeforeCut_ == SocketState::Connecting || stateBeforeCut_ == SocketState::WaitingForOpponent;
+    return socketState == SocketState::ReConnecting && wasSearching && TABLE_ID.empty() && !isResumingTable_ &&
+           CurrentMatch().gameMode == GameMode::ONLINE;
+}
+
+// The search goes on as it began, with the same seed; a join still waiting from before the cut goes as it is.
+void SocketController::JoinAgain() {
+    platform::LogInfo("SocketController: the server has no seat for the search the cut interrupted; joining again");
+    socketState = SocketState::WaitingForOpponent;
+    CloseSocketMessage();
+    bool isJoinQueued = std::any_of(socketRequest.begin(), socketRequest.end(),
+                                    [](const SocketRequest& request) { return request.emitEvent == "joinRoom"; });
+    if (!isJoinQueued) SendJoiningRequest();
 }
 
 // The server takes a match's requests only on the connection bound to the seat, so the binding request goes

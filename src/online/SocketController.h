@@ -110,6 +110,8 @@ private:
     void OnConnectHandled();
     void OnPlayGame(const std::string& data);
     void OnReconnectedHandled(const std::string& data);
+    bool IsSearchCut() const;
+    void JoinAgain();
     // The dice's reveal once the match is over: checked against every face the reports announced.
     void OnDiceRevealed(const std::string& data);
     // The first argument of an event's argument list, or null when the text is not one.

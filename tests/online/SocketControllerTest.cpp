@@ -585,6 +585,91 @@ TEST_F(SocketControllerTest, ACutWhileTheTableFillsGoesBackToWaitingForOpponents
     EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
 }
 
+// The server frees a waiting seat whose connection goes, and a join may be lost with the connection or still
+// wait in the queue when it goes: a search cut before the game knew its table has none to rejoin. The answer
+// that no match is found sends the join again (once, with the match's seed) instead of the pop-up, and the
+// search goes on to the start report.
+TEST_F(SocketControllerTest, ASearchCutBeforeItsTableStartedJoinsAgainWhenTheServerHasNoMatchForIt) {
+    const std::string join = R"(joinRoom {"userId":"7","roomId":"R10","players":"4","color":"Green","type":"Real",)"
+                             R"("gameMode":"Classic","value":"10.00","isFree":"No","playerType":"Real",)"
+                             R"("clientSeed":"seed-1"})";
+    const struct {
+        const char* name;
+        bool isJoinSent;  // before the cut; else it still waits in the queue
+    } cases[] = {{"JoinLostWithTheConnection", true}, {"JoinStillQueued", false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        StartController();
+        server.Newest()->Connect();
+        if (row.isJoinSent) Advance(0.2);
+        ASSERT_EQ(server.emitted.size(), row.isJoinSent ? 1u : 0u);
+        server.Newest()->Drop();
+        Advance(2.0);
+        server.Newest()->Connect();
+        Advance(1.0);
+        ASSERT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+        ASSERT_FALSE(server.emitted.empty());
+        EXPECT_EQ(server.emitted.back().substr(server.emitted.back().find(' ') + 1),
+                  R"(userReconnect {"userId":"7","tableId":"","playerType":"Real","clientSeed":"seed-1"})");
+        server.emitted.clear();
+        recorder.Take();
+
+        ServerSends("userReconnectMsg", R"(["Previous match not found"])");
+        Advance(1.0);
+        std::vector<std::string> sent;
+        for (const std::string& line : server.emitted) sent.push_back(line.substr(line.find(' ') + 1));
+        EXPECT_EQ(sent, std::vector<std::string>{join});
+        EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+        for (const std::string& said : recorder.Take()) EXPECT_EQ(said.find("ShowMessage "), std::string::npos) << said;
+
+        ServerSends("playerObject", R"([[{"userId":"7","isStart":false}]])");
+        Advance(0.5);
+        EXPECT_EQ(controller->GetSocketState(), SocketState::WaitingForOpponent);
+        const std::vector<std::string> said = recorder.Take();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].substr(said[0].find(' ') + 1), R"(OnPlayerDataFound [[{"userId":"7","isStart":false}]])");
+        test.engine.GetStage().RemoveAllScenes();
+        server.emitted.clear();
+    }
+}
+
+// Only a search for a room the player chose is taken up again: a running match, a friends' room (which names
+// its table) or a resumed table that the server no longer has ends with the pop-up, and no join goes.
+TEST_F(SocketControllerTest, ARejoinAnsweredWithNoMatchEndsWithThePopUpOutsideACutSearch) {
+    const struct {
+        const char* name;
+        GameMode mode;
+        bool isResuming;  // a resumed table whose stored id is empty: only the resume tells it from a search
+        bool isRunning;
+    } cases[] = {{"ARunningMatch", GameMode::ONLINE, false, true},
+                 {"AFriendsRoom", GameMode::PlAY_WITH_FRIENDS, false, false},
+                 {"AResumedTable", GameMode::ONLINE, true, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        manager->GetMatchDetails().gameMode = row.mode;
+        manager->GetMatchDetails().tableId = "";
+        GlobalGameManager::isPreviousMatchTableFound = row.isResuming;
+        StartController();
+        ConnectAndSettle();
+        if (row.isRunning) controller->SetSocketState(SocketState::Game_Running);
+        if (row.mode == GameMode::PlAY_WITH_FRIENDS) controller->SetTableId("ROOM1");
+        server.Newest()->Drop();
+        Advance(2.0);
+        server.Newest()->Connect();
+        Advance(1.0);
+        ASSERT_EQ(controller->GetSocketState(), SocketState::ReConnecting);
+        server.emitted.clear();
+        recorder.Take();
+        ServerSends("userReconnectMsg", R"(["Previous match not found"])");
+        Advance(1.0);
+        EXPECT_TRUE(server.emitted.empty()) << server.emitted.front();
+        const std::vector<std::string> said = recorder.Take();
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().substr(said.back().find(' ') + 1), "ShowMessage Previous match not found [OK]");
+        test.engine.GetStage().RemoveAllScenes();
+    }
+}
+
 TEST_F(SocketControllerTest, APlayerReportWithoutTheMatchDriverChangesNothing) {
     StartController(false);
     ConnectAndSettle();
