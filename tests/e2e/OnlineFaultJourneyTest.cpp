@@ -80,6 +80,8 @@ TEST_F(OnlineFaultJourneyTest, APlayerBehindACuttingSlowRelayFinishesWithTheSame
     OnlineTable::Player& cut = table.At(1);
     std::printf("the relay cut the connection %d times; %d connections went through it; %d plays went again\n",
                 relay.Drops(), relay.Connections(), cut.resentPlays);
+    // The cut player's board may differ at rest where a cut lost a relayed move; what it was, for a person.
+    for (const std::string& difference : OnlineTable::BoardDifferences(cut)) std::printf("%s\n", difference.c_str());
     EXPECT_EQ(steady.resentPlays, 0) << "a connection never cut sends no play twice";
     EXPECT_EQ(OnlineTable::BoardOf(cut.lastMatch), OnlineTable::BoardOf(steady.lastMatch))
         << OnlineTable::Diagnosis(cut);
