@@ -1,23 +1,34 @@
 // The game server benchmark's relay load (bench/gameserver: 1,000 WebSocket connections in 250 four-player
 // tables of scripted players, QUILLA_BENCH_TABLES changes the count) through HAProxy to a cluster of 1, 2
-// and 3 quilla-server nodes sharing one SQLite file and a private Redis, in one run. Each node gets CPUs of
-// its own when the machine has them (QUILLA_BENCH_NODE_CPUS each, 2 by default), the proxy four
-// (QUILLA_BENCH_PROXY_CPUS: it carries every event twice), the players and Redis the rest; where there are not enough,
-// the runs share CPUs and the counters say how many each had. Reported: events per second (sent and received by the
-// players) of each run, and the 2- and 3-node figures as ratios to one node's.
+// and 3 quilla-server nodes sharing one SQLite file and a private Redis, in one run. The CPUs are laid out
+// once for three nodes, so that the proxy, Redis and the players have the same CPUs in every run and only
+// the nodes change: node i gets block i (QUILLA_BENCH_NODE_CPUS each, 1 by default), then the proxy
+// (QUILLA_BENCH_PROXY_CPUS, 4: it carries every event twice, one HAProxy thread per CPU), Redis
+// (QUILLA_BENCH_REDIS_CPUS, 1), and the players the rest, one load thread per CPU
+// (QUILLA_BENCH_PLAYER_THREADS changes that). Where the machine has too few, the parts share CPUs and the
+// counters say so. Reported per run: events per second (sent and received by the players), the p99 relay
+// latency, the CPUs each part had and how many of them it kept busy during play (processor seconds over
+// play seconds: a part at its CPU count is what bounds the run), the players routed to a table on another
+// node, and the 2- and 3-node events per second as ratios to one node's.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "bench/gameserver/BenchAccounts.h"
 #include "bench/gameserver/PinnedProgram.h"
+#include "bench/gameserver/ProcessTree.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "tests/server/TemporaryFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -32,46 +43,109 @@ int EnvironmentNumber(const char* name, int fallback) {
     return number > 0 ? number : fallback;
 }
 
-unsigned Cpus() { return std::max(1u, std::thread::hardware_concurrency()); }
+int Cpus() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Which CPUs each part of a run gets: node i its block, then the proxy, the players (and Redis) the rest.
-// Blocks wrap round when the machine has fewer CPUs than the run wants, and say so.
+constexpr int kMostNodes = 3;
+
+// Which CPUs each part of a run gets, laid out for the largest cluster: node i its block, then the proxy,
+// Redis, and the players the rest. Blocks wrap round when the machine has fewer CPUs than the layout
+// wants; the players then run on every CPU, and IsShared says so.
 class CpuPlan {
 public:
-    explicit CpuPlan(int nodes)
-        : nodes_(nodes),
-          perNode_(EnvironmentNumber("QUILLA_BENCH_NODE_CPUS", 2)),
-          proxy_(EnvironmentNumber("QUILLA_BENCH_PROXY_CPUS", 4)) {}
+    CpuPlan()
+        : perNode_(EnvironmentNumber("QUILLA_BENCH_NODE_CPUS", 1)),
+          proxy_(EnvironmentNumber("QUILLA_BENCH_PROXY_CPUS", 4)),
+          redis_(EnvironmentNumber("QUILLA_BENCH_REDIS_CPUS", 1)) {}
 
-    std::string NodeCpus(int node) const { return Range(node * perNode_, perNode_); }
-    std::string ProxyCpus() const { return Range(nodes_ * perNode_, proxy_); }
-    int ProxyCpusGot() const { return static_cast<int>(std::min<unsigned>(Cpus(), static_cast<unsigned>(proxy_))); }
-    int ServerCpusWanted() const { return nodes_ * perNode_ + proxy_; }
-    // CPUs that only the nodes use, when the machine has enough for everything; otherwise fewer.
-    int NodeCpusGot() const {
-        return static_cast<int>(std::min<unsigned>(Cpus(), static_cast<unsigned>(nodes_ * perNode_)));
+    std::vector<int> NodeCpus(int node) const { return Block(node * perNode_, perNode_); }
+    std::vector<int> ProxyCpus() const { return Block(kMostNodes * perNode_, proxy_); }
+    std::vector<int> RedisCpus() const { return Block(kMostNodes * perNode_ + proxy_, redis_); }
+    std::vector<int> PlayerCpus() const {
+        const int first = IsShared() ? 0 : ServerCpus();
+        return Block(first, Cpus() - first);
     }
-    bool IsShared() const { return static_cast<unsigned>(ServerCpusWanted()) + 2 > Cpus(); }
-    void PinPlayers() const {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        const unsigned first = IsShared() ? 0 : static_cast<unsigned>(ServerCpusWanted());
-        for (unsigned cpu = first; cpu < Cpus(); ++cpu) CPU_SET(cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    }
+    // The players need at least two CPUs of their own, or the run measures them.
+    bool IsShared() const { return ServerCpus() + 2 > Cpus(); }
 
 private:
-    std::string Range(int first, int count) const {
-        std::string list;
-        for (int cpu = first; cpu < first + count; ++cpu)
-            list += (list.empty() ? "" : ",") + std::to_string(static_cast<unsigned>(cpu) % Cpus());
-        return list;
+    int ServerCpus() const { return kMostNodes * perNode_ + proxy_ + redis_; }
+    static std::vector<int> Block(int first, int count) {
+        std::vector<int> cpus;
+        for (int cpu = first; cpu < first + count; ++cpu) cpus.push_back(cpu % Cpus());
+        std::sort(cpus.begin(), cpus.end());
+        cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
+        return cpus;
     }
 
-    int nodes_;
     int perNode_;
     int proxy_;
+    int redis_;
 };
+
+// As taskset takes them: "3,4,5".
+std::string CpuList(const std::vector<int>& cpus) {
+    std::string list;
+    for (const int cpu : cpus) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+    return list;
+}
+
+cpu_set_t CpuSet(const std::vector<int>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : cpus) CPU_SET(static_cast<unsigned>(cpu), &set);
+    return set;
+}
+
+std::vector<pid_t> ThreadsOf(pid_t pid) {
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        threads.push_back(std::atoi(entry.path().filename().c_str()));
+    return threads;
+}
+
+// Every thread of a running process onto the CPUs (sched_setaffinity moves one thread).
+void PinProcess(pid_t pid, const std::vector<int>& cpus) {
+    const cpu_set_t set = CpuSet(cpus);
+    for (const pid_t thread : ThreadsOf(pid)) sched_setaffinity(thread, sizeof set, &set);
+}
+
+// The child of this process running the named program (the test support starts Redis without telling its
+// process id); 0 when there is none.
+pid_t ChildNamed(const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ProcessTree::ReadFile("/proc/" + id + "/stat");
+        const auto open = stat.find('(');
+        const auto close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() && stat.substr(open + 1, close - open - 1) == name) return std::atoi(id.c_str());
+    }
+    return 0;
+}
+
+// The processor time of this process's own threads (the players), without its children's.
+double OwnCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+int CountInFile(const std::string& path, const std::string& text) {
+    std::ifstream file(path);
+    int count = 0;
+    for (std::string line; std::getline(file, line);) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
 
 sockaddr_in Loopback(int port) {
     sockaddr_in address{};
@@ -100,6 +174,10 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
+std::string NodeLog(const server::testing::TemporaryFolder& folder, int node) {
+    return folder.Path() + "/node-" + std::to_string(node) + ".log";
+}
+
 bool WaitUntilAccepting(PinnedProgram& program, int port) {
     for (int attempt = 0; attempt < 400; ++attempt) {
         if (Accepts(port)) return true;
@@ -109,43 +187,77 @@ bool WaitUntilAccepting(PinnedProgram& program, int port) {
     return false;
 }
 
-RelayLoadResult RunCluster(int nodes, int tables) {
+// One run's figures: the load's, and how busy each part kept its CPUs during play.
+struct ClusterRun {
+    RelayLoadResult load;
+    std::vector<double> nodeBusy;
+    double proxyBusy = 0;
+    double redisBusy = 0;
+    double playersBusy = 0;
+    int proxyThreads = 0;
+    int playerThreads = 0;
+    int routedPlayers = 0;
+};
+
+// The processor seconds of each part, read at the start of play and again at its end.
+struct CpuReading {
+    std::vector<double> nodes;
+    double proxy = 0;
+    double redis = 0;
+    double players = 0;
+};
+
+CpuReading ReadCpu(const std::vector<std::unique_ptr<PinnedProgram>>& servers, const PinnedProgram& proxy,
+                   pid_t redis) {
+    CpuReading reading;
+    for (const auto& server : servers) reading.nodes.push_back(ProcessTree(server->Pid()).CpuSeconds());
+    reading.proxy = ProcessTree(proxy.Pid()).CpuSeconds();
+    reading.redis = redis > 0 ? ProcessTree(redis).CpuSeconds() : 0;
+    reading.players = OwnCpuSeconds();
+    return reading;
+}
+
+std::vector<std::string> NodeCommand(const std::string& db, int web, int game, const std::string& redis, int node) {
+    return {QUILLA_SERVER_PROGRAM,
+            "--db",
+            db,
+            "--http-port",
+            std::to_string(web),
+            "--game-port",
+            std::to_string(game),
+            "--threads",
+            "1",
+            "--table-wait",
+            "2",
+            "--turn-seconds",
+            "60",
+            "--bot-delay",
+            "0",
+            "--turn-pause",
+            "0",
+            "--event-rate",
+            "1000000",
+            "--redis",
+            redis,
+            "--node-id",
+            "node-" + std::to_string(node)};
+}
+
+ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
     server::testing::TemporaryFolder folder;
     const std::string db = folder.Path() + "/quilla.db";
     const Players players = MakeAccounts(db, 4 * tables);
-    const CpuPlan plan(nodes);
     testsupport::RedisServer redis;
     if (!redis.StartError().empty()) throw std::runtime_error(redis.StartError());
+    const pid_t redisPid = ChildNamed("redis-server");
+    if (redisPid > 0) PinProcess(redisPid, plan.RedisCpus());
     std::vector<std::unique_ptr<PinnedProgram>> servers;
     std::string nodePorts;
     for (int node = 0; node < nodes; ++node) {
         const int web = FreePort();
         const int game = FreePort();
-        servers.push_back(std::make_unique<PinnedProgram>(plan.NodeCpus(node),
-                                                          folder.Path() + "/node-" + std::to_string(node) + ".log",
-                                                          std::vector<std::string>{QUILLA_SERVER_PROGRAM,
-                                                                                   "--db",
-                                                                                   db,
-                                                                                   "--http-port",
-                                                                                   std::to_string(web),
-                                                                                   "--game-port",
-                                                                                   std::to_string(game),
-                                                                                   "--threads",
-                                                                                   "2",
-                                                                                   "--table-wait",
-                                                                                   "2",
-                                                                                   "--turn-seconds",
-                                                                                   "60",
-                                                                                   "--bot-delay",
-                                                                                   "0",
-                                                                                   "--turn-pause",
-                                                                                   "0",
-                                                                                   "--event-rate",
-                                                                                   "1000000",
-                                                                                   "--redis",
-                                                                                   redis.SocketPath(),
-                                                                                   "--node-id",
-                                                                                   "node-" + std::to_string(node)}));
+        servers.push_back(std::make_unique<PinnedProgram>(CpuList(plan.NodeCpus(node)), NodeLog(folder, node),
+                                                          NodeCommand(db, web, game, redis.SocketPath(), node)));
         if (!WaitUntilAccepting(*servers.back(), game)) throw std::runtime_error("a node did not start");
         nodePorts += " " + std::to_string(web) + ":" + std::to_string(game);
     }
@@ -156,36 +268,67 @@ RelayLoadResult RunCluster(int nodes, int tables) {
                              std::to_string(proxyWeb) + " " + std::to_string(proxyGame) + nodePorts + " >'" + config +
                              "'";
     if (std::system(make.c_str()) != 0) throw std::runtime_error("cannot write the proxy's configuration");
-    PinnedProgram proxy(plan.ProxyCpus(), folder.Path() + "/haproxy.log", {"haproxy", "-db", "-f", config});
+    PinnedProgram proxy(CpuList(plan.ProxyCpus()), folder.Path() + "/haproxy.log", {"haproxy", "-db", "-f", config});
     if (!WaitUntilAccepting(proxy, proxyGame)) throw std::runtime_error("the proxy did not start");
-    plan.PinPlayers();
+    const cpu_set_t playerSet = CpuSet(plan.PlayerCpus());
+    sched_setaffinity(0, sizeof playerSet, &playerSet);
     RelayLoadOptions options;
     options.ports = {static_cast<std::uint16_t>(proxyGame)};
     options.tokens = players.tokens;
     options.userIds = players.userIds;
-    return RelayLoadClient::Run(options, {});
+    options.threads = EnvironmentNumber("QUILLA_BENCH_PLAYER_THREADS", static_cast<int>(plan.PlayerCpus().size()));
+    CpuReading atStart;
+    ClusterRun run;
+    run.load = RelayLoadClient::Run(options, {[&] { atStart = ReadCpu(servers, proxy, redisPid); }, {}});
+    const CpuReading atEnd = ReadCpu(servers, proxy, redisPid);
+    const double seconds = run.load.playSeconds > 0 ? run.load.playSeconds : 1;
+    for (int node = 0; node < nodes; ++node) {
+        run.nodeBusy.push_back((atEnd.nodes[node] - atStart.nodes[node]) / seconds);
+        run.routedPlayers += CountInFile(NodeLog(folder, node), " plays at node ");
+    }
+    run.proxyBusy = (atEnd.proxy - atStart.proxy) / seconds;
+    run.redisBusy = (atEnd.redis - atStart.redis) / seconds;
+    run.playersBusy = (atEnd.players - atStart.players) / seconds;
+    run.proxyThreads = static_cast<int>(ThreadsOf(proxy.Pid()).size());
+    run.playerThreads = options.threads;
+    return run;
+}
+
+void Report(benchmark::State& state, int nodes, const ClusterRun& run, const CpuPlan& plan) {
+    const std::string prefix = "nodes" + std::to_string(nodes) + "_";
+    state.counters[prefix + "events_per_s"] = run.load.EventsPerSecond();
+    state.counters[prefix + "p99_us"] = run.load.p99Microseconds;
+    state.counters[prefix + "node_busy_max"] = *std::max_element(run.nodeBusy.begin(), run.nodeBusy.end());
+    state.counters[prefix + "node_busy_min"] = *std::min_element(run.nodeBusy.begin(), run.nodeBusy.end());
+    state.counters[prefix + "proxy_busy"] = run.proxyBusy;
+    state.counters[prefix + "redis_busy"] = run.redisBusy;
+    state.counters[prefix + "players_busy"] = run.playersBusy;
+    state.counters[prefix + "routed_players"] = run.routedPlayers;
+    if (nodes != 1) return;
+    state.counters["node_cpus"] = static_cast<double>(plan.NodeCpus(0).size());
+    state.counters["proxy_cpus"] = static_cast<double>(plan.ProxyCpus().size());
+    state.counters["proxy_threads"] = run.proxyThreads;
+    state.counters["redis_cpus"] = static_cast<double>(plan.RedisCpus().size());
+    state.counters["player_cpus"] = static_cast<double>(plan.PlayerCpus().size());
+    state.counters["player_threads"] = run.playerThreads;
+    state.counters["cpus_shared"] = plan.IsShared() ? 1 : 0;
+    state.counters["machine_cpus"] = Cpus();
 }
 
 void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
     const int tables = EnvironmentNumber("QUILLA_BENCH_TABLES", 250);
+    const CpuPlan plan;
     for (auto _ : state) {
-        double eventsPerSecond[4] = {};
-        for (int nodes = 1; nodes <= 3; ++nodes) {
-            const RelayLoadResult result = RunCluster(nodes, tables);
-            if (!result.isComplete) {
-                state.SkipWithError((std::to_string(nodes) + " nodes: incomplete run: " + result.failure).c_str());
+        double eventsPerSecond[kMostNodes + 1] = {};
+        for (int nodes = 1; nodes <= kMostNodes; ++nodes) {
+            const ClusterRun run = RunCluster(nodes, tables, plan);
+            if (!run.load.isComplete) {
+                state.SkipWithError((std::to_string(nodes) + " nodes: incomplete run: " + run.load.failure).c_str());
                 return;
             }
-            const CpuPlan plan(nodes);
-            const std::string prefix = "nodes" + std::to_string(nodes) + "_";
-            eventsPerSecond[nodes] = result.EventsPerSecond();
-            state.counters[prefix + "events_per_s"] = result.EventsPerSecond();
-            state.counters[prefix + "p99_us"] = result.p99Microseconds;
-            state.counters[prefix + "node_cpus"] = plan.NodeCpusGot();
-            state.counters[prefix + "proxy_cpus"] = plan.ProxyCpusGot();
-            state.counters[prefix + "cpus_shared"] = plan.IsShared() ? 1 : 0;
+            eventsPerSecond[nodes] = run.load.EventsPerSecond();
+            Report(state, nodes, run, plan);
         }
-        state.counters["machine_cpus"] = Cpus();
         state.counters["ratio_2_to_1"] = eventsPerSecond[2] / eventsPerSecond[1];
         state.counters["ratio_3_to_1"] = eventsPerSecond[3] / eventsPerSecond[1];
     }
