@@ -66,14 +66,31 @@ void GameBackOffice::OpenTable(TableTerms terms, std::vector<std::int64_t> human
 }
 
 void GameBackOffice::RecordRoll(std::string tableId, dice::DiceRoll roll) {
-    parts_.runBlocking([this, tableId = std::move(tableId), roll] {
-        try {
-            parts_.money.Run(
-                [&](store::Connection& connection) { TableDiceStore(connection).AddRolls(tableId, {roll}); });
-        } catch (const std::exception& fault) {
-            Fault("keeping a roll", fault);
-        }
-    });
+    {
+        std::lock_guard lock(rollsMutex_);
+        pendingRolls_.push_back(PendingRoll{std::move(tableId), roll});
+        if (isWritingRolls_) return;
+        isWritingRolls_ = true;
+    }
+    parts_.runBlocking([this] { WritePendingRolls(); });
+}
+
+void GameBackOffice::WritePendingRolls() {
+    std::vector<PendingRoll> rolls;
+    {
+        std::lock_guard lock(rollsMutex_);
+        rolls.swap(pendingRolls_);
+        // From here a roll drawn starts a write of its own, behind whatever the workers have queued since.
+        isWritingRolls_ = false;
+    }
+    try {
+        parts_.money.Run([&](store::Connection& connection) {
+            TableDiceStore dice(connection);
+            for (const auto& pending : rolls) dice.AddRolls(pending.tableId, {pending.roll});
+        });
+    } catch (const std::exception& fault) {
+        Fault("keeping rolls", fault);
+    }
 }
 
 void GameBackOffice::SettleTable(std::string tableId, std::int64_t winnerAccountId, std::int64_t prizePaise,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,9 @@ public:
     void OpenTable(TableTerms terms, std::vector<std::int64_t> humans, TableDice dice,
                    std::function<void(OpeningResult)> done);
     // Keeps a roll as it is drawn, so that a match cut short by a stop still has its rolls in its proof; a
-    // fault is logged, and the settlement writes every roll again.
+    // fault is logged, and the settlement writes every roll again. The rolls drawn while a write of rolls
+    // waits for its worker join it: one job and one commit for all of them, so that under load the records
+    // keep up with the play and the fees and prizes never queue behind a record each.
     void RecordRoll(std::string tableId, dice::DiceRoll roll);
     // `done` hears whether the settlement is recorded (now or before); false on a database fault. Every roll
     // of the match is kept in the same transaction.
@@ -85,8 +88,18 @@ private:
         parts_.loop.Post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
     }
     void Fault(const char* what, const std::exception& fault);
+    void WritePendingRolls();
+
+    struct PendingRoll {
+        std::string tableId;
+        dice::DiceRoll roll;
+    };
 
     Parts parts_;
+    // Drawn on the loop, taken by the store worker that writes them.
+    std::mutex rollsMutex_;
+    std::vector<PendingRoll> pendingRolls_;
+    bool isWritingRolls_ = false;
 };
 
 }  // namespace server::game

@@ -213,10 +213,20 @@ TEST_F(GameServerProcessTest, TheMetricsCountTheMatchItsPlayersTheirRelaysAndIts
         winner = ashasMatch.winner;
         relayed = RelayedEventsReceived(asha) + RelayedEventsReceived(ravi);
     }
-    // The fees, every roll of the table, then the prize.
-    const double writes = 2 + static_cast<double>(server_.RollCount(tableId));
-    const auto settled = MetricsOnceAt(server_.HttpPort(), "quilla_ledger_commits_total", commitsBefore + writes);
-    EXPECT_EQ(settled.ValueOrZero("quilla_ledger_commits_total"), commitsBefore + writes);
+    // The fees, the rolls of the table (those drawn while a write of rolls waited share it, so one write to
+    // one each), then the prize.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto settled = Metrics(server_.HttpPort());
+    while ((server_.LedgerCount("payout", tableId) == 0 ||
+            settled.ValueOrZero("quilla_ledger_commits_total") < commitsBefore + 3) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        settled = Metrics(server_.HttpPort());
+    }
+    const double rolls = static_cast<double>(server_.RollCount(tableId));
+    EXPECT_GT(rolls, 0);
+    EXPECT_GE(settled.ValueOrZero("quilla_ledger_commits_total"), commitsBefore + 3);
+    EXPECT_LE(settled.ValueOrZero("quilla_ledger_commits_total"), commitsBefore + 2 + rolls);
     EXPECT_EQ(settled.Value("quilla_game_tables_running"), 0);
     EXPECT_EQ(settled.Value("quilla_game_events_relayed_total"), relayed);
     EXPECT_GT(relayed, 0);

@@ -5,6 +5,8 @@
 
 #include "dice/ClientSeed.h"
 #include "server/game/TableDiceStore.h"
+#include "server/metrics/StoreMetrics.h"
+#include "server/store/GroupCommitter.h"
 #include "tests/dice/IndependentDice.h"
 #include "tests/gameserver/MatchDriver.h"
 #include "tests/server/MoneyAuditRun.h"
@@ -190,6 +192,58 @@ TEST(TableDice, ATableEveryPersonLeftKeepsItsProofForThemToAskFor) {
     ASSERT_TRUE(reveal);
     EXPECT_EQ(reveal->argument, nlohmann::json::parse(proof->ToJson().dump()));
     EXPECT_TRUE(server::testing::BooksHold(world.DbPath()));
+}
+
+// Rolls drawn while their writer waits for a store worker go to the store together, in one transaction:
+// one queued job and one commit for all of them, not a job and a commit each, which under load fell tens of
+// thousands of records behind the play and queued every table's fees and prize behind them.
+TEST(TableDice, RollsDrawnWhileTheirWriterWaitsAreKeptTogetherInOneCommit) {
+    GameWorld world;
+    const auto asha = world.Account("Asha", kHundredRupees);
+    const ConnectionId connection = world.Connect(asha);
+    world.Send(connection, "joinRoom", JoinWithSeed(asha, "classic-2-10", 2, "asha-3"));
+    world.Advance(std::chrono::seconds(5));
+    Table* table = world.Lobby().TableOf(asha.accountId);
+    ASSERT_TRUE(table && table->Phase() == TablePhase::Running);
+    const std::string tableId = table->Terms().tableId;
+
+    std::vector<std::function<void()>> queued;
+    metrics::StoreMetrics storeMetrics;
+    metrics::Counter storeErrors;
+    std::string error;
+    const auto money = store::GroupCommitter::Open(world.DbPath(), store::Durability::Normal, error, &storeMetrics);
+    ASSERT_TRUE(money) << error;
+    net::ServerLog log([](std::string_view) {});
+    GameBackOffice office({world.Pool(), *money, world.Sessions(), world.Clock(), world.Loop(),
+                           [&](std::function<void()> job) { queued.push_back(std::move(job)); }, log, storeErrors});
+    const auto runQueued = [&] {
+        while (!queued.empty()) {
+            auto job = std::move(queued.front());
+            queued.erase(queued.begin());
+            job();
+        }
+    };
+    const auto keptFrom = [&](int first) {
+        auto query =
+            world.Pool().Acquire()->Prepare("SELECT COUNT(*) FROM game_rolls WHERE table_id = ? AND roll >= ?");
+        query.Bind(1, std::string_view(tableId)).Bind(2, static_cast<std::int64_t>(first));
+        return query.Step() ? query.Int(0) : -1;
+    };
+
+    for (int roll = 1000; roll < 1100; ++roll)
+        office.RecordRoll(tableId, dice::DiceRoll{static_cast<std::uint64_t>(roll), 0, roll, 1 + roll % 6});
+    EXPECT_EQ(queued.size(), 1u);
+    runQueued();
+    EXPECT_EQ(keptFrom(1000), 100);
+    EXPECT_EQ(storeMetrics.ledgerFlushes.Value(), 1u);
+
+    // Once they are written, the next roll is written again as it is drawn.
+    office.RecordRoll(tableId, dice::DiceRoll{2000, 1, 2000, 3});
+    EXPECT_EQ(queued.size(), 1u);
+    runQueued();
+    EXPECT_EQ(keptFrom(2000), 1);
+    EXPECT_EQ(storeMetrics.ledgerFlushes.Value(), 2u);
+    EXPECT_EQ(storeErrors.Value(), 0u);
 }
 
 TEST(TableDice, EachJoinBringsItsClientSeedAndAMalformedOneIsRefused) {
