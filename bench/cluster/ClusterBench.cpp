@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "bench/gameserver/RelayLoadClient.h"
 #include "tests/server/TemporaryFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PostgresCluster.h"
 #include "tests/support/RedisServer.h"
 
 namespace server::bench {
@@ -52,14 +54,16 @@ constexpr int kMostNodes = 3;
 // wants; the players then run on every CPU, and IsShared says so.
 class CpuPlan {
 public:
-    CpuPlan()
+    explicit CpuPlan(bool hasStoreServer)
         : perNode_(EnvironmentNumber("QUILLA_BENCH_NODE_CPUS", 1)),
           proxy_(EnvironmentNumber("QUILLA_BENCH_PROXY_CPUS", 4)),
-          redis_(EnvironmentNumber("QUILLA_BENCH_REDIS_CPUS", 1)) {}
+          redis_(EnvironmentNumber("QUILLA_BENCH_REDIS_CPUS", 1)),
+          store_(hasStoreServer ? EnvironmentNumber("QUILLA_BENCH_STORE_CPUS", 2) : 0) {}
 
     std::vector<int> NodeCpus(int node) const { return Block(node * perNode_, perNode_); }
     std::vector<int> ProxyCpus() const { return Block(kMostNodes * perNode_, proxy_); }
     std::vector<int> RedisCpus() const { return Block(kMostNodes * perNode_ + proxy_, redis_); }
+    std::vector<int> StoreCpus() const { return Block(kMostNodes * perNode_ + proxy_ + redis_, store_); }
     std::vector<int> PlayerCpus() const {
         const int first = IsShared() ? 0 : ServerCpus();
         return Block(first, Cpus() - first);
@@ -68,7 +72,7 @@ public:
     bool IsShared() const { return ServerCpus() + 2 > Cpus(); }
 
 private:
-    int ServerCpus() const { return kMostNodes * perNode_ + proxy_ + redis_; }
+    int ServerCpus() const { return kMostNodes * perNode_ + proxy_ + redis_ + store_; }
     static std::vector<int> Block(int first, int count) {
         std::vector<int> cpus;
         for (int cpu = first; cpu < first + count; ++cpu) cpus.push_back(cpu % Cpus());
@@ -80,6 +84,7 @@ private:
     int perNode_;
     int proxy_;
     int redis_;
+    int store_;
 };
 
 // As taskset takes them: "3,4,5".
@@ -174,6 +179,50 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
+bool IsPostgresStore() {
+    const char* store = std::getenv("QUILLA_BENCH_STORE");
+    return store && std::string(store) == "postgresql";
+}
+
+// The store the nodes share: one SQLite file, or a private PostgreSQL server on CPUs of its own (its
+// processes start on the CPUs of the one that starts them).
+class SharedStore {
+public:
+    SharedStore(const server::testing::TemporaryFolder& folder, const CpuPlan& plan) {
+        if (!IsPostgresStore()) {
+            address_ = folder.Path() + "/quilla.db";
+            return;
+        }
+        const cpu_set_t storeSet = CpuSet(plan.StoreCpus());
+        sched_setaffinity(0, sizeof storeSet, &storeSet);
+        std::string error;
+        postgres_ = testsupport::PostgresCluster::Start({true, 400}, error);
+        if (!postgres_ || !postgres_->CreateDatabase("quilla", error)) throw std::runtime_error("PostgreSQL: " + error);
+        address_ = postgres_->Address("quilla");
+        dataFolder_ = folder.Path() + "/data";
+    }
+    const std::string& Address() const { return address_; }
+    // What a node needs beside --db: the folder of the shared key file and photos, which a PostgreSQL
+    // address does not name.
+    std::vector<std::string> NodeArguments() const {
+        std::vector<std::string> arguments{"--db", address_};
+        if (!dataFolder_.empty()) arguments.insert(arguments.end(), {"--data-folder", dataFolder_});
+        return arguments;
+    }
+    // The server's processes and its backends: everything below the process named in its pid file.
+    double CpuSeconds() const {
+        if (!postgres_) return 0;
+        const std::string pidFile = ProcessTree::ReadFile(postgres_->Folder() + "/data/postmaster.pid");
+        const pid_t server = std::atoi(pidFile.c_str());
+        return server > 0 ? ProcessTree(server).CpuSeconds() : 0;
+    }
+
+private:
+    std::unique_ptr<testsupport::PostgresCluster> postgres_;
+    std::string address_;
+    std::string dataFolder_;
+};
+
 std::string NodeLog(const server::testing::TemporaryFolder& folder, int node) {
     return folder.Path() + "/node-" + std::to_string(node) + ".log";
 }
@@ -193,60 +242,51 @@ struct ClusterRun {
     std::vector<double> nodeBusy;
     double proxyBusy = 0;
     double redisBusy = 0;
+    double storeBusy = 0;
     double playersBusy = 0;
     int proxyThreads = 0;
     int playerThreads = 0;
     int routedPlayers = 0;
 };
 
-// The processor seconds of each part, read at the start of play and again at its end.
+// The processor seconds of each part at one moment.
 struct CpuReading {
+    std::chrono::steady_clock::time_point at;
     std::vector<double> nodes;
     double proxy = 0;
     double redis = 0;
+    double store = 0;
     double players = 0;
 };
 
-CpuReading ReadCpu(const std::vector<std::unique_ptr<PinnedProgram>>& servers, const PinnedProgram& proxy,
-                   pid_t redis) {
+CpuReading ReadCpu(const std::vector<std::unique_ptr<PinnedProgram>>& servers, const PinnedProgram& proxy, pid_t redis,
+                   const SharedStore& store) {
     CpuReading reading;
+    reading.at = std::chrono::steady_clock::now();
     for (const auto& server : servers) reading.nodes.push_back(ProcessTree(server->Pid()).CpuSeconds());
     reading.proxy = ProcessTree(proxy.Pid()).CpuSeconds();
     reading.redis = redis > 0 ? ProcessTree(redis).CpuSeconds() : 0;
+    reading.store = store.CpuSeconds();
     reading.players = OwnCpuSeconds();
     return reading;
 }
 
-std::vector<std::string> NodeCommand(const std::string& db, int web, int game, const std::string& redis, int node) {
-    return {QUILLA_SERVER_PROGRAM,
-            "--db",
-            db,
-            "--http-port",
-            std::to_string(web),
-            "--game-port",
-            std::to_string(game),
-            "--threads",
-            "1",
-            "--table-wait",
-            "2",
-            "--turn-seconds",
-            "60",
-            "--bot-delay",
-            "0",
-            "--turn-pause",
-            "0",
-            "--event-rate",
-            "1000000",
-            "--redis",
-            redis,
-            "--node-id",
-            "node-" + std::to_string(node)};
+std::vector<std::string> NodeCommand(const SharedStore& store, int web, int game, const std::string& redis, int node) {
+    std::vector<std::string> command{QUILLA_SERVER_PROGRAM};
+    const auto add = [&command](std::initializer_list<std::string> parts) {
+        command.insert(command.end(), parts.begin(), parts.end());
+    };
+    for (const auto& argument : store.NodeArguments()) command.push_back(argument);
+    add({"--http-port", std::to_string(web), "--game-port", std::to_string(game), "--threads", "1"});
+    add({"--table-wait", "2", "--turn-seconds", "60", "--bot-delay", "0", "--turn-pause", "0"});
+    add({"--event-rate", "1000000", "--redis", redis, "--node-id", "node-" + std::to_string(node)});
+    return command;
 }
 
 ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
     server::testing::TemporaryFolder folder;
-    const std::string db = folder.Path() + "/quilla.db";
-    const Players players = MakeAccounts(db, 4 * tables);
+    const SharedStore store(folder, plan);
+    const Players players = MakeAccounts(store.Address(), 4 * tables);
     testsupport::RedisServer redis;
     if (!redis.StartError().empty()) throw std::runtime_error(redis.StartError());
     const pid_t redisPid = ChildNamed("redis-server");
@@ -257,7 +297,7 @@ ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
         const int web = FreePort();
         const int game = FreePort();
         servers.push_back(std::make_unique<PinnedProgram>(CpuList(plan.NodeCpus(node)), NodeLog(folder, node),
-                                                          NodeCommand(db, web, game, redis.SocketPath(), node)));
+                                                          NodeCommand(store, web, game, redis.SocketPath(), node)));
         if (!WaitUntilAccepting(*servers.back(), game)) throw std::runtime_error("a node did not start");
         nodePorts += " " + std::to_string(web) + ":" + std::to_string(game);
     }
@@ -277,18 +317,28 @@ ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
     options.tokens = players.tokens;
     options.userIds = players.userIds;
     options.threads = EnvironmentNumber("QUILLA_BENCH_PLAYER_THREADS", static_cast<int>(plan.PlayerCpus().size()));
-    CpuReading atStart;
+    // How busy each part was at full load, when there was such a stretch; otherwise over the whole play.
+    CpuReading first;
+    CpuReading last;
+    bool isFullLoadRead = false;
     ClusterRun run;
-    run.load = RelayLoadClient::Run(options, {[&] { atStart = ReadCpu(servers, proxy, redisPid); }, {}});
-    const CpuReading atEnd = ReadCpu(servers, proxy, redisPid);
-    const double seconds = run.load.playSeconds > 0 ? run.load.playSeconds : 1;
+    run.load = RelayLoadClient::Run(options, {[&] { first = ReadCpu(servers, proxy, redisPid, store); },
+                                              {},
+                                              [&] { first = ReadCpu(servers, proxy, redisPid, store); },
+                                              [&] {
+                                                  last = ReadCpu(servers, proxy, redisPid, store);
+                                                  isFullLoadRead = true;
+                                              }});
+    if (!isFullLoadRead) last = ReadCpu(servers, proxy, redisPid, store);
+    const double seconds = std::max(1e-3, std::chrono::duration<double>(last.at - first.at).count());
     for (int node = 0; node < nodes; ++node) {
-        run.nodeBusy.push_back((atEnd.nodes[node] - atStart.nodes[node]) / seconds);
+        run.nodeBusy.push_back((last.nodes[node] - first.nodes[node]) / seconds);
         run.routedPlayers += CountInFile(NodeLog(folder, node), " plays at node ");
     }
-    run.proxyBusy = (atEnd.proxy - atStart.proxy) / seconds;
-    run.redisBusy = (atEnd.redis - atStart.redis) / seconds;
-    run.playersBusy = (atEnd.players - atStart.players) / seconds;
+    run.proxyBusy = (last.proxy - first.proxy) / seconds;
+    run.redisBusy = (last.redis - first.redis) / seconds;
+    run.storeBusy = (last.store - first.store) / seconds;
+    run.playersBusy = (last.players - first.players) / seconds;
     run.proxyThreads = static_cast<int>(ThreadsOf(proxy.Pid()).size());
     run.playerThreads = options.threads;
     return run;
@@ -297,11 +347,15 @@ ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
 void Report(benchmark::State& state, int nodes, const ClusterRun& run, const CpuPlan& plan) {
     const std::string prefix = "nodes" + std::to_string(nodes) + "_";
     state.counters[prefix + "events_per_s"] = run.load.EventsPerSecond();
+    state.counters[prefix + "full_load_events_per_s"] = run.load.FullLoadEventsPerSecond();
+    state.counters[prefix + "full_load_s"] = run.load.fullLoadSeconds;
+    state.counters[prefix + "play_s"] = run.load.playSeconds;
     state.counters[prefix + "p99_us"] = run.load.p99Microseconds;
     state.counters[prefix + "node_busy_max"] = *std::max_element(run.nodeBusy.begin(), run.nodeBusy.end());
     state.counters[prefix + "node_busy_min"] = *std::min_element(run.nodeBusy.begin(), run.nodeBusy.end());
     state.counters[prefix + "proxy_busy"] = run.proxyBusy;
     state.counters[prefix + "redis_busy"] = run.redisBusy;
+    if (IsPostgresStore()) state.counters[prefix + "store_busy"] = run.storeBusy;
     state.counters[prefix + "players_busy"] = run.playersBusy;
     state.counters[prefix + "routed_players"] = run.routedPlayers;
     if (nodes != 1) return;
@@ -309,6 +363,8 @@ void Report(benchmark::State& state, int nodes, const ClusterRun& run, const Cpu
     state.counters["proxy_cpus"] = static_cast<double>(plan.ProxyCpus().size());
     state.counters["proxy_threads"] = run.proxyThreads;
     state.counters["redis_cpus"] = static_cast<double>(plan.RedisCpus().size());
+    state.counters["store_cpus"] = static_cast<double>(plan.StoreCpus().size());
+    state.counters["store_is_postgresql"] = IsPostgresStore() ? 1 : 0;
     state.counters["player_cpus"] = static_cast<double>(plan.PlayerCpus().size());
     state.counters["player_threads"] = run.playerThreads;
     state.counters["cpus_shared"] = plan.IsShared() ? 1 : 0;
@@ -317,9 +373,10 @@ void Report(benchmark::State& state, int nodes, const ClusterRun& run, const Cpu
 
 void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
     const int tables = EnvironmentNumber("QUILLA_BENCH_TABLES", 250);
-    const CpuPlan plan;
+    const CpuPlan plan(IsPostgresStore());
     for (auto _ : state) {
         double eventsPerSecond[kMostNodes + 1] = {};
+        double fullLoadEventsPerSecond[kMostNodes + 1] = {};
         for (int nodes = 1; nodes <= kMostNodes; ++nodes) {
             const ClusterRun run = RunCluster(nodes, tables, plan);
             if (!run.load.isComplete) {
@@ -327,10 +384,15 @@ void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
                 return;
             }
             eventsPerSecond[nodes] = run.load.EventsPerSecond();
+            fullLoadEventsPerSecond[nodes] = run.load.FullLoadEventsPerSecond();
             Report(state, nodes, run, plan);
         }
         state.counters["ratio_2_to_1"] = eventsPerSecond[2] / eventsPerSecond[1];
         state.counters["ratio_3_to_1"] = eventsPerSecond[3] / eventsPerSecond[1];
+        if (fullLoadEventsPerSecond[1] > 0) {
+            state.counters["full_load_ratio_2_to_1"] = fullLoadEventsPerSecond[2] / fullLoadEventsPerSecond[1];
+            state.counters["full_load_ratio_3_to_1"] = fullLoadEventsPerSecond[3] / fullLoadEventsPerSecond[1];
+        }
     }
 }
 BENCHMARK(BM_RelayThroughProxyOnOneTwoAndThreeNodes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -250,7 +250,8 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
                 const auto markPlaying = [&] {
                     if (playing == Clock::time_point{}) playing = Clock::now();
                 };
-                RelayLoadResult result = RelayLoadClient::Run(load, {.atPlayStart = {}, .whilePlaying = markPlaying});
+                RelayLoadResult result = RelayLoadClient::Run(
+                    load, {.atPlayStart = {}, .whilePlaying = markPlaying, .atFullLoad = {}, .afterFullLoad = {}});
                 std::lock_guard lock(loadWindowsMutex);
                 if (playing != Clock::time_point{}) loadWindows.emplace_back(playing, Clock::now());
                 if (!result.isComplete) loadFailure = result.failure;

@@ -77,7 +77,8 @@ Measured Measure(const RunningRelay& relay, const Players& players) {
     options.userIds = players.userIds;
     Measured measured;
     measured.load = RelayLoadClient::Run(
-        options, {[&] { cpuAtStart = relay.CpuSeconds(); }, [&] { peak = std::max(peak, relay.ResidentKiB()); }});
+        options,
+        {[&] { cpuAtStart = relay.CpuSeconds(); }, [&] { peak = std::max(peak, relay.ResidentKiB()); }, {}, {}});
     measured.cpuSeconds = relay.CpuSeconds() - cpuAtStart;
     measured.kibPerConnection = static_cast<double>(peak - idle) / static_cast<double>(players.tokens.size());
     return measured;

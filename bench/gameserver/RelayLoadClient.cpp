@@ -56,6 +56,7 @@ struct Shared {
 
     const RelayLoadOptions& options;
     std::atomic<std::size_t> connected{0};
+    std::atomic<std::size_t> started{0};
     std::atomic<std::size_t> finished{0};
     std::atomic<std::size_t> failed{0};
     std::atomic<std::uint64_t> sent{0};
@@ -144,8 +145,10 @@ private:
         if (!event.is_array() || event.size() < 2 || !event[1].is_array() || event[1].empty()) return;
         const auto& seats = event[1];
         // Table ids are unique per relay process, not across the processes of one relay.
-        if (!table_ && seats[0].value("isStart", false))
+        if (!table_ && seats[0].value("isStart", false)) {
             table_ = shared_.Table(std::to_string(port_) + "/" + seats[0].value("tableId", ""));
+            shared_.started.fetch_add(1);
+        }
         for (const auto& seat : seats) {
             if (seat.value("isWin", false)) return Finish();
         }
@@ -241,6 +244,54 @@ double Percentile(std::vector<std::int64_t>& samples, double fraction) {
     return static_cast<double>(samples[at]) / 1000.0;
 }
 
+// Watches the counts from the caller's thread and reads the time and the events as the stretch of full load
+// begins and ends.
+class FullLoadWindow {
+public:
+    FullLoadWindow(const Shared& shared, std::size_t connections, const RelayLoadClient::Hooks& hooks)
+        : shared_(shared),
+          enoughStarted_((connections * 9 + 9) / 10),
+          enoughFinished_((connections + 9) / 10),
+          hooks_(hooks) {}
+
+    void Check() {
+        if (isOver_) return;
+        const bool isLate = shared_.finished.load() >= enoughFinished_;
+        if (!isOpen_ && isLate) {
+            isOver_ = true;
+            return;
+        }
+        if (!isOpen_ && shared_.started.load() >= enoughStarted_) {
+            isOpen_ = true;
+            if (hooks_.atFullLoad) hooks_.atFullLoad();
+            openedNs_ = NowNs();
+            eventsAtOpen_ = Events();
+            return;
+        }
+        if (!isOpen_ || !isLate) return;
+        isOver_ = true;
+        seconds_ = static_cast<double>(NowNs() - openedNs_) / 1e9;
+        events_ = Events() - eventsAtOpen_;
+        if (hooks_.afterFullLoad) hooks_.afterFullLoad();
+    }
+    double Seconds() const { return seconds_; }
+    std::uint64_t EventsSeen() const { return events_; }
+
+private:
+    std::uint64_t Events() const { return shared_.sent.load() + shared_.received.load(); }
+
+    const Shared& shared_;
+    std::size_t enoughStarted_;
+    std::size_t enoughFinished_;
+    const RelayLoadClient::Hooks& hooks_;
+    bool isOpen_ = false;
+    bool isOver_ = false;
+    std::int64_t openedNs_ = 0;
+    std::uint64_t eventsAtOpen_ = 0;
+    double seconds_ = 0;
+    std::uint64_t events_ = 0;
+};
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::steady_clock::time_point deadline,
                const std::function<void()>& meanwhile) {
     while (!condition()) {
@@ -279,7 +330,15 @@ RelayLoadResult RelayLoadClient::Run(const RelayLoadOptions& options, const Hook
         const std::int64_t startNs = NowNs();
         for (std::size_t i = 0; i < count; ++i)
             asio::post(workers[i % workers.size()]->context, [player = players[i]] { player->Join(); });
-        WaitUntil([&] { return shared.finished.load() + shared.failed.load() >= count; }, deadline, hooks.whilePlaying);
+        FullLoadWindow window(shared, count, hooks);
+        WaitUntil([&] { return shared.finished.load() + shared.failed.load() >= count; }, deadline,
+                  [&] {
+                      window.Check();
+                      if (hooks.whilePlaying) hooks.whilePlaying();
+                  });
+        window.Check();
+        result.fullLoadSeconds = window.Seconds();
+        result.fullLoadEvents = window.EventsSeen();
         result.playSeconds = static_cast<double>(shared.lastFinishNs.load() - startNs) / 1e9;
     }
     for (auto& worker : workers) worker->context.stop();

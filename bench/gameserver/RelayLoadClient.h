@@ -33,9 +33,18 @@ struct RelayLoadResult {
     double p50Microseconds = 0;
     double p99Microseconds = 0;
     std::size_t latencySamples = 0;
+    // The stretch of play at full load: from when 90% of the connections have seen their match start until
+    // 10% have seen theirs end. Over the whole play the last matches, played by ever fewer tables, stretch
+    // the time while the relay idles; here every table still plays. Both 0 when the first matches ended
+    // before nine in ten had begun.
+    double fullLoadSeconds = 0;
+    std::uint64_t fullLoadEvents = 0;
 
     double EventsPerSecond() const {
         return playSeconds > 0 ? static_cast<double>(eventsSent + eventsReceived) / playSeconds : 0;
+    }
+    double FullLoadEventsPerSecond() const {
+        return fullLoadSeconds > 0 ? static_cast<double>(fullLoadEvents) / fullLoadSeconds : 0;
     }
 };
 
@@ -47,10 +56,13 @@ class RelayLoadClient {
 public:
     // On the caller's thread: `atPlayStart` once every connection is in, just before the first join;
     // `whilePlaying` from then until the last match ends, every 50 ms (the benchmark samples the server's
-    // memory and processor time there).
+    // memory and processor time there); `atFullLoad` and `afterFullLoad` as the stretch of full load
+    // begins and ends (within those 50 ms), where the figures of that stretch are read too.
     struct Hooks {
         std::function<void()> atPlayStart;
         std::function<void()> whilePlaying;
+        std::function<void()> atFullLoad;
+        std::function<void()> afterFullLoad;
     };
     static RelayLoadResult Run(const RelayLoadOptions& options, const Hooks& hooks);
 };
