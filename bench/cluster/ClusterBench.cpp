@@ -1,15 +1,19 @@
 // The game server benchmark's relay load (bench/gameserver: 1,000 WebSocket connections in 250 four-player
 // tables of scripted players, QUILLA_BENCH_TABLES changes the count) through HAProxy to a cluster of 1, 2
-// and 3 quilla-server nodes sharing one SQLite file and a private Redis, in one run. The CPUs are laid out
-// once for three nodes, so that the proxy, Redis and the players have the same CPUs in every run and only
-// the nodes change: node i gets block i (QUILLA_BENCH_NODE_CPUS each, 1 by default), then the proxy
-// (QUILLA_BENCH_PROXY_CPUS, 4: it carries every event twice, one HAProxy thread per CPU), Redis
-// (QUILLA_BENCH_REDIS_CPUS, 1), and the players the rest, one load thread per CPU
-// (QUILLA_BENCH_PLAYER_THREADS changes that). Where the machine has too few, the parts share CPUs and the
-// counters say so. Reported per run: events per second (sent and received by the players), the p99 relay
-// latency, the CPUs each part had and how many of them it kept busy during play (processor seconds over
-// play seconds: a part at its CPU count is what bounds the run), the players routed to a table on another
-// node, and the 2- and 3-node events per second as ratios to one node's.
+// and 3 quilla-server nodes sharing one SQLite file (or, with QUILLA_BENCH_STORE=postgresql, a private
+// PostgreSQL server) and a private Redis. QUILLA_BENCH_ROUNDS rounds (3) each run the three sizes in turn.
+// The CPUs are laid out once for three nodes, so that the proxy, Redis and the players have the same CPUs
+// in every run and only the nodes change: node i gets block i (QUILLA_BENCH_NODE_CPUS each, 1 by default),
+// then the proxy (QUILLA_BENCH_PROXY_CPUS, 4: it carries every event twice, one HAProxy thread per CPU),
+// Redis (QUILLA_BENCH_REDIS_CPUS, 1), PostgreSQL when used (QUILLA_BENCH_STORE_CPUS, 2), and the players
+// the rest, one load thread per CPU (QUILLA_BENCH_PLAYER_THREADS changes that). Where the machine has too
+// few, the parts share CPUs and the counters say so. Reported, as medians over the rounds: events per
+// second (sent and received by the players) over the whole play and at full load (while nine in ten
+// connections are in a match and not one in ten has finished: the last matches of a closed-loop run leave
+// the nodes idle), the p99 relay latency, the CPUs each part had and how many of them it kept busy (at
+// full load when there was such a stretch: a part at its CPU count is what bounds the run), the players
+// routed to a table on another node, and each size's events per second as ratios to one node's. Every
+// run's figures also go to standard error.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -24,6 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -344,21 +350,56 @@ ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
     return run;
 }
 
-void Report(benchmark::State& state, int nodes, const ClusterRun& run, const CpuPlan& plan) {
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+// One line per run on standard error, so that every run's figures can be quoted, not only the medians.
+void Describe(int round, int nodes, const ClusterRun& run) {
+    std::ostringstream line;
+    line.precision(3);
+    line << "round " << round << ", " << nodes << " node(s): " << run.load.EventsPerSecond() / 1000
+         << "k events/s, at full load " << run.load.FullLoadEventsPerSecond() / 1000 << "k over "
+         << run.load.fullLoadSeconds << " s; busy CPUs: nodes";
+    for (const double busy : run.nodeBusy) line << " " << busy;
+    line << ", proxy " << run.proxyBusy << ", Redis " << run.redisBusy << ", players " << run.playersBusy;
+    if (IsPostgresStore()) line << ", store " << run.storeBusy;
+    line << "; " << run.routedPlayers << " players routed to another node\n";
+    std::cerr << line.str();
+}
+
+// The medians over the rounds of one cluster size; the full-load figures over the rounds that had such a
+// stretch (the counter of rounds says how many).
+void Report(benchmark::State& state, int nodes, const std::vector<ClusterRun>& runs) {
+    std::map<std::string, std::vector<double>> figures;
+    for (const auto& run : runs) {
+        figures["events_per_s"].push_back(run.load.EventsPerSecond());
+        if (run.load.fullLoadSeconds > 0) {
+            figures["full_load_events_per_s"].push_back(run.load.FullLoadEventsPerSecond());
+            figures["full_load_s"].push_back(run.load.fullLoadSeconds);
+        }
+        figures["play_s"].push_back(run.load.playSeconds);
+        figures["p99_us"].push_back(run.load.p99Microseconds);
+        figures["node_busy_max"].push_back(Max(run.nodeBusy));
+        figures["node_busy_min"].push_back(Min(run.nodeBusy));
+        figures["proxy_busy"].push_back(run.proxyBusy);
+        figures["redis_busy"].push_back(run.redisBusy);
+        if (IsPostgresStore()) figures["store_busy"].push_back(run.storeBusy);
+        figures["players_busy"].push_back(run.playersBusy);
+        figures["routed_players"].push_back(run.routedPlayers);
+    }
     const std::string prefix = "nodes" + std::to_string(nodes) + "_";
-    state.counters[prefix + "events_per_s"] = run.load.EventsPerSecond();
-    state.counters[prefix + "full_load_events_per_s"] = run.load.FullLoadEventsPerSecond();
-    state.counters[prefix + "full_load_s"] = run.load.fullLoadSeconds;
-    state.counters[prefix + "play_s"] = run.load.playSeconds;
-    state.counters[prefix + "p99_us"] = run.load.p99Microseconds;
-    state.counters[prefix + "node_busy_max"] = *std::max_element(run.nodeBusy.begin(), run.nodeBusy.end());
-    state.counters[prefix + "node_busy_min"] = *std::min_element(run.nodeBusy.begin(), run.nodeBusy.end());
-    state.counters[prefix + "proxy_busy"] = run.proxyBusy;
-    state.counters[prefix + "redis_busy"] = run.redisBusy;
-    if (IsPostgresStore()) state.counters[prefix + "store_busy"] = run.storeBusy;
-    state.counters[prefix + "players_busy"] = run.playersBusy;
-    state.counters[prefix + "routed_players"] = run.routedPlayers;
-    if (nodes != 1) return;
+    for (const auto& [name, values] : figures) state.counters[prefix + name] = Median(values);
+    state.counters[prefix + "full_load_rounds"] = static_cast<double>(figures["full_load_events_per_s"].size());
+}
+
+void ReportPlan(benchmark::State& state, const CpuPlan& plan, const ClusterRun& run, int rounds) {
     state.counters["node_cpus"] = static_cast<double>(plan.NodeCpus(0).size());
     state.counters["proxy_cpus"] = static_cast<double>(plan.ProxyCpus().size());
     state.counters["proxy_threads"] = run.proxyThreads;
@@ -369,30 +410,43 @@ void Report(benchmark::State& state, int nodes, const ClusterRun& run, const Cpu
     state.counters["player_threads"] = run.playerThreads;
     state.counters["cpus_shared"] = plan.IsShared() ? 1 : 0;
     state.counters["machine_cpus"] = Cpus();
+    state.counters["rounds"] = rounds;
 }
 
+// The median of each size's figure over the median of one node's.
+void ReportRatios(benchmark::State& state, const std::string& figure) {
+    const double one = state.counters["nodes1_" + figure];
+    if (one <= 0) return;
+    const std::string name = figure == "events_per_s" ? "ratio" : "full_load_ratio";
+    for (int nodes = 2; nodes <= kMostNodes; ++nodes)
+        state.counters[name + "_" + std::to_string(nodes) + "_to_1"] =
+            state.counters["nodes" + std::to_string(nodes) + "_" + figure] / one;
+}
+
+// QUILLA_BENCH_ROUNDS rounds (3), each running 1, 2 and 3 nodes in turn, so that the machine's other work
+// weighs on every size alike; the counters are medians over the rounds.
 void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
     const int tables = EnvironmentNumber("QUILLA_BENCH_TABLES", 250);
+    const int rounds = EnvironmentNumber("QUILLA_BENCH_ROUNDS", 3);
     const CpuPlan plan(IsPostgresStore());
     for (auto _ : state) {
-        double eventsPerSecond[kMostNodes + 1] = {};
-        double fullLoadEventsPerSecond[kMostNodes + 1] = {};
-        for (int nodes = 1; nodes <= kMostNodes; ++nodes) {
-            const ClusterRun run = RunCluster(nodes, tables, plan);
-            if (!run.load.isComplete) {
-                state.SkipWithError((std::to_string(nodes) + " nodes: incomplete run: " + run.load.failure).c_str());
-                return;
+        std::vector<std::vector<ClusterRun>> runs(kMostNodes + 1);
+        for (int round = 1; round <= rounds; ++round) {
+            for (int nodes = 1; nodes <= kMostNodes; ++nodes) {
+                ClusterRun run = RunCluster(nodes, tables, plan);
+                if (!run.load.isComplete) {
+                    state.SkipWithError(
+                        (std::to_string(nodes) + " nodes: incomplete run: " + run.load.failure).c_str());
+                    return;
+                }
+                Describe(round, nodes, run);
+                runs[nodes].push_back(std::move(run));
             }
-            eventsPerSecond[nodes] = run.load.EventsPerSecond();
-            fullLoadEventsPerSecond[nodes] = run.load.FullLoadEventsPerSecond();
-            Report(state, nodes, run, plan);
         }
-        state.counters["ratio_2_to_1"] = eventsPerSecond[2] / eventsPerSecond[1];
-        state.counters["ratio_3_to_1"] = eventsPerSecond[3] / eventsPerSecond[1];
-        if (fullLoadEventsPerSecond[1] > 0) {
-            state.counters["full_load_ratio_2_to_1"] = fullLoadEventsPerSecond[2] / fullLoadEventsPerSecond[1];
-            state.counters["full_load_ratio_3_to_1"] = fullLoadEventsPerSecond[3] / fullLoadEventsPerSecond[1];
-        }
+        for (int nodes = 1; nodes <= kMostNodes; ++nodes) Report(state, nodes, runs[nodes]);
+        ReportPlan(state, plan, runs[1].front(), rounds);
+        ReportRatios(state, "events_per_s");
+        ReportRatios(state, "full_load_events_per_s");
     }
 }
 BENCHMARK(BM_RelayThroughProxyOnOneTwoAndThreeNodes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
