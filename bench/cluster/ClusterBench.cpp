@@ -1,9 +1,9 @@
 // The game server benchmark's relay load (bench/gameserver: 1,000 WebSocket connections in 250 four-player
 // tables of scripted players, QUILLA_BENCH_TABLES changes the count) through HAProxy to a cluster of 1, 2
-// and 3 quilla-server nodes sharing one SQLite file (or, with QUILLA_BENCH_STORE=postgresql, a private
-// PostgreSQL server) and a private Redis. QUILLA_BENCH_ROUNDS rounds (3) each run the three sizes in turn.
-// The CPUs are laid out once for three nodes, so that the proxy, Redis and the players have the same CPUs
-// in every run and only the nodes change: node i gets block i (QUILLA_BENCH_NODE_CPUS each, 1 by default),
+// and 3 quilla-server nodes sharing a private PostgreSQL server (or, with QUILLA_BENCH_STORE=sqlite or
+// where PostgreSQL is not installed, one SQLite file) and a private Redis. QUILLA_BENCH_ROUNDS rounds (3) each run the
+// three sizes in turn. The CPUs are laid out once for three nodes, so that the proxy, Redis and the players have the
+// same CPUs in every run and only the nodes change: node i gets block i (QUILLA_BENCH_NODE_CPUS each, 1 by default),
 // then the proxy (QUILLA_BENCH_PROXY_CPUS, 4: it carries every event twice, one HAProxy thread per CPU),
 // Redis (QUILLA_BENCH_REDIS_CPUS, 1), PostgreSQL when used (QUILLA_BENCH_STORE_CPUS, 2), and the players
 // the rest, one load thread per CPU (QUILLA_BENCH_PLAYER_THREADS changes that). Where the machine has too
@@ -185,9 +185,14 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
+// PostgreSQL where it is installed, as scripts/cluster does, unless QUILLA_BENCH_STORE=sqlite: on one SQLite
+// file the nodes' writers take the file's one write lock in turn, and a node whose fees wait for it starts
+// its tables seconds late while the others play, so the runs measure that lock rather than the nodes.
 bool IsPostgresStore() {
     const char* store = std::getenv("QUILLA_BENCH_STORE");
-    return store && std::string(store) == "postgresql";
+    if (store && *store) return std::string(store) == "postgresql";
+    std::error_code error;
+    return std::filesystem::exists("/usr/lib/postgresql", error);
 }
 
 // The store the nodes share: one SQLite file, or a private PostgreSQL server on CPUs of its own (its
