@@ -1,7 +1,5 @@
 #include "server/pay/WithdrawApi.h"
 
-#include <stdexcept>
-
 #include "server/common/Money.h"
 #include "server/http/AccountView.h"
 #include "server/http/Answers.h"
@@ -69,10 +67,6 @@ nlohmann::json WithdrawApi::Apply(store::Connection& connection, const store::Ac
             return Refusal(form, "Please enter valid mobile number which is linked with Paytm.");
         }
     }
-    store::Ledger ledger(connection);
-    const auto balances = ledger.Read(account.id);
-    if (!balances || balances->winPaise < *amount)
-        return Refusal(form, "You dont have sufficient balance in your win wallet");
     store::Withdrawal withdrawal;
     withdrawal.accountId = account.id;
     withdrawal.orderId = form.orderId;
@@ -80,18 +74,23 @@ nlohmann::json WithdrawApi::Apply(store::Connection& connection, const store::Ac
     withdrawal.method = form.method;
     withdrawal.payoutMobile = form.method == "paytm" ? form.payoutMobile : std::optional<std::string>(account.mobile);
     withdrawal.createdAt = services_.clock.NowSeconds();
-    const std::int64_t id = store::WithdrawalStore(connection).Create(withdrawal);
-    if (!ledger.Post(
-            store::LedgerEntry{account.id, store::Wallet::Win, "withdrawal", -*amount, std::to_string(id), key})) {
-        throw std::logic_error("win wallet changed inside its own write transaction");
-    }
-    const auto after = ledger.Read(account.id).value_or(store::Balances{});
+    // The balance changes first: the request's row refers to the account, and inserting it before the
+    // change would take a share lock on the account's row that every other withdrawal of it then contends
+    // with. The account stays locked from the change to the commit, for as few statements as can be.
+    std::int64_t id = 0;
+    const auto after =
+        store::Ledger(connection)
+            .PostAndRead(store::LedgerEntry{account.id, store::Wallet::Win, "withdrawal", -*amount, "", key}, [&] {
+                id = store::WithdrawalStore(connection).Create(withdrawal);
+                return std::to_string(id);
+            });
+    if (!after) return Refusal(form, "You dont have sufficient balance in your win wallet");
     const char* message = "Withdraw request is sent, amount will credit to your account within 24 hours";
     const nlohmann::json result = {{"withdrawId", std::to_string(id)},
                                    {"orderId", form.orderId.value_or("")},
                                    {"amount", Money::FormatPaise(*amount)},
-                                   {"winWallet", Money::FormatPaise(after.winPaise)},
-                                   {"availableBalance", Money::FormatPaise(after.AvailablePaise())}};
+                                   {"winWallet", Money::FormatPaise(after->winPaise)},
+                                   {"availableBalance", Money::FormatPaise(after->AvailablePaise())}};
     return {{"status", true}, {"success", 1}, {"msg", message}, {"message", message}, {"result", result}};
 }
 

@@ -10,8 +10,9 @@
 namespace server::store {
 
 // PostgreSQL's committer: each work in its own transaction on one of a few sessions, side by side. No single
-// writer is needed: the ledger reads a balance with a row lock, so two changes of one account take turns
-// and neither can overdraw it, and PostgreSQL writes the WAL of commits that wait together with one flush.
+// writer is needed: the ledger changes a balance with a conditional update that locks its row, so two
+// changes of one account take turns and neither can overdraw it, and PostgreSQL writes the WAL of commits
+// that wait together with one flush.
 // A work that lost a race is run again from the start in a new transaction: a deadlock between two
 // works, or an idempotency key (or another unique row) that a concurrent work inserted first, where the
 // retry finds the other's answer.

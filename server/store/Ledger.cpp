@@ -58,23 +58,28 @@ std::optional<Balances> Ledger::Read(std::int64_t accountId) {
     return Balances{query.Int(0), query.Int(1), query.Int(2)};
 }
 
-bool Ledger::Post(const LedgerEntry& entry) {
+bool Ledger::Post(const LedgerEntry& entry) { return PostAndRead(entry, {}).has_value(); }
+
+std::optional<Balances> Ledger::PostAndRead(const LedgerEntry& entry, const std::function<std::string()>& record) {
     const std::string column = BalanceColumn(entry.wallet);
-    // One statement checks the balance and changes it, on the row as a concurrent writer left it (the
-    // update waits for that writer's lock and reads the row again), so no read of the row goes before.
+    // One statement checks the balance, changes it and reads the result, on the row as a concurrent writer
+    // left it (the update waits for that writer's lock and reads the row again), so no read of the row goes
+    // before or after it.
     auto update = connection_.Prepare("UPDATE accounts SET " + column + " = " + column + " + ? WHERE id = ? AND " +
-                                      column + " + ? >= 0");
-    update.Bind(1, entry.amountPaise).Bind(2, entry.accountId).Bind(3, entry.amountPaise).Run();
-    if (connection_.Changes() == 0) return false;
+                                      column + " + ? >= 0 RETURNING main_paise, win_paise, bonus_paise");
+    update.Bind(1, entry.amountPaise).Bind(2, entry.accountId).Bind(3, entry.amountPaise);
+    if (!update.Step()) return std::nullopt;
+    const Balances after{update.Int(0), update.Int(1), update.Int(2)};
+    const std::string reference = record ? record() : entry.reference;
     auto insert = connection_.Prepare(
         "INSERT INTO ledger (account_id, wallet, kind, amount_paise, reference, idempotency_key, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, entry.accountId)
         .Bind(2, std::string_view(WalletName(entry.wallet)))
         .Bind(3, std::string_view(entry.kind));
-    insert.Bind(4, entry.amountPaise).Bind(5, std::string_view(entry.reference)).Bind(6, entry.idempotencyKey);
+    insert.Bind(4, entry.amountPaise).Bind(5, std::string_view(reference)).Bind(6, entry.idempotencyKey);
     insert.Bind(7, NowSeconds()).Run();
-    return true;
+    return after;
 }
 
 void Ledger::Credit(const LedgerEntry& entry) {

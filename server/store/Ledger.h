@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ public:
     std::optional<Balances> Read(std::int64_t accountId);
     // Applies the entry; false (and nothing written) when it would make the wallet negative.
     [[nodiscard]] bool Post(const LedgerEntry& entry);
+    // Post that also answers the balances the entry leaves, read by the statement that changes them (no
+    // second read of the locked row); nothing when refused, with nothing written. `record`, when given, runs
+    // once the balance has changed and makes what the entry is for (a withdrawal's request, only when the
+    // money is there); its answer is the ledger row's reference instead of the entry's.
+    [[nodiscard]] std::optional<Balances> PostAndRead(const LedgerEntry& entry,
+                                                      const std::function<std::string()>& record);
     // Applies a credit (a positive amount), which only a missing account can refuse: that is a fault of the
     // books rather than an outcome, so it throws StoreError and the caller's transaction rolls back.
     void Credit(const LedgerEntry& entry);

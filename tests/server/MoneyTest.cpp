@@ -121,6 +121,25 @@ TEST_F(MoneyTest, RepeatedWithdrawalAppliesOnceAndGetsTheFirstAnswer) {
     EXPECT_EQ(Balances()["win"], "200");
 }
 
+TEST_F(MoneyTest, WithdrawalTheWinningsCannotCoverLeavesNoRequestBehind) {
+    ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "100"}), 0);
+    const auto refused = server_.Post(kWithdraw, PaytmWithdrawal("150", "B1short000001"), account_.token, "short-1");
+    EXPECT_EQ(refused.json.value("success", 1), 0) << refused.body;
+    EXPECT_EQ(refused.json.value("message", ""), "You dont have sufficient balance in your win wallet");
+    EXPECT_EQ(server_.Post(kWithdraw, PaytmWithdrawal("150", nullptr), account_.token, "short-1").body, refused.body);
+    {
+        auto connection = server_.Pool().Acquire();
+        auto requests = connection->Prepare("SELECT COUNT(*) FROM withdrawals");
+        ASSERT_TRUE(requests.Step());
+        EXPECT_EQ(requests.Int(0), 0) << "a refused withdrawal left its request for the operator";
+    }
+    EXPECT_EQ(Balances()["win"], "100");
+    const auto accepted = server_.Post(kWithdraw, PaytmWithdrawal("100", "B1short000002"), account_.token, "short-2");
+    EXPECT_EQ(accepted.json.value("success", 0), 1) << accepted.body;
+    EXPECT_EQ(accepted.json["result"].value("winWallet", ""), "0");
+    EXPECT_EQ(Balances()["win"], "0");
+}
+
 TEST_F(MoneyTest, FiftyConcurrentWithdrawalsNeverOverdraw) {
     ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "1000"}), 0);
     std::atomic<int> accepted{0};
