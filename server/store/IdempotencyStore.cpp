@@ -15,7 +15,8 @@ void IdempotencyStore::Remember(std::int64_t accountId, const std::string& scope
     auto insert = connection_.Prepare(
         "INSERT INTO idempotency (account_id, scope, key, answer, created_at) VALUES (?, ?, ?, ?, ?)");
     insert.Bind(1, accountId).Bind(2, std::string_view(scope)).Bind(3, std::string_view(key));
-    insert.Bind(4, std::string_view(answer)).Bind(5, now).Run();
+    // A key a concurrent request stored first fails the commit at the latest, and the request runs again.
+    insert.Bind(4, std::string_view(answer)).Bind(5, now).Send();
 }
 
 }  // namespace server::store

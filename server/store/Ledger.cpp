@@ -78,7 +78,8 @@ std::optional<Balances> Ledger::PostAndRead(const LedgerEntry& entry, const std:
         .Bind(2, std::string_view(WalletName(entry.wallet)))
         .Bind(3, std::string_view(entry.kind));
     insert.Bind(4, entry.amountPaise).Bind(5, std::string_view(reference)).Bind(6, entry.idempotencyKey);
-    insert.Bind(7, NowSeconds()).Run();
+    // Nothing reads the row back in the transaction: it may go out without waiting, its fault failing the commit.
+    insert.Bind(7, NowSeconds()).Send();
     return after;
 }
 

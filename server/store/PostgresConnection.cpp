@@ -122,12 +122,147 @@ void PostgresConnection::Execute(const std::string& sql) {
         isLostInTransaction_ = false;
         return;
     }
+    if (sql == "BEGIN" && sent_.empty()) {
+        // Its answer comes back with the first statement's, which waits for it anyway.
+        EnsureSession();
+        if ((PQpipelineStatus(handle_) == PQ_PIPELINE_OFF && PQenterPipelineMode(handle_) != 1) ||
+            PQsendQueryParams(handle_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+            // No transaction began; the next statement connects again.
+            mustReconnect_ = true;
+            throw StoreError("database: cannot reach PostgreSQL: " + Trimmed(PQerrorMessage(handle_)), 0, "08006");
+        }
+        sent_.push_back({sql, nullptr});
+        return;
+    }
+    if (!sent_.empty() && sql == "COMMIT") {
+        // The answers owed and the COMMIT's come back together: one round trip ends the transaction.
+        if (PQsendQueryParams(handle_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+            LosePipeline(nullptr, sql);
+        sent_.push_back({sql, nullptr});
+        ConfirmCommit(Collect(true));
+        return;
+    }
+    if (!sent_.empty()) {
+        try {
+            PQclear(Collect(false));
+        } catch (const StoreError&) {
+            // A fault of what was sent is the transaction's, which a ROLLBACK undoes anyway.
+            if (sql != "ROLLBACK") throw;
+            if (isLostInTransaction_) {
+                isLostInTransaction_ = false;
+                return;
+            }
+        }
+    }
     EnsureSession();
     const bool inTransaction = PQtransactionStatus(handle_) != PQTRANS_IDLE;
     PGresult* result = PQexec(handle_, PostgresDialect::Translate(sql).c_str());
     Check(result, inTransaction, sql);
     NoteChanges(result);
+    if (sql == "COMMIT") {
+        ConfirmCommit(result);
+        return;
+    }
     PQclear(result);
+}
+
+void PostgresConnection::ConfirmCommit(pg_result* result) {
+    // PostgreSQL ends a failed transaction's COMMIT with a ROLLBACK and no error: the caller must not take
+    // it for a commit.
+    const bool rolledBack = !result || std::string_view(PQcmdStatus(result)) == "ROLLBACK";
+    PQclear(result);
+    if (rolledBack) throw StoreError("database: the transaction had failed and COMMIT rolled it back", 0, "25P02");
+}
+
+void PostgresConnection::Send(PostgresStatement& statement) {
+    if (sent_.empty()) {
+        EnsureSession();
+        if (PQtransactionStatus(handle_) == PQTRANS_IDLE) {
+            // Outside a transaction no later statement would read its answer.
+            PQclear(Run(statement));
+            return;
+        }
+    }
+    Enqueue(statement);
+    // Out now, so the server runs it while the caller goes on; its answer waits for the next statement's.
+    if (PQflush(handle_) != 0) LosePipeline(nullptr, statement.sql_);
+}
+
+void PostgresConnection::Enqueue(PostgresStatement& statement) {
+    if (PQpipelineStatus(handle_) == PQ_PIPELINE_OFF && PQenterPipelineMode(handle_) != 1)
+        LosePipeline(nullptr, statement.sql_);
+    if (statement.preparedOnSession_ != session_) {
+        if (PQsendPrepare(handle_, statement.name_.c_str(), statement.sql_.c_str(), 0, nullptr) != 1)
+            LosePipeline(nullptr, statement.sql_);
+        statement.preparedOnSession_ = session_;
+        sent_.push_back({"PREPARE " + statement.sql_, &statement});
+    }
+    std::vector<const char*> values;
+    values.reserve(statement.values_.size());
+    for (const auto& value : statement.values_) values.push_back(value ? value->c_str() : nullptr);
+    if (PQsendQueryPrepared(handle_, statement.name_.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
+                            nullptr, 0) != 1) {
+        LosePipeline(nullptr, statement.sql_);
+    }
+    sent_.push_back({statement.sql_, nullptr});
+}
+
+pg_result* PostgresConnection::Collect(bool keepLast) {
+    const std::vector<Sent> sent = std::move(sent_);
+    sent_.clear();
+    if (PQpipelineSync(handle_) != 1) LosePipeline(nullptr, sent.back().sql);
+    pg_result* fault = nullptr;
+    std::string faultSql;
+    pg_result* last = nullptr;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        pg_result* result = PQgetResult(handle_);
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        if (!result || PQstatus(handle_) != CONNECTION_OK || (state && IsLostSession(state))) {
+            PQclear(fault);
+            PQclear(last);
+            LosePipeline(result, sent[i].sql);
+        }
+        // Each statement's answer ends with a null result.
+        while (pg_result* rest = PQgetResult(handle_)) PQclear(rest);
+        const auto status = PQresultStatus(result);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok && sent[i].prepared) sent[i].prepared->preparedOnSession_ = -1;
+        if (!ok && !fault) {
+            // The first fault is the cause; the server skipped what came after it.
+            fault = result;
+            faultSql = sent[i].sql;
+        } else if (ok && keepLast && i + 1 == sent.size()) {
+            last = result;
+        } else {
+            PQclear(result);
+        }
+    }
+    pg_result* sync = PQgetResult(handle_);
+    const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    PQclear(sync);
+    if (!synced || PQexitPipelineMode(handle_) != 1) {
+        PQclear(fault);
+        PQclear(last);
+        LosePipeline(nullptr, sent.back().sql);
+    }
+    if (fault) {
+        PQclear(last);
+        Check(fault, true, faultSql);
+    }
+    return last;
+}
+
+void PostgresConnection::LosePipeline(pg_result* result, const std::string& sql) {
+    sent_.clear();
+    // Statements go out only inside a transaction, which the server drops with its session.
+    isLostInTransaction_ = true;
+    mustReconnect_ = true;
+    std::string message = Trimmed(result ? PQresultErrorMessage(result) : PQerrorMessage(handle_));
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string sqlState = state && IsLostSession(state) ? state : "08006";
+    PQclear(result);
+    throw StoreError("database: the connection to PostgreSQL was lost with answers owed: " + message + " in " + sql, 0,
+                     sqlState);
 }
 
 void PostgresConnection::NoteChanges(pg_result* result) {
@@ -147,6 +282,13 @@ Query PostgresConnection::Prepare(const std::string& sql) {
 }
 
 pg_result* PostgresConnection::Run(PostgresStatement& statement) {
+    if (!sent_.empty()) {
+        // The answers owed and this statement's come back in one round trip.
+        Enqueue(statement);
+        pg_result* result = Collect(true);
+        NoteChanges(result);
+        return result;
+    }
     EnsureSession();
     const bool inTransaction = PQtransactionStatus(handle_) != PQTRANS_IDLE;
     if (statement.preparedOnSession_ != session_) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/store/Connection.h"
 #include "server/store/PostgresStatement.h"
@@ -17,7 +18,9 @@ namespace server::store {
 // only once its WAL is flushed. A session lost (the server restarted, the network broke) fails what was
 // in flight with a clear error; the next statement outside a transaction connects again, so the server
 // recovers without a restart of its own. A transaction that lost its session stays failed until it rolls
-// back: nothing of it runs on the new session.
+// back: nothing of it runs on the new session. Statements sent without waiting (Query::Send) go out in
+// libpq's pipeline mode, and their answers are read with the next statement's or the COMMIT's, in one round
+// trip: a transaction that holds a row lock holds it for fewer of them.
 class PostgresConnection final : public Connection {
 public:
     static std::unique_ptr<PostgresConnection> Open(const std::string& address, Durability durability,
@@ -51,6 +54,26 @@ private:
     void Check(pg_result* result, bool wasInTransaction, const std::string& sql);
     void NoteChanges(pg_result* result);
 
+    // Throws when a COMMIT's answer says the transaction rolled back instead; clears the result.
+    void ConfirmCommit(pg_result* result);
+    // Sends a statement inside a transaction without reading its answer; outside one it runs at once.
+    void Send(PostgresStatement& statement);
+    // Adds the statement (and its PREPARE, on a new session) to the pipeline, entering pipeline mode first.
+    void Enqueue(PostgresStatement& statement);
+    // Ends the pipeline and reads every answer in the order sent. Throws the first fault (what was sent
+    // after it did not run); otherwise returns the last answer when keepLast (the caller's to clear).
+    pg_result* Collect(bool keepLast);
+    // The session broke while answers were owed: nothing of the transaction is kept, the next statement
+    // outside a transaction connects again.
+    [[noreturn]] void LosePipeline(pg_result* result, const std::string& sql);
+
+    // What was sent in the pipeline and not yet answered, in order; a PREPARE names its statement, which
+    // counts as unprepared again if the PREPARE did not run.
+    struct Sent {
+        std::string sql;
+        PostgresStatement* prepared = nullptr;
+    };
+
     pg_conn* handle_;
     std::string settings_;  // SET commands every new session runs first
     long session_ = 0;      // counts the sessions, so statements know to prepare again
@@ -58,6 +81,7 @@ private:
     bool mustReconnect_ = false;  // the server ended the session while libpq still thinks it open
     int changes_ = 0;
     int nextName_ = 0;
+    std::vector<Sent> sent_;
     std::unordered_map<std::string, std::unique_ptr<PostgresStatement>> statements_;
 
     friend class PostgresStatement;

@@ -34,6 +34,8 @@ bool PostgresStatement::Step() {
     return row_ < rows_;
 }
 
+void PostgresStatement::Send() { connection_.Send(*this); }
+
 std::int64_t PostgresStatement::Int(int column) const {
     if (!result_ || row_ >= rows_ || PQgetisnull(result_, row_, column)) return 0;
     const char* text = PQgetvalue(result_, row_, column);

@@ -27,6 +27,7 @@ public:
     void Bind(int index, std::string_view value) override;
     void BindNull(int index) override;
     bool Step() override;
+    void Send() override;
     std::int64_t Int(int column) const override;
     std::string Text(int column) const override;
     bool IsNull(int column) const override;

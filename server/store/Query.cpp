@@ -30,6 +30,8 @@ void Query::Run() {
     while (Step()) {}
 }
 
+void Query::Send() { statement_->Send(); }
+
 std::optional<std::string> Query::OptionalText(int column) const {
     if (IsNull(column)) return std::nullopt;
     return Text(column);

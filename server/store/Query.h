@@ -27,6 +27,11 @@ public:
     bool Step();
     // Steps a statement that returns no rows.
     void Run();
+    // Runs a statement that returns no rows and whose outcome the transaction does not read, without
+    // waiting for it where the back end can (PostgreSQL inside a transaction sends it and reads its answer
+    // with the next statement's, or with the COMMIT's). Its fault then fails that later statement or the
+    // COMMIT, so the transaction still commits nothing of it; Changes() does not count it.
+    void Send();
 
     std::int64_t Int(int column) const { return statement_->Int(column); }
     std::string Text(int column) const { return statement_->Text(column); }

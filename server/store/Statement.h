@@ -17,6 +17,11 @@ public:
     virtual void BindNull(int index) = 0;
     // True while there is a row to read; false when done.
     virtual bool Step() = 0;
+    // Runs a statement that returns no rows; a back end that can may leave its answer to be read with the
+    // next one (see Query::Send).
+    virtual void Send() {
+        while (Step()) {}
+    }
     virtual std::int64_t Int(int column) const = 0;
     virtual std::string Text(int column) const = 0;
     virtual bool IsNull(int column) const = 0;

@@ -140,6 +140,28 @@ TEST_F(MoneyTest, WithdrawalTheWinningsCannotCoverLeavesNoRequestBehind) {
     EXPECT_EQ(Balances()["win"], "0");
 }
 
+TEST_F(MoneyTest, WithdrawalWhoseLedgerRowCannotBeWrittenIsAnErrorAndMovesNoMoney) {
+    ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "300"}), 0);
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        auto connection = server_.Pool().Acquire();
+        connection->Execute("ALTER TABLE " + from + " RENAME TO " + to);
+    };
+    rename("ledger", "ledger_gone");
+    const auto failed = server_.Post(kWithdraw, PaytmWithdrawal("100", "B1noledger001"), account_.token, "no-ledger");
+    rename("ledger_gone", "ledger");
+    EXPECT_EQ(failed.httpStatus, 500) << failed.body;
+    EXPECT_EQ(Balances()["win"], "300");
+    {
+        auto connection = server_.Pool().Acquire();
+        auto requests = connection->Prepare("SELECT COUNT(*) FROM withdrawals");
+        ASSERT_TRUE(requests.Step());
+        EXPECT_EQ(requests.Int(0), 0);
+    }
+    const auto again = server_.Post(kWithdraw, PaytmWithdrawal("100", "B1noledger001"), account_.token, "no-ledger");
+    EXPECT_EQ(again.json.value("success", 0), 1) << again.body;
+    EXPECT_EQ(Balances()["win"], "200");
+}
+
 TEST_F(MoneyTest, FiftyConcurrentWithdrawalsNeverOverdraw) {
     ASSERT_EQ(server_.Admin({"credit", account_.userId, "win", "1000"}), 0);
     std::atomic<int> accepted{0};
