@@ -4,12 +4,15 @@
 // (QUILLA_BENCH_TURN_PAUSE_MS=0 lets every table play as fast as the server answers; QUILLA_BENCH_TABLES
 // changes the count). The player is the game's own match
 // scene (the real game-server client, match driver and seats) on a clock kept in step with real time, his
-// opponent a scripted socket; the server is the real quilla-server on CPUs 0 and 1. Reported: p50, p99 and
-// the largest of the moves replayed while the load ran, in milliseconds.
+// opponent a scripted socket; the server is the real quilla-server on CPUs 0 and 1 (QUILLA_BENCH_CPUS).
+// The measured table plays QUILLA_BENCH_MATCHES matches in a row (3 by default, some 150 moves: p99 of a
+// single match's 50 moves would be its largest one). Reported: p50, p99 and the largest of the moves
+// replayed while the load ran, in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include "MatchEnvironment.h"
 #include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/BenchCpus.h"
 #include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "core/GameConstant.h"
@@ -23,7 +26,6 @@
 #include "tests/server/TemporaryFolder.h"
 #include "tests/support/ChildProcess.h"
 
-#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -40,30 +42,19 @@ namespace server::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kServerCpus = 2;
 
-int TableCount() {
-    const char* text = std::getenv("QUILLA_BENCH_TABLES");
-    const int tables = text ? std::atoi(text) : 250;
-    return tables > 0 ? tables : 250;
+int EnvironmentNumber(const char* name, int fallback, int least) {
+    const char* text = std::getenv(name);
+    const int number = text ? std::atoi(text) : fallback;
+    return number >= least ? number : fallback;
 }
 
-int TurnPauseMs() {
-    const char* text = std::getenv("QUILLA_BENCH_TURN_PAUSE_MS");
-    const int pause = text ? std::atoi(text) : 600;
-    return pause >= 0 ? pause : 600;
-}
-
-void PinSelfAwayFromServer() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const unsigned cpus = std::thread::hardware_concurrency();
-    for (unsigned cpu = kServerCpus; cpu < cpus; ++cpu) CPU_SET(cpu, &set);
-    if (cpus > kServerCpus) sched_setaffinity(0, sizeof set, &set);
-}
+int TableCount() { return EnvironmentNumber("QUILLA_BENCH_TABLES", 250, 1); }
+int TurnPauseMs() { return EnvironmentNumber("QUILLA_BENCH_TURN_PAUSE_MS", 600, 0); }
+int MatchCount() { return EnvironmentNumber("QUILLA_BENCH_MATCHES", 3, 1); }
 
 // quilla-server on the server's CPUs.
-std::unique_ptr<PinnedProgram> StartServer(const std::string& folder) {
+std::unique_ptr<PinnedProgram> StartServer(const BenchCpus& cpus, const std::string& folder) {
     std::vector<std::string> command;
     for (const char* part :
          {QUILLA_SERVER_PROGRAM, "--db", "", "--http-port", "0", "--threads", "2", "--table-wait", "60",
@@ -73,7 +64,7 @@ std::unique_ptr<PinnedProgram> StartServer(const std::string& folder) {
         if (argument == "pause") argument = std::to_string(TurnPauseMs());
         command.push_back(argument);
     }
-    return std::make_unique<PinnedProgram>("0," + std::to_string(kServerCpus - 1), folder + "/server.log", command);
+    return std::make_unique<PinnedProgram>(cpus.text, folder + "/server.log", command);
 }
 
 // The opponent: rolls and moves the first token that may move, and notes when each move left.
@@ -219,13 +210,76 @@ double Percentile(std::vector<double> values, double share) {
     return values[std::min(index, values.size() - 1)];
 }
 
+// When the load's matches were being played: a move counts only while it ran.
+class LoadWindows {
+public:
+    void Add(Clock::time_point from, Clock::time_point to) {
+        std::lock_guard lock(mutex_);
+        windows_.emplace_back(from, to);
+    }
+    bool Contains(Clock::time_point moment) const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(windows_.begin(), windows_.end(),
+                           [&](const auto& window) { return moment >= window.first && moment <= window.second; });
+    }
+    std::size_t Count() const {
+        std::lock_guard lock(mutex_);
+        return windows_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> windows_;
+};
+
+// What the measured table's matches sent and started, each match's moves apart (tokens repeat across
+// matches).
+struct MeasuredMatch {
+    std::vector<std::pair<int, Clock::time_point>> sent;
+    std::vector<std::pair<int, Clock::time_point>> started;
+};
+
+// Each move that started answers the latest move sent before it for the same token: a move the server
+// refused leaves an older one behind, never a later one. Only moves sent while the load ran count.
+void AddLatenciesUnderLoad(const MeasuredMatch& match, const LoadWindows& windows, std::vector<double>& latencies) {
+    for (const auto& [tokenId, startedAt] : match.started) {
+        const std::pair<int, Clock::time_point>* answered = nullptr;
+        for (const auto& move : match.sent) {
+            if (move.first == tokenId && move.second <= startedAt) answered = &move;
+        }
+        if (answered && windows.Contains(answered->second))
+            latencies.push_back(std::chrono::duration<double, std::milli>(startedAt - answered->second).count());
+    }
+}
+
+// The measured table plays its matches one after another, each on a fresh scene and opponent connection
+// with the same two accounts.
+std::vector<MeasuredMatch> PlayMeasuredMatches(const std::string& folder, std::uint16_t port, const Players& players,
+                                               std::size_t first, const std::atomic<bool>& stop) {
+    std::vector<MeasuredMatch> matches;
+    for (int match = 0; match < MatchCount() && !stop; ++match) {
+        const std::string playerFolder = folder + "/player-" + std::to_string(match);
+        std::filesystem::create_directories(playerFolder);
+        MeasuredPlayer player(playerFolder, port, players.tokens[first], players.userIds[first]);
+        ScriptedOpponent opponent(port, players.tokens[first + 1], players.userIds[first + 1]);
+        std::atomic<bool> matchOver{false};
+        std::thread opponentThread([&] { opponent.Play(matchOver); });
+        if (player.IsLoaded()) player.Play(std::chrono::minutes(6), stop);
+        matchOver = true;
+        opponentThread.join();
+        matches.push_back({opponent.MovesSent(), player.MovesStarted()});
+    }
+    return matches;
+}
+
 void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
-    PinSelfAwayFromServer();
+    const BenchCpus cpus = BenchCpus::FromEnvironment();
+    cpus.PinCallerAway();
     for (auto _ : state) {
         server::testing::TemporaryFolder folder;
         const int loadConnections = 4 * (TableCount() - 1);
         const Players players = MakeAccounts(folder.Path() + "/quilla.db", loadConnections + 2);
-        const auto server = StartServer(folder.Path());
+        const auto server = StartServer(cpus, folder.Path());
         const int port = server->WaitForNumberAfter("game server on http://127.0.0.1:");
         if (port == 0) {
             state.SkipWithError("quilla-server did not start");
@@ -236,10 +290,10 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
         load.tokens.assign(players.tokens.begin(), players.tokens.begin() + loadConnections);
         load.userIds.assign(players.userIds.begin(), players.userIds.begin() + loadConnections);
 
-        // The load runs match after match while the measured table plays; a move counts only while it runs.
+        // The load runs match after match while the measured table plays.
         std::atomic<bool> stop{false};
-        std::mutex loadWindowsMutex;
-        std::vector<std::pair<Clock::time_point, Clock::time_point>> loadWindows;
+        LoadWindows windows;
+        std::mutex failureMutex;
         std::string loadFailure;
         // A window opens once every load connection is in and closes when the run returns: when its matches
         // have ended, or at its deadline with the tables still playing, which is load all the same.
@@ -252,49 +306,35 @@ void BM_ClientMoveRelayUnderLoad(benchmark::State& state) {
                 };
                 RelayLoadResult result = RelayLoadClient::Run(
                     load, {.atPlayStart = {}, .whilePlaying = markPlaying, .atFullLoad = {}, .afterFullLoad = {}});
-                std::lock_guard lock(loadWindowsMutex);
-                if (playing != Clock::time_point{}) loadWindows.emplace_back(playing, Clock::now());
+                if (playing != Clock::time_point{}) windows.Add(playing, Clock::now());
+                std::lock_guard lock(failureMutex);
                 if (!result.isComplete) loadFailure = result.failure;
             }
         });
-        std::filesystem::create_directories(folder.Path() + "/player");
-        MeasuredPlayer player(folder.Path() + "/player", static_cast<std::uint16_t>(port),
-                              players.tokens[loadConnections], players.userIds[loadConnections]);
-        ScriptedOpponent opponent(static_cast<std::uint16_t>(port), players.tokens[loadConnections + 1],
-                                  players.userIds[loadConnections + 1]);
-        std::thread opponentThread([&] { opponent.Play(stop); });
-        if (player.IsLoaded()) player.Play(std::chrono::minutes(6), stop);
+        const std::vector<MeasuredMatch> matches = PlayMeasuredMatches(
+            folder.Path(), static_cast<std::uint16_t>(port), players, static_cast<std::size_t>(loadConnections), stop);
         stop = true;
-        opponentThread.join();
         loadThread.join();
 
-        // Each move that started answers the latest move sent before it for the same token: a move the server
-        // refused leaves an older one behind, never a later one.
-        auto sent = opponent.MovesSent();
-        auto started = player.MovesStarted();
+        // Counted once the load has ended, when every window it ran in is known.
         std::vector<double> latencies;
-        for (const auto& [tokenId, startedAt] : started) {
-            const std::pair<int, Clock::time_point>* answered = nullptr;
-            for (const auto& move : sent) {
-                if (move.first == tokenId && move.second <= startedAt) answered = &move;
-            }
-            if (!answered) continue;
-            bool isUnderLoad = std::any_of(loadWindows.begin(), loadWindows.end(), [&](const auto& window) {
-                return answered->second >= window.first && answered->second <= window.second;
-            });
-            if (isUnderLoad)
-                latencies.push_back(std::chrono::duration<double, std::milli>(startedAt - answered->second).count());
+        std::size_t sent = 0, started = 0;
+        for (const MeasuredMatch& match : matches) {
+            AddLatenciesUnderLoad(match, windows, latencies);
+            sent += match.sent.size();
+            started += match.started.size();
         }
         if (latencies.size() < 10) {
             state.SkipWithError(("too few moves under load: " + std::to_string(latencies.size()) + " of " +
-                                 std::to_string(sent.size()) + " sent, " + std::to_string(started.size()) +
-                                 " started, " + std::to_string(loadWindows.size()) + " load runs; " + loadFailure)
+                                 std::to_string(sent) + " sent, " + std::to_string(started) + " started, " +
+                                 std::to_string(windows.Count()) + " load runs; " + loadFailure)
                                     .c_str());
             return;
         }
-        state.counters["load_runs"] = static_cast<double>(loadWindows.size());
+        state.counters["load_runs"] = static_cast<double>(windows.Count());
         state.counters["tables"] = TableCount();
         state.counters["turn_pause_ms"] = TurnPauseMs();
+        state.counters["matches"] = MatchCount();
         state.counters["moves"] = static_cast<double>(latencies.size());
         state.counters["p50_ms"] = Percentile(latencies, 0.5);
         state.counters["p99_ms"] = Percentile(latencies, 0.99);
