@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 SocketController* SocketController::instance = nullptr;
@@ -293,10 +294,10 @@ void SocketController::ConfirmPlays(const platform::Json& report) {
 // Called with the report that follows the rejoin, which has confirmed what the server had: the rest goes again,
 // once, before anything made since. A play the server had after all is refused by its roll number.
 void SocketController::ResendUnconfirmedPlays() {
-    for (auto play = unconfirmedPlays_.rbegin(); play != unconfirmedPlays_.rend(); ++play) {
-        platform::LogInfo("SocketController: sending \"" + play->emitEvent + "\" again " + play->requestDataStructure);
-        socketRequest.push_front(std::move(*play));
-    }
+    for (const SocketRequest& play : unconfirmedPlays_)
+        platform::LogInfo("SocketController: sending \"" + play.emitEvent + "\" again " + play.requestDataStructure);
+    socketRequest.insert(socketRequest.begin(), std::make_move_iterator(unconfirmedPlays_.begin()),
+                         std::make_move_iterator(unconfirmedPlays_.end()));
     unconfirmedPlays_.clear();
 }
 
