@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "bench/gameserver/BenchAccounts.h"
+#include "bench/gameserver/BenchEnvironment.h"
 #include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/ProcessTree.h"
 #include "bench/gameserver/RelayLoadClient.h"
@@ -45,12 +46,6 @@
 namespace server::bench {
 namespace {
 
-int EnvironmentNumber(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    const int number = text ? std::atoi(text) : fallback;
-    return number > 0 ? number : fallback;
-}
-
 int Cpus() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 constexpr int kMostNodes = 3;
@@ -61,10 +56,10 @@ constexpr int kMostNodes = 3;
 class CpuPlan {
 public:
     explicit CpuPlan(bool hasStoreServer)
-        : perNode_(EnvironmentNumber("QUILLA_BENCH_NODE_CPUS", 1)),
-          proxy_(EnvironmentNumber("QUILLA_BENCH_PROXY_CPUS", 4)),
-          redis_(EnvironmentNumber("QUILLA_BENCH_REDIS_CPUS", 1)),
-          store_(hasStoreServer ? EnvironmentNumber("QUILLA_BENCH_STORE_CPUS", 2) : 0) {}
+        : perNode_(NumberFromEnvironment("QUILLA_BENCH_NODE_CPUS", 1)),
+          proxy_(NumberFromEnvironment("QUILLA_BENCH_PROXY_CPUS", 4)),
+          redis_(NumberFromEnvironment("QUILLA_BENCH_REDIS_CPUS", 1)),
+          store_(hasStoreServer ? NumberFromEnvironment("QUILLA_BENCH_STORE_CPUS", 2) : 0) {}
 
     std::vector<int> NodeCpus(int node) const { return Block(node * perNode_, perNode_); }
     std::vector<int> ProxyCpus() const { return Block(kMostNodes * perNode_, proxy_); }
@@ -327,7 +322,7 @@ ClusterRun RunCluster(int nodes, int tables, const CpuPlan& plan) {
     options.ports = {static_cast<std::uint16_t>(proxyGame)};
     options.tokens = players.tokens;
     options.userIds = players.userIds;
-    options.threads = EnvironmentNumber("QUILLA_BENCH_PLAYER_THREADS", static_cast<int>(plan.PlayerCpus().size()));
+    options.threads = NumberFromEnvironment("QUILLA_BENCH_PLAYER_THREADS", static_cast<int>(plan.PlayerCpus().size()));
     // How busy each part was at full load, when there was such a stretch; otherwise over the whole play.
     CpuReading first;
     CpuReading last;
@@ -431,8 +426,8 @@ void ReportRatios(benchmark::State& state, const std::string& figure) {
 // QUILLA_BENCH_ROUNDS rounds (3), each running 1, 2 and 3 nodes in turn, so that the machine's other work
 // weighs on every size alike; the counters are medians over the rounds.
 void BM_RelayThroughProxyOnOneTwoAndThreeNodes(benchmark::State& state) {
-    const int tables = EnvironmentNumber("QUILLA_BENCH_TABLES", 250);
-    const int rounds = EnvironmentNumber("QUILLA_BENCH_ROUNDS", 3);
+    const int tables = NumberFromEnvironment("QUILLA_BENCH_TABLES", 250);
+    const int rounds = NumberFromEnvironment("QUILLA_BENCH_ROUNDS", 3);
     const CpuPlan plan(IsPostgresStore());
     for (auto _ : state) {
         std::vector<std::vector<ClusterRun>> runs(kMostNodes + 1);

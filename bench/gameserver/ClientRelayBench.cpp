@@ -13,6 +13,7 @@
 #include "MatchEnvironment.h"
 #include "bench/gameserver/BenchAccounts.h"
 #include "bench/gameserver/BenchCpus.h"
+#include "bench/gameserver/BenchEnvironment.h"
 #include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/RelayLoadClient.h"
 #include "core/GameConstant.h"
@@ -43,15 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int EnvironmentNumber(const char* name, int fallback, int least) {
-    const char* text = std::getenv(name);
-    const int number = text ? std::atoi(text) : fallback;
-    return number >= least ? number : fallback;
-}
-
-int TableCount() { return EnvironmentNumber("QUILLA_BENCH_TABLES", 250, 1); }
-int TurnPauseMs() { return EnvironmentNumber("QUILLA_BENCH_TURN_PAUSE_MS", 600, 0); }
-int MatchCount() { return EnvironmentNumber("QUILLA_BENCH_MATCHES", 3, 1); }
+int TableCount() { return NumberFromEnvironment("QUILLA_BENCH_TABLES", 250, 1); }
+int TurnPauseMs() { return NumberFromEnvironment("QUILLA_BENCH_TURN_PAUSE_MS", 600, 0); }
+int MatchCount() { return NumberFromEnvironment("QUILLA_BENCH_MATCHES", 3, 1); }
 
 // quilla-server on the server's CPUs.
 std::unique_ptr<PinnedProgram> StartServer(const BenchCpus& cpus, const std::string& folder) {

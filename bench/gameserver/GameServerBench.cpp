@@ -25,6 +25,7 @@
 
 #include "bench/gameserver/BenchAccounts.h"
 #include "bench/gameserver/BenchCpus.h"
+#include "bench/gameserver/BenchEnvironment.h"
 #include "bench/gameserver/PinnedProgram.h"
 #include "bench/gameserver/ProcessTree.h"
 #include "bench/gameserver/RelayLoadClient.h"
@@ -33,12 +34,6 @@
 
 namespace server::bench {
 namespace {
-
-int PositiveFromEnvironment(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    const int value = text ? std::atoi(text) : fallback;
-    return value > 0 ? value : fallback;
-}
 
 // A relay under measurement: its processes and the ports its tables are sent to.
 struct RunningRelay {
@@ -201,8 +196,8 @@ void PrintRound(int round, const std::string& name, const Measured& measured) {
 void BM_RelayAgainstReferences(benchmark::State& state) {
     const BenchCpus cpus = BenchCpus::FromEnvironment();
     cpus.PinCallerAway();
-    const int rounds = PositiveFromEnvironment("QUILLA_BENCH_ROUNDS", 3);
-    const int tables = PositiveFromEnvironment("QUILLA_BENCH_TABLES", 250);
+    const int rounds = NumberFromEnvironment("QUILLA_BENCH_ROUNDS", 3);
+    const int tables = NumberFromEnvironment("QUILLA_BENCH_TABLES", 250);
     std::cerr << "relays on cores " << cpus.text << ", " << tables << " tables, " << rounds << " rounds\n";
     for (auto _ : state) {
         Figures figures;
