@@ -115,6 +115,8 @@ function start(program, args, name) {
   child.name = name;
   child.stdout.on("data", (chunk) => (child.log += chunk));
   child.stderr.on("data", (chunk) => (child.log += chunk));
+  // Once closed, the log holds all the program wrote.
+  child.on("close", () => (child.closed = true));
   children.add(child);
   return child;
 }
@@ -155,25 +157,44 @@ async function startNode(index, webPort, gamePort, flags) {
     "--table-wait", "4", "--bot-delay", "0", "--turn-pause", "0", "--turn-seconds", "4", "--event-rate", "100000"], "node-" + index);
   node.ports = { web: webPort, game: gamePort };
   node.index = index;
-  await waitFor("node " + index, () => /game server on http/.test(node.log) || (node.exitCode !== null && fail(node)));
+  await waitFor("node " + index, () => /game server on http/.test(node.log) || (node.closed && fail(node)));
   return node;
 }
 function fail(child) {
   throw new Error(child.name + " exited: " + child.log);
 }
 
+// A port found free may be taken by another test's process before the program binds it (tests run side by
+// side): a start that could not bind is tried again on fresh ports, at most five times.
+async function onFreshPorts(startOn) {
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      return await startOn(await freePort(), await freePort());
+    } catch (error) {
+      if (attempt === 5 || !/cannot bind|already in use/.test(error.message)) throw error;
+    }
+  }
+}
+
+async function startProxy(nodes, web, game) {
+  const config = execFileSync(path.join(root, "deploy", "make-haproxy-config"),
+    [String(web), String(game), ...nodes.map((node) => `${node.ports.web}:${node.ports.game}`)]);
+  const configPath = path.join(folder, "haproxy.cfg");
+  fs.writeFileSync(configPath, config);
+  const haproxy = start("haproxy", ["-db", "-f", configPath], "haproxy");
+  await waitFor("the proxy", async () => (await accepts({ host: "127.0.0.1", port: web })) || (haproxy.closed && fail(haproxy)));
+  haproxy.ports = { web, game };
+  return haproxy;
+}
+
 async function startCluster(nodeCount, lease = 1500, nodeFlags = []) {
   leaseMs = lease;
   const redis = await startRedis();
   const nodes = [];
-  for (let index = 1; index <= nodeCount; ++index) nodes.push(await startNode(index, await freePort(), await freePort(), nodeFlags));
-  const proxy = { web: await freePort(), game: await freePort() };
-  const config = execFileSync(path.join(root, "deploy", "make-haproxy-config"),
-    [String(proxy.web), String(proxy.game), ...nodes.map((node) => `${node.ports.web}:${node.ports.game}`)]);
-  const configPath = path.join(folder, "haproxy.cfg");
-  fs.writeFileSync(configPath, config);
-  const haproxy = start("haproxy", ["-db", "-f", configPath], "haproxy");
-  await waitFor("the proxy", () => accepts({ host: "127.0.0.1", port: proxy.web }));
+  for (let index = 1; index <= nodeCount; ++index)
+    nodes.push(await onFreshPorts((web, game) => startNode(index, web, game, nodeFlags)));
+  const haproxy = await onFreshPorts((web, game) => startProxy(nodes, web, game));
+  const proxy = haproxy.ports;
   report({ started: { nodes: nodes.length, proxy } });
   return { redis, nodes, proxy, haproxy };
 }
