@@ -121,14 +121,14 @@ function start(program, args, name) {
   return child;
 }
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
+// A loopback port nobody listens on now, below the kernel's ephemeral ports (32768 up), which the other
+// programs and tests running beside this one are given by bind(0) meanwhile.
+async function freePort() {
+  for (let attempt = 0; attempt < 100; ++attempt) {
+    const port = 10000 + Math.floor(Math.random() * 22000);
+    if (!(await accepts({ host: "127.0.0.1", port }))) return port;
+  }
+  throw new Error("no free port found");
 }
 
 function accepts(target) {
@@ -182,7 +182,9 @@ async function startProxy(nodes, web, game) {
   const configPath = path.join(folder, "haproxy.cfg");
   fs.writeFileSync(configPath, config);
   const haproxy = start("haproxy", ["-db", "-f", configPath], "haproxy");
-  await waitFor("the proxy", async () => (await accepts({ host: "127.0.0.1", port: web })) || (haproxy.closed && fail(haproxy)));
+  // HAProxy binds its frontends one after the other and exits when one cannot: it is up once both accept.
+  const isUp = async () => (await accepts({ host: "127.0.0.1", port: web })) && accepts({ host: "127.0.0.1", port: game });
+  await waitFor("the proxy", async () => (await isUp()) || (haproxy.closed && fail(haproxy)));
   haproxy.ports = { web, game };
   return haproxy;
 }
